@@ -1,0 +1,59 @@
+// varaza-invoke NAME [ARGS_JSON|-]: runs one command through the application's own
+// routing without a window, for tests from outside the process. Prints one line per
+// event, then {"ok":...} or {"err":...}.
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <string>
+
+#include "error/app_error.hpp"
+#include "lib/dispatcher.hpp"
+
+namespace {
+
+std::mutex output_mutex;
+
+void print_line(const std::string& line) {
+  std::lock_guard lock(output_mutex);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+class PrintingSink : public varaza::EventSink {
+ public:
+  void deliver(std::string_view event, std::string payload_json) override {
+    std::string line = "{\"event\":";
+    varaza::append_json_string(line, event);
+    line += ",\"payload\":" + payload_json + "}";
+    print_line(line);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: varaza-invoke NAME [ARGS_JSON|-]\n";
+    return 2;
+  }
+  std::string args = argc == 3 ? argv[2] : "{}";
+  if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), {});
+
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool done = false;
+  varaza::Reply reply([&](bool fulfilled, std::string json) {
+    print_line(std::string(fulfilled ? "{\"ok\":" : "{\"err\":") + json + "}");
+    std::lock_guard lock(mutex);
+    done = true;
+    answered.notify_all();
+  });
+  varaza::handle_command_call(
+      {argv[1], std::move(args), std::move(reply), std::make_shared<PrintingSink>()});
+  std::unique_lock lock(mutex);
+  answered.wait(lock, [&] { return done; });
+  return 0;
+}

@@ -1,0 +1,23 @@
+#include "lib/reply.hpp"
+
+#include "error/app_error.hpp"
+
+namespace varaza {
+
+Reply::~Reply() {
+  if (sink_) reject_text("command ended without an answer");
+}
+
+void Reply::reject_text(std::string_view text) {
+  std::string json;
+  append_json_string(json, text);
+  reject(std::move(json));
+}
+
+void Reply::answer(bool fulfilled, std::string json) {
+  if (!sink_) return;
+  auto sink = std::exchange(sink_, nullptr);
+  sink(fulfilled, std::move(json));
+}
+
+}  // namespace varaza
