@@ -1,0 +1,82 @@
+#pragma once
+// The HTTP client every command uses to talk to the service.
+//
+// One client per command call (and per annotation media request); the connections of
+// one client are reused from request to request. The API key travels as a bearer
+// credential that is never shown in any diagnostic.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/expected.hpp"
+
+namespace varaza::http {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+// One part of a multipart/form-data body: exactly a Content-Disposition with `name`
+// and `filename`, and no part Content-Type.
+struct FormPart {
+  std::string name;
+  std::string file_name;
+  std::string bytes;
+};
+
+struct Request {
+  std::string method;                  // "GET", "POST", "PUT", "DELETE"
+  std::string url;                     // absolute http(s) address
+  std::optional<std::string> bearer;   // sent as "Authorization: Bearer <bearer>"
+  std::optional<std::string> json;     // body sent as application/json
+  std::vector<FormPart> form;          // non-empty: a multipart/form-data body
+};
+
+struct Response {
+  long status = 0;
+  std::vector<Header> headers;
+  std::string body;
+  // Set when the head arrived but the body could not be read in full.
+  std::optional<std::string> body_error;
+
+  // The first header of that name (case-insensitive), or "".
+  std::string header(std::string_view name) const;
+};
+
+class Client {
+ public:
+  Client();
+  ~Client();
+  Client(Client&&) noexcept;
+  Client& operator=(Client&&) noexcept;
+
+  // Sends `request` once. The error is the client's readable text for a failure before
+  // the answer's head (bad address, bad header value, no connection, TLS, time-out).
+  Expected<Response, std::string> send(const Request& request);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A new client with the service settings. Failing to build one is an internal fault
+// (it throws), not an AppError.
+Client new_client();
+
+// The service address with every trailing "/" removed.
+std::string base_address(std::string_view server_url);
+
+// `id` as exactly one path segment: bytes other than ASCII letters, digits and "-._~"
+// percent-encoded with upper-case hex. An id that cannot be a segment on its own
+// ("", ".", "..") is refused with a text saying why.
+Expected<std::string, std::string> path_segment(std::string_view id);
+
+// The body as text: the charset of the Content-Type (UTF-8 when none or unknown), a
+// leading UTF-8/UTF-16 byte-order mark deciding instead and removed; malformed sequences
+// become U+FFFD.
+std::string decode_text(std::string_view bytes, std::string_view content_type);
+
+}  // namespace varaza::http
