@@ -1,0 +1,6 @@
+#include "lib/startup.hpp"
+
+int main() {
+  varaza::run();
+  return 0;
+}

@@ -1,0 +1,214 @@
+// The shell's build step and main loop on GTK 3 and WebKitGTK 4.1.
+#include <gdk/gdkx.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/events.hpp"
+#include "shell/host.hpp"
+#include "shell/page_scheme.hpp"
+
+namespace varaza::shell {
+namespace {
+
+bool is_page_address(std::string_view uri) {
+  return uri.starts_with(std::string(kPageOrigin) + "/");
+}
+
+void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& state = *static_cast<ShellState*>(data);
+  const auto answer =
+      answer_page_request(state.context, webkit_uri_scheme_request_get_path(request));
+  if (!answer) {
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  const auto bytes = answer->entry->bytes;
+  GBytes* body = g_bytes_new_static(bytes.data(), bytes.size());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
+  g_bytes_unref(body);
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(bytes.size())));
+  webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // WebKit quirk: once a response carries headers of its own, the content type set above
+  // is dropped (and a script or style sheet then refused); so it goes into the headers too.
+  soup_message_headers_replace(headers, "Content-Type", answer->content_type.c_str());
+  if (answer->content_security_policy) {
+    soup_message_headers_replace(headers, "Content-Security-Policy",
+                                 answer->content_security_policy->c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// The page stays the application's own: no other address, no second window. A file
+// dropped on the view would otherwise navigate to it.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !is_page_address(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& state = *static_cast<ShellState*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) state.events->forget_page();
+}
+
+// A WebDriver session drives the one window the shell made.
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto& state = *static_cast<ShellState*>(data);
+  const Identity& identity = state.context.identity;
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  std::string short_name = identity.product_name;
+  for (char& c : short_name) c = static_cast<char>(g_ascii_tolower(c));
+  webkit_application_info_set_name(info, short_name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                     return static_cast<ShellState*>(d)->view;
+                   }),
+                   &state);
+}
+
+// WebKit's DMA-BUF renderer is known to fail with NVIDIA's own driver on X11; there, and
+// only when the user has not decided, fall back to shared-memory buffers. Runs before
+// any WebKit object exists, which is when WebKit reads the variable.
+void avoid_known_renderer_faults() {
+  if (std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) return;
+  const bool x11 = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+  const bool nvidia = access("/proc/driver/nvidia/version", F_OK) == 0;
+  if (x11 && nvidia) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+}
+
+GObjectPtr<WebKitWebContext> new_web_context(ShellState& state) {
+  const std::string& identifier = state.context.identity.identifier;
+  GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+  GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
+                   "base-cache-directory", cache_dir.get(), nullptr)));
+  GObjectPtr<WebKitWebContext> context(
+      webkit_web_context_new_with_website_data_manager(data.get()));
+
+  const std::string scheme(kPageScheme);
+  webkit_web_context_register_uri_scheme(context.get(), scheme.c_str(), serve_page_file, &state,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  if (shell_profile().automation_allowed) {
+    webkit_web_context_set_automation_allowed(context.get(), TRUE);
+    g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started),
+                     &state);
+  }
+  return context;
+}
+
+void create_window(ShellState& state) {
+  const WindowConfig& config = state.context.window;
+  state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(state.window);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  gtk_window_set_resizable(window, config.resizable);
+  g_signal_connect(state.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  state.view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context.get(),
+                   "user-content-manager", state.page_content.get(), "is-controlled-by-automation",
+                   shell_profile().automation_allowed ? TRUE : FALSE, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(state.view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Dropped files are not the page's: the view takes no drops at all.
+  gtk_drag_dest_unset(GTK_WIDGET(state.view));
+  g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(state.view, "load-changed", G_CALLBACK(on_load_changed), &state);
+  // window.close() and WebDriver's "close window" end here.
+  g_signal_connect_swapped(state.view, "close", G_CALLBACK(gtk_widget_destroy), state.window);
+  gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(state.view));
+}
+
+bool default_handler(CommandCall&) { return false; }
+
+}  // namespace
+
+void PluginHost::add_page_script(const char* source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(page_content.get(), script);
+  webkit_user_script_unref(script);
+}
+
+Builder::Builder() : handler_(&default_handler) {}
+Builder::Builder(Builder&&) noexcept = default;
+Builder::~Builder() = default;
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  handler_ = handler;
+  return *this;
+}
+
+Expected<Shell, std::string> Builder::build(AppContext context) && {
+  GError* raw_error = nullptr;
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    return unexpected(std::string("cannot start the window toolkit: ") +
+                      (error ? error->message : "unknown failure"));
+  }
+  avoid_known_renderer_faults();
+
+  auto state = std::make_unique<ShellState>();
+  state->context = std::move(context);
+  state->handler = handler_;
+  state->plugins.push_back(app_plugin());
+  state->plugins.push_back(event_plugin());
+  for (auto& plugin : plugins_) state->plugins.push_back(std::move(plugin));
+
+  state->web_context = new_web_context(*state);
+  state->page_content.reset(webkit_user_content_manager_new());
+  connect_command_channel(*state);
+  create_window(*state);
+  state->events = std::make_shared<EventRouter>(state->view);
+  state->app = event_sink(state->events);
+  for (auto& plugin : state->plugins) plugin->initialise(*state);
+
+  const std::string entry = std::string(kPageOrigin) + "/" + state->context.window.url;
+  webkit_web_view_load_uri(state->view, entry.c_str());
+  gtk_widget_show_all(state->window);
+  return Shell(std::move(state));
+}
+
+Shell::Shell(std::unique_ptr<ShellState> state) : state_(std::move(state)) {}
+Shell::Shell(Shell&&) noexcept = default;
+Shell::~Shell() = default;
+
+void Shell::run() { gtk_main(); }
+
+}  // namespace varaza::shell

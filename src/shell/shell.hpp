@@ -1,0 +1,82 @@
+#pragma once
+// The window shell: one GTK window with a web view showing the embedded page, named
+// commands from the page to native handlers, events back, and plug-ins for what a page
+// cannot do itself. Nothing here needs a GTK header; the backend lives in src/shell/*.cpp.
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/expected.hpp"
+#include "lib/command.hpp"
+#include "shell/context.hpp"
+
+namespace varaza::shell {
+
+class PluginHost;  // what a plug-in may use of the shell being built (window, page scripts)
+
+// A plug-in answers the commands addressed "plugin:<name>|<command>". Every call reaches
+// it on the main thread; it answers through the call's Reply, at once or later.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string_view name() const = 0;
+  // Once, while the shell is built, after the window and the web view exist.
+  virtual void initialise(PluginHost&) {}
+  // False, touching nothing, when the plug-in has no such command.
+  virtual bool handle(std::string_view command, CommandCall& call) = 0;
+};
+
+// Opens http(s), mailto and tel links in the desktop's default handler: a click hook in
+// every page, and "plugin:opener|open_url".
+std::unique_ptr<Plugin> opener_plugin();
+// Native open-file and choose-folder dialogs: "plugin:dialog|open".
+std::unique_ptr<Plugin> dialog_plugin();
+
+// The handler of the application's own commands: false, touching nothing, for a name it
+// does not know (the shell then answers with its not-found text).
+using CommandHandler = bool (*)(CommandCall&);
+
+// What tells a test host from the application. It is chosen when an executable is linked,
+// never at run time: each executable defines shell_profile() once.
+struct ShellProfile {
+  bool automation_allowed = false;               // WebDriver may drive the window
+  std::span<const CommandEntry> extra_commands;  // reached after the handler declines
+};
+const ShellProfile& shell_profile();
+
+class ShellState;
+
+// The running shell, with its window open.
+class Shell {
+ public:
+  explicit Shell(std::unique_ptr<ShellState> state);
+  Shell(Shell&&) noexcept;
+  ~Shell();
+  // Runs the main loop on this thread until the last window has closed.
+  void run();
+
+ private:
+  std::unique_ptr<ShellState> state_;
+};
+
+// The shell's set-up object. Its defaults: no plug-ins of the application's, and a
+// command handler that handles nothing.
+class Builder {
+ public:
+  Builder();
+  Builder(Builder&&) noexcept;
+  ~Builder();
+  Builder& plugin(std::unique_ptr<Plugin> plugin);
+  Builder& invoke_handler(CommandHandler handler);
+  // Initialises the toolkit, the web runtime and the plug-ins and prepares the window the
+  // context describes. The error says what could not be set up (no display, say).
+  Expected<Shell, std::string> build(AppContext context) &&;
+
+ private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  CommandHandler handler_;
+};
+
+}  // namespace varaza::shell

@@ -1,0 +1,59 @@
+// The WebDriver test host: the application's own code with automation allowed and a few
+// commands that exist only here, for what the application's commands cannot show.
+#include <string>
+
+#include "lib/command.hpp"
+#include "shell/shell.hpp"
+
+namespace varaza {
+namespace {
+
+struct EmitArgs {
+  std::string event;
+  std::uint32_t count = 0;
+  static auto json_fields() {
+    return std::tuple{json::field("event", &EmitArgs::event),
+                      json::field("count", &EmitArgs::count)};
+  }
+};
+
+struct Tick {
+  std::uint32_t index;
+  static auto json_fields() { return std::tuple{json::field("index", &Tick::index)}; }
+};
+
+// Emits `count` events from its task thread, then answers how many it sent.
+Result<std::uint32_t> emit_from_worker(EmitArgs args, const AppHandle& app) {
+  for (std::uint32_t i = 0; i < args.count; ++i) emit(app, args.event, Tick{i});
+  return args.count;
+}
+
+struct PathArgs {
+  std::string path;
+  static auto json_fields() { return std::tuple{json::field("path", &PathArgs::path)}; }
+};
+
+Result<void> fail_with_app_error(PathArgs args) {
+  return unexpected(AppError::with_path(ErrorCode::notADirectory, std::move(args.path)));
+}
+
+// Drops its call unanswered, as a careless command would.
+void forget_to_answer(CommandCall&) {}
+
+const CommandEntry test_commands[] = {
+    {"test_emit_from_worker", CommandMode::task, &run_command<EmitArgs, &emit_from_worker>},
+    {"test_app_error", CommandMode::immediate, &run_command<PathArgs, &fail_with_app_error>},
+    {"test_forget_to_answer", CommandMode::task, &forget_to_answer},
+};
+
+}  // namespace
+
+namespace shell {
+
+const ShellProfile& shell_profile() {
+  static const ShellProfile profile{.automation_allowed = true, .extra_commands = test_commands};
+  return profile;
+}
+
+}  // namespace shell
+}  // namespace varaza
