@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev libexif-dev
   libfreetype-dev libbrotli-dev fonts-dejavu-core
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
-  webkit2gtk-driver xvfb xauth dbus dbus-x11 chromium openssl python3 nodejs npm
+  webkit2gtk-driver xvfb xauth dbus dbus-x11 xdotool x11-utils chromium openssl python3 nodejs npm
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,115 @@
+// Commands and events between the page and the native side, in a real window.
+import assert from 'node:assert/strict';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { openWindow } from './webdriver.mjs';
+
+let window;
+before(async () => {
+  window = await openWindow();
+});
+after(async () => {
+  await window?.close();
+});
+
+test('the WebDriver session runs on the test host under the name varaza', () => {
+  assert.equal(window.session.capabilities.browserName, 'varaza');
+});
+
+test('the window shows the page of the application', async () => {
+  const { session } = window;
+  assert.equal(await session.url(), 'varaza://localhost/index.html');
+  assert.equal(await session.call('GET', '/title'), 'Varaza');
+  assert.deepEqual(await session.call('GET', '/window/rect'), { x: 0, y: 0, width: 800, height: 600 });
+});
+
+test('list_images answers the photos of a folder, and an AppError for a file', async (t) => {
+  const folder = mkdtempSync(path.join(tmpdir(), 'varaza-photos-'));
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  for (const name of ['b.JPG', 'a.png', 'notes.txt']) writeFileSync(path.join(folder, name), 'x');
+  mkdirSync(path.join(folder, 'sub.jpg'));
+
+  const listed = await window.session.invoke('list_images', { folder, extensions: ['jpg', 'png'] });
+  if (listed.err === 'Command list_images not found') {
+    t.skip('list_images is not part of this build yet');
+    return;
+  }
+  assert.deepEqual(listed, {
+    ok: [
+      { path: path.join(folder, 'a.png'), fileName: 'a.png' },
+      { path: path.join(folder, 'b.JPG'), fileName: 'b.JPG' },
+    ],
+  });
+  const notFolder = path.join(folder, 'notes.txt');
+  assert.deepEqual(await window.session.invoke('list_images', { folder: notFolder, extensions: [] }), {
+    err: { code: 'notADirectory', path: notFolder },
+  });
+});
+
+test('rejections reach the page as the value the native side gave', async () => {
+  const { session } = window;
+  const cases = [
+    // An AppError is rejected as its object, not as a message.
+    ['test_app_error', { path: '/photos/x' }, { code: 'notADirectory', path: '/photos/x' }],
+    ['list_imageS', {}, 'Command list_imageS not found'],
+    ['list_images ', {}, 'Command list_images  not found'],
+    ['plugin:nowhere|version', {}, 'Command plugin:nowhere|version not found'],
+    ['plugin:app|nothing', {}, 'Command plugin:app|nothing not found'],
+    [
+      'test_app_error',
+      {},
+      'invalid args `path` for command `test_app_error`: command test_app_error missing required key path',
+    ],
+    // A command that drops its call still answers: the page never waits forever, and
+    // never sees a success that did not happen.
+    ['test_forget_to_answer', {}, 'command ended without an answer'],
+  ];
+  for (const [name, args, rejection] of cases) {
+    assert.deepEqual(await session.invoke(name, args), { err: rejection }, name);
+  }
+});
+
+test('plugin:app|version answers the configured version', async () => {
+  assert.deepEqual(await window.session.invoke('plugin:app|version', {}), { ok: '1.3.0' });
+});
+
+test('events emitted on a worker thread arrive in order, before the answer', async () => {
+  const outcome = await window.session.run(async () => {
+    const { invoke, listen } = await import('/shell-api.js');
+    const seen = [];
+    const other = [];
+    const unlisten = await listen('test://ticks', (payload) => seen.push(payload.index));
+    await listen('test://other', (payload) => other.push(payload));
+    const answer = await invoke('test_emit_from_worker', { event: 'test://ticks', count: 200 });
+    const seenAtAnswer = seen.length;
+    unlisten();
+    await invoke('test_emit_from_worker', { event: 'test://ticks', count: 3 });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { answer, seenAtAnswer, seen, other };
+  });
+  assert.equal(outcome.answer, 200);
+  assert.equal(outcome.seenAtAnswer, 200);
+  assert.deepEqual(outcome.seen, Array.from({ length: 200 }, (_, i) => i));
+  assert.deepEqual(outcome.other, []);
+});
+
+test('a command typed into the page is called and its answer shown', async () => {
+  const { session } = window;
+  const command = await session.find('#command');
+  await session.call('POST', `/element/${command}/clear`, {});
+  await session.call('POST', `/element/${command}/value`, { text: 'test_app_error' });
+  const args = await session.find('#args');
+  await session.call('POST', `/element/${args}/clear`, {});
+  await session.call('POST', `/element/${args}/value`, { text: '{"path":"/typed"}' });
+  await session.click(await session.find('button[type=submit]'));
+  const answer = await session.find('#answer');
+  let text = '';
+  for (let i = 0; i < 100 && !text; i++) {
+    text = await session.call('GET', `/element/${answer}/text`);
+    if (!text) await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepEqual(JSON.parse(text), { code: 'notADirectory', path: '/typed' });
+});

@@ -1,0 +1,82 @@
+// Start-up and the end of the process, seen from outside: the exit status, what the
+// process leaves on standard error, and what it keeps between runs.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import {
+  Driver,
+  buildDir,
+  eventually,
+  freePort,
+  hostBinary,
+  openWindow,
+  removeFolders,
+  sleep,
+  userEnvironment,
+  userFolders,
+} from './webdriver.mjs';
+
+function start(binary, env) {
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  child.stderrText = '';
+  child.stderr.on('data', (chunk) => (child.stderrText += chunk));
+  child.stdout.resume();
+  child.ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  return child;
+}
+
+async function endedWithin(child, ms) {
+  const outcome = await Promise.race([child.ended, sleep(ms).then(() => null)]);
+  if (!outcome) child.kill('SIGKILL');
+  return outcome;
+}
+
+test('closing the only window ends the main loop and the process', async (t) => {
+  const folders = userFolders();
+  const env = userEnvironment(folders);
+  const inspector = `127.0.0.1:${await freePort()}`;
+  // The host is started here, not by the driver, so that its exit status can be seen.
+  const app = start(hostBinary, { ...env, WEBKIT_INSPECTOR_SERVER: inspector });
+  t.after(() => app.kill('SIGKILL'));
+  const driver = await Driver.start({ env, args: [`--target=${inspector}`] });
+  t.after(() => driver.stop());
+  t.after(() => removeFolders(folders));
+
+  const session = await eventually(
+    () => driver.newSession({}).catch(() => null),
+    15000,
+    'a session on the running host',
+  );
+  await eventually(() => session.run(() => !!window.__varazaShell), 10000, 'the page');
+  await session.closeWindow();
+  assert.deepEqual(await endedWithin(app, 10000), { code: 0, signal: null });
+  assert.doesNotMatch(app.stderrText, /error while running|application context|8MiB/);
+});
+
+test('local storage is kept between runs in the folders named after the identifier', async (t) => {
+  const folders = userFolders();
+
+  const first = await openWindow({ folders });
+  await first.session.run(() => localStorage.setItem('varaza:kept', 'from the first run'));
+  await first.session.closeWindow();
+  await first.driver.stop();
+
+  const second = await openWindow({ folders });
+  t.after(() => second.close());  // removes the folders too
+  assert.equal(await second.session.run(() => localStorage.getItem('varaza:kept')), 'from the first run');
+  assert.ok(existsSync(path.join(folders.data, 'com.dezizod.varaza')));
+  assert.ok(existsSync(path.join(folders.cache, 'com.dezizod.varaza')));
+});
+
+test('without a display the application stops with status 101 before any window', async (t) => {
+  const folders = userFolders();
+  t.after(() => removeFolders(folders));
+  const env = userEnvironment(folders);
+  delete env.DISPLAY;
+  const app = start(path.join(buildDir, 'varaza'), env);
+  assert.deepEqual(await endedWithin(app, 10000), { code: 101, signal: null });
+  assert.match(app.stderrText, /^error while running the application: .*display/im);
+});

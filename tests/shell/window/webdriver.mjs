@@ -1,0 +1,271 @@
+// A small WebDriver client for the real-window tests: it starts WebKitWebDriver, opens a
+// session on the test host, and speaks the W3C protocol over plain HTTP. Every request has
+// a time-out, so a shell that stops answering fails the test instead of hanging it.
+import { execFile, spawn } from 'node:child_process';
+import { promisify } from 'node:util';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+export const buildDir = path.resolve(process.env.VARAZA_BUILD_DIR ?? 'build');
+export const hostBinary = path.join(buildDir, 'varaza-webdriver-host');
+const requestTimeoutMs = 20000;
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const run = promisify(execFile);
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until `probe()` gives a truthy value, or fails after `timeoutMs`.
+export async function eventually(probe, timeoutMs = 10000, what = 'condition') {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// A per-user folder set of its own: data, configuration, cache and home.
+export function userFolders(base = mkdtempSync(path.join(tmpdir(), 'varaza-window-'))) {
+  const folders = {
+    base,
+    data: path.join(base, 'data'),
+    config: path.join(base, 'config'),
+    cache: path.join(base, 'cache'),
+    home: path.join(base, 'home'),
+  };
+  for (const dir of [folders.data, folders.config, folders.cache, folders.home]) {
+    mkdirSync(dir, { recursive: true });
+  }
+  return folders;
+}
+
+// The web processes of a window that just closed may still be writing their caches for
+// a moment; each try removes what is there at that time.
+export async function removeFolders(folders) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      rmSync(folders.base, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (attempt === 50) {
+        console.warn(`left ${folders.base} behind: ${error.message}`);
+        return;
+      }
+      await sleep(100);
+    }
+  }
+}
+
+export function userEnvironment(folders) {
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: folders.data,
+    XDG_CONFIG_HOME: folders.config,
+    XDG_CACHE_HOME: folders.cache,
+    HOME: folders.home,
+    GDK_BACKEND: 'x11',
+  };
+  delete env.WAYLAND_DISPLAY;
+  return env;
+}
+
+class WebDriverError extends Error {}
+
+async function request(base, method, route, body) {
+  const started = Date.now();
+  const response = await fetch(base + route, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(requestTimeoutMs),
+  });
+  const answer = await response.json();
+  const took = Date.now() - started;
+  if (took > 3000) console.warn(`slow WebDriver request: ${method} ${route} took ${took} ms`);
+  if (!response.ok) {
+    const { error, message } = answer.value ?? {};
+    throw new WebDriverError(`${method} ${route}: ${error}: ${message}`);
+  }
+  return answer.value;
+}
+
+// One running WebKitWebDriver with its output kept for failure reports.
+export class Driver {
+  static async start({ env, args = [] }) {
+    const port = await freePort();
+    const child = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1', ...args], {
+      env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const driver = new Driver(child, `http://127.0.0.1:${port}`);
+    await eventually(
+      () => fetch(`${driver.base}/status`, { signal: AbortSignal.timeout(1000) }).then(
+        (r) => r.ok,
+        () => false,
+      ),
+      10000,
+      'WebKitWebDriver to listen',
+    );
+    return driver;
+  }
+
+  constructor(child, base) {
+    this.child = child;
+    this.base = base;
+    this.output = '';
+    child.stdout.on('data', (chunk) => (this.output += chunk));
+    child.stderr.on('data', (chunk) => (this.output += chunk));
+  }
+
+  async newSession(capabilities) {
+    const value = await request(this.base, 'POST', '/session', { capabilities });
+    return new Session(this, value.sessionId, value.capabilities);
+  }
+
+  async stop() {
+    if (this.child.exitCode !== null) return;
+    const ended = new Promise((resolve) => this.child.once('exit', resolve));
+    this.child.kill('SIGTERM');
+    await Promise.race([ended, sleep(3000)]);
+  }
+}
+
+export class Session {
+  constructor(driver, id, capabilities) {
+    this.driver = driver;
+    this.id = id;
+    this.capabilities = capabilities;
+  }
+
+  call(method, route = '', body) {
+    return request(this.driver.base, method, `/session/${this.id}${route}`, body);
+  }
+
+  // Runs `fn(...args)` in the page; an async function's result is awaited there.
+  run(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
+        .then((value) => done({ value }), (error) => done({ error: String(error?.stack ?? error) }));`;
+    return this.call('POST', '/execute/async', { script, args }).then((outcome) => {
+      if (outcome && 'error' in outcome) throw new Error(`page script failed: ${outcome.error}`);
+      return outcome?.value;
+    });
+  }
+
+  // Calls a command through the page-side shell module; answers {ok} or {err}.
+  invoke(name, args) {
+    return this.run(
+      async (name, args) => {
+        const { invoke } = await import('/shell-api.js');
+        return invoke(name, args).then((ok) => ({ ok }), (err) => ({ err }));
+      },
+      name,
+      args,
+    );
+  }
+
+  async find(css) {
+    const element = await this.call('POST', '/element', { using: 'css selector', value: css });
+    return Object.values(element)[0];
+  }
+
+  click(element) {
+    return this.call('POST', `/element/${element}/click`, {});
+  }
+
+  // A primary-button click on `element` with keys held (WebDriver key codes such as
+  // '\uE009' for Control).
+  clickWith(element, { keys = [] } = {}) {
+    const pause = { type: 'pause', duration: 0 };
+    const keyActions = [
+      ...keys.map((value) => ({ type: 'keyDown', value })),
+      pause,
+      pause,
+      pause,
+      ...keys.map((value) => ({ type: 'keyUp', value })),
+    ];
+    const pointerActions = [
+      ...keys.map(() => pause),
+      { type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': element }, x: 0, y: 0 },
+      { type: 'pointerDown', button: 0 },
+      { type: 'pointerUp', button: 0 },
+      ...keys.map(() => pause),
+    ];
+    return this.call('POST', '/actions', {
+      actions: [
+        { type: 'key', id: 'keyboard', actions: keyActions },
+        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: pointerActions },
+      ],
+    }).then(() => this.call('DELETE', '/actions'));
+  }
+
+  // A real X pointer click at the element's centre, for what WebDriver's actions get
+  // wrong: WebKitWebDriver releases a middle button as the primary one. Without a window
+  // manager the window sits at the screen's origin, so page and screen coordinates agree.
+  async xClick(element, button) {
+    const rect = await this.call('GET', `/element/${element}/rect`);
+    const x = Math.round(rect.x + rect.width / 2);
+    const y = Math.round(rect.y + rect.height / 2);
+    await run('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', String(button)]);
+  }
+
+  url() {
+    return this.call('GET', '/url');
+  }
+
+  closeWindow() {
+    return this.call('DELETE', '/window');
+  }
+
+  async quit() {
+    await this.call('DELETE').catch(() => {});
+  }
+}
+
+// The usual road: a driver, a session on the test host with folders of its own.
+export async function openWindow({ folders = userFolders(), prepare } = {}) {
+  if (prepare) prepare(folders);
+  const driver = await Driver.start({ env: userEnvironment(folders) });
+  try {
+    const session = await driver.newSession({
+      alwaysMatch: {
+        browserName: 'varaza',
+        'webkitgtk:browserOptions': { binary: hostBinary, args: [] },
+      },
+    });
+    await eventually(
+      () => session.run(() => document.readyState === 'complete' && !!window.__varazaShell),
+      10000,
+      'the page to load',
+    );
+    return {
+      session,
+      driver,
+      folders,
+      async close() {
+        await session.quit();
+        await driver.stop();
+        await removeFolders(folders);
+      },
+    };
+  } catch (error) {
+    await driver.stop();
+    error.message += `\n--- driver output ---\n${driver.output}`;
+    throw error;
+  }
+}
