@@ -30,10 +30,13 @@ class PluginHost {
 
 class ShellState : public PluginHost {
  public:
+  ~ShellState();
+
   std::vector<std::unique_ptr<Plugin>> plugins;  // the shell's own first, then the builder's
   CommandHandler handler = nullptr;
   AppHandle app;  // handed to every command: events emitted through it reach the page
   GObjectPtr<WebKitWebContext> web_context;
+  guint show_deadline = 0;  // the timer that shows the window if its page never arrives
 
   // Delivers one call from the page: a plug-in command to its plug-in, any other name to
   // the handler; whatever nobody handles is answered with the not-found text.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "shell/events.hpp"
 #include "shell/host.hpp"
@@ -66,9 +67,36 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
+// The window appears once its page has begun to arrive rather than as an empty frame
+// while the web process starts; a page that never arrives still gets its window.
+constexpr guint kLatestShowSeconds = 3;
+
+void show_window(ShellState& state) {
+  if (state.show_deadline) g_source_remove(std::exchange(state.show_deadline, 0));
+  gtk_widget_show(state.window);
+}
+
+gboolean on_show_deadline(gpointer data) {
+  auto& state = *static_cast<ShellState*>(data);
+  state.show_deadline = 0;  // this source ends with this call
+  gtk_widget_show(state.window);
+  return G_SOURCE_REMOVE;
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
-  if (event == WEBKIT_LOAD_COMMITTED) state.events->forget_page();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  state.events->forget_page();
+  show_window(state);
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data) {
+  show_window(*static_cast<ShellState*>(data));
+  return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  show_window(*static_cast<ShellState*>(data));
 }
 
 // A WebDriver session drives the one window the shell made.
@@ -144,6 +172,9 @@ void create_window(ShellState& state) {
   gtk_drag_dest_unset(GTK_WIDGET(state.view));
   g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(state.view, "load-changed", G_CALLBACK(on_load_changed), &state);
+  g_signal_connect(state.view, "load-failed", G_CALLBACK(on_load_failed), &state);
+  g_signal_connect(state.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                   &state);
   // window.close() and WebDriver's "close window" end here.
   g_signal_connect_swapped(state.view, "close", G_CALLBACK(gtk_widget_destroy), state.window);
   gtk_container_add(GTK_CONTAINER(state.window), GTK_WIDGET(state.view));
@@ -201,12 +232,17 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
 
   const std::string entry = std::string(kPageOrigin) + "/" + state->context.window.url;
   webkit_web_view_load_uri(state->view, entry.c_str());
-  gtk_widget_show_all(state->window);
+  gtk_widget_show(GTK_WIDGET(state->view));
+  state->show_deadline = g_timeout_add_seconds(kLatestShowSeconds, on_show_deadline, state.get());
   return Shell(std::move(state));
 }
 
 Shell::Shell(std::unique_ptr<ShellState> state) : state_(std::move(state)) {}
 Shell::Shell(Shell&&) noexcept = default;
+
+ShellState::~ShellState() {
+  if (show_deadline) g_source_remove(show_deadline);
+}
 Shell::~Shell() = default;
 
 void Shell::run() { gtk_main(); }
