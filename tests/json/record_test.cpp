@@ -84,3 +84,23 @@ TEST(RecordWriterTest, CompactDeclaredOrderNoneAsNull) {
 
 }  // namespace
 }  // namespace varaza
+
+namespace varaza {
+namespace {
+
+struct Progress {
+  std::string fileName;
+  std::uint64_t index = 0;
+  static auto json_fields() {
+    return std::tuple{json::field("fileName", &Progress::fileName), json::field("index", &Progress::index)};
+  }
+};
+
+TEST(RecordWriterTest, TaggedRecordPutsTheTagFirst) {
+  std::string out;
+  json::write_tagged(out, "status", "photoUploaded", Progress{"a.jpg", 18446744073709551615ull});
+  EXPECT_EQ(out, R"({"status":"photoUploaded","fileName":"a.jpg","index":18446744073709551615})");
+}
+
+}  // namespace
+}  // namespace varaza
