@@ -35,7 +35,7 @@ class SidecarIndex {
 SidecarIndex build_sidecar_index(const std::string& source_folder, const ExtensionSet& extensions);
 
 // The companions of one photo, at most one per extension, never the photo itself; none
-// when `file_name` is not a plain file name.
+// when `file_name` is not a plain file name. The entries point into `index`.
 std::vector<const SidecarFile*> sidecar_source_paths_for(std::string_view file_name,
                                                          const SidecarIndex& index,
                                                          const ExtensionSet& extensions);
