@@ -1,6 +1,5 @@
 #include "selection/export_run.hpp"
 
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
