@@ -14,7 +14,7 @@ namespace varaza::account {
 struct AccountSettings {
   std::string email;
   std::string notificationEmail;
-  std::string language;                         // a LanguageOption code
+  std::string language;                          // a LanguageOption code
   std::optional<std::uint32_t> totalPhotoLimit;  // none: the account has no limit
   std::uint32_t totalPhotosUsed = 0;
 

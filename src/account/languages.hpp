@@ -32,7 +32,9 @@ struct LanguagesResponse {
 struct LanguageSettings {
   std::string language;  // as the service stored it
 
-  static auto json_fields() { return std::tuple{json::field("language", &LanguageSettings::language)}; }
+  static auto json_fields() {
+    return std::tuple{json::field("language", &LanguageSettings::language)};
+  }
 };
 
 struct UpdateLanguageRequest {
@@ -46,7 +48,9 @@ struct UpdateLanguageRequest {
 struct ListLanguagesArgs {
   std::string serverUrl;
 
-  static auto json_fields() { return std::tuple{json::field("serverUrl", &ListLanguagesArgs::serverUrl)}; }
+  static auto json_fields() {
+    return std::tuple{json::field("serverUrl", &ListLanguagesArgs::serverUrl)};
+  }
 };
 
 struct UpdateLanguageArgs {

@@ -16,11 +16,10 @@ Result<void> act_on_gallery(GalleryActionArgs args, std::string method,
   auto segment = http::path_segment(args.galleryId);
   if (!segment) return unexpected(fallback(std::move(segment).error()));
   auto client = http::new_client();
-  const http::Request request{
-      .method = std::move(method),
-      .url = http::base_address(args.serverUrl) + "/galleries/" + *segment +
-             std::string(path_suffix),
-      .bearer = std::move(args.apiKey)};
+  const http::Request request{.method = std::move(method),
+                              .url = http::base_address(args.serverUrl) + "/galleries/" + *segment +
+                                     std::string(path_suffix),
+                              .bearer = std::move(args.apiKey)};
   auto response = http::send_checked(client, request, {}, fallback);
   if (!response) return unexpected(std::move(response).error());
   return {};

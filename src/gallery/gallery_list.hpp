@@ -13,7 +13,7 @@
 namespace varaza::gallery {
 
 struct GallerySummary {
-  std::string id;           // the galleryId of the other gallery commands
+  std::string id;  // the galleryId of the other gallery commands
   std::string name;
   std::string accessToken;  // the share link's last piece
   std::string createdAt;    // as the service writes it, never parsed
@@ -26,18 +26,17 @@ struct GallerySummary {
   std::string style;
 
   static auto json_fields() {
-    return std::tuple{
-        json::field("id", &GallerySummary::id),
-        json::field("name", &GallerySummary::name),
-        json::field("accessToken", &GallerySummary::accessToken),
-        json::field("createdAt", &GallerySummary::createdAt),
-        json::field("photoCount", &GallerySummary::photoCount),
-        json::field("selectedCount", &GallerySummary::selectedCount),
-        json::field("annotatedCount", &GallerySummary::annotatedCount).or_default(0),
-        json::field("clientReference", &GallerySummary::clientReference),
-        json::field("targetSelectionCount", &GallerySummary::targetSelectionCount),
-        json::field("lockedAt", &GallerySummary::lockedAt),
-        json::field("style", &GallerySummary::style)};
+    return std::tuple{json::field("id", &GallerySummary::id),
+                      json::field("name", &GallerySummary::name),
+                      json::field("accessToken", &GallerySummary::accessToken),
+                      json::field("createdAt", &GallerySummary::createdAt),
+                      json::field("photoCount", &GallerySummary::photoCount),
+                      json::field("selectedCount", &GallerySummary::selectedCount),
+                      json::field("annotatedCount", &GallerySummary::annotatedCount).or_default(0),
+                      json::field("clientReference", &GallerySummary::clientReference),
+                      json::field("targetSelectionCount", &GallerySummary::targetSelectionCount),
+                      json::field("lockedAt", &GallerySummary::lockedAt),
+                      json::field("style", &GallerySummary::style)};
   }
 };
 

@@ -57,12 +57,14 @@ TEST(AccountSettingsTest, AccountAnswerIsReadStrictlyAndWrittenInFull) {
       {"limit above 32 bits", head + R"(,"totalPhotoLimit":4294967296,"totalPhotosUsed":1})",
        failed, true},
       {"duplicate key", head + R"(,"email":"x@y.z","totalPhotosUsed":1})", failed, true},
-      {"text field null", R"({"email":null,"notificationEmail":"n","language":"fr","totalPhotosUsed":1})",
-       failed, true},
-      {"language not a string", R"({"email":"e","notificationEmail":"n","language":7,"totalPhotosUsed":1})",
-       failed, true},
-      {"key in another case", R"({"Email":"e","notificationEmail":"n","language":"fr","totalPhotosUsed":1})",
-       failed, true},
+      {"text field null",
+       R"({"email":null,"notificationEmail":"n","language":"fr","totalPhotosUsed":1})", failed,
+       true},
+      {"language not a string",
+       R"({"email":"e","notificationEmail":"n","language":7,"totalPhotosUsed":1})", failed, true},
+      {"key in another case",
+       R"({"Email":"e","notificationEmail":"n","language":"fr","totalPhotosUsed":1})", failed,
+       true},
       {"text after the object", head + R"(,"totalPhotosUsed":1} x)", failed, true},
       {"204 with an empty body", "", failed, true},
   };
@@ -108,15 +110,18 @@ TEST(AccountSettingsTest, ErrorAnswersAreClassifiedWithEachCallsOwnTable) {
        status_failure("notificationEmailUpdateFailed",
                       R"(HTTP 422 Unprocessable Entity: {"message":"no code"})")},
       {get, "GET", text_answer(500, "service down"),
-       status_failure("accountSettingsFetchFailed", "HTTP 500 Internal Server Error: service down")},
+       status_failure("accountSettingsFetchFailed",
+                      "HTTP 500 Internal Server Error: service down")},
       {update, "PUT", ScriptedAnswer{.status = 204},
        decode_failure_prefix("notificationEmailUpdateFailed"), true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " + c.answer.body);
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " +
+                 c.answer.body);
     FakeService fake;
     fake.on(c.method, "/me", c.answer);
-    const auto args = std::string(c.command) == get ? settings_args(fake) : update_args(fake, "n@b.c");
+    const auto args =
+        std::string(c.command) == get ? settings_args(fake) : update_args(fake, "n@b.c");
     const std::string line = answer_line(c.command, args);
     EXPECT_TRUE(answer_matches(line, c.expected, c.prefix)) << line;
   }
@@ -132,7 +137,9 @@ TEST(AccountSettingsTest, UpdateAnswersTheStoredAddresses) {
 
 TEST(AccountSettingsTest, RequestsCarryTheArgumentsUnchanged) {
   FakeService fake;
-  fake.on("GET", "/me", json_answer(200, R"({"email":"e","notificationEmail":"n","language":"en","totalPhotosUsed":0})"));
+  fake.on("GET", "/me",
+          json_answer(
+              200, R"({"email":"e","notificationEmail":"n","language":"en","totalPhotosUsed":0})"));
   fake.on("PUT", "/me", json_answer(200, R"({"email":"e","notificationEmail":""})"));
   const nlohmann::ordered_json get_args = {{"serverUrl", fake.url() + "///"}, {"apiKey", " key "}};
   const nlohmann::ordered_json put_args = {
@@ -168,8 +175,8 @@ TEST(AccountSettingsTest, UnusableAddressSendsNothing) {
 
 TEST(AccountSettingsTest, ArgumentsAreRefusedBeforeAnyRequest) {
   FakeService fake;
-  const nlohmann::ordered_json args = {{"serverUrl", fake.url()}, {"apiKey", nullptr},
-                                       {"notificationEmail", "n@b.c"}};
+  const nlohmann::ordered_json args = {
+      {"serverUrl", fake.url()}, {"apiKey", nullptr}, {"notificationEmail", "n@b.c"}};
   auto outcome = testing::invoke("update_notification_email", args.dump());
   EXPECT_FALSE(outcome.fulfilled);
   EXPECT_TRUE(outcome.answer.is_string());

@@ -62,7 +62,8 @@ TEST(LanguagesTest, ErrorAnswersAreClassifiedWithEachCallsOwnTable) {
   const char* list = "list_languages";
   const char* update = "update_language";
   const Case cases[] = {
-      {list, json_answer(401, R"({"code":"invalidLanguage"})"), R"({"err":{"code":"unauthorized"}})"},
+      {list, json_answer(401, R"({"code":"invalidLanguage"})"),
+       R"({"err":{"code":"unauthorized"}})"},
       {update, json_answer(401, R"({"code":"invalidLanguage"})"),
        R"({"err":{"code":"unauthorized"}})"},
       {list, json_answer(426, R"({"code":"appUpdateRequired"})"),
@@ -72,17 +73,19 @@ TEST(LanguagesTest, ErrorAnswersAreClassifiedWithEachCallsOwnTable) {
       {update, json_answer(400, R"({"code":"invalidLanguage"})"),
        R"({"err":{"code":"invalidLanguage"}})"},
       {list, json_answer(400, R"({"code":"invalidLanguage"})"),
-       status_failure("languagesFetchFailed", R"(HTTP 400 Bad Request: {"code":"invalidLanguage"})")},
+       status_failure("languagesFetchFailed",
+                      R"(HTTP 400 Bad Request: {"code":"invalidLanguage"})")},
       {update, text_answer(502, "bad gateway"),
        status_failure("languageUpdateFailed", "HTTP 502 Bad Gateway: bad gateway")},
       {update, ScriptedAnswer{.status = 204}, decode_failure_prefix("languageUpdateFailed"), true},
-      {update, json_answer(200, R"({"language":null})"), decode_failure_prefix("languageUpdateFailed"),
-       true},
+      {update, json_answer(200, R"({"language":null})"),
+       decode_failure_prefix("languageUpdateFailed"), true},
       {update, json_answer(200, R"({"language":"pt","updatedAt":"today"})"),
        R"({"ok":{"language":"pt"}})"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " + c.answer.body);
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " +
+                 c.answer.body);
     FakeService fake;
     const bool is_list = std::string(c.command) == list;
     fake.on(is_list ? "GET" : "PUT", is_list ? "/languages" : "/me/language", c.answer);
@@ -120,7 +123,8 @@ TEST(LanguagesTest, ListGoesWithoutCredentialAndUpdateSendsTheCodeUnchanged) {
 TEST(LanguagesTest, UnusableAddressSendsNothing) {
   for (const char* server_url : {"", "/"}) {
     SCOPED_TRACE(server_url);
-    auto outcome = testing::invoke("list_languages", nlohmann::json{{"serverUrl", server_url}}.dump());
+    auto outcome =
+        testing::invoke("list_languages", nlohmann::json{{"serverUrl", server_url}}.dump());
     ASSERT_FALSE(outcome.fulfilled);
     EXPECT_EQ(outcome.answer["code"], "languagesFetchFailed");
     EXPECT_FALSE(outcome.answer["detail"].get<std::string>().empty());

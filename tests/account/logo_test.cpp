@@ -22,8 +22,9 @@ using testing::text_answer;
 class LogoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("varaza-logo-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() /
+              ("varaza-logo-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -82,7 +83,8 @@ std::string expected_form_body(const std::string& content_type, const std::strin
   const auto at = content_type.find(marker);
   if (at == std::string::npos) return "(no boundary in " + content_type + ")";
   std::string boundary = content_type.substr(at + marker.size());
-  if (boundary.size() >= 2 && boundary.front() == '"') boundary = boundary.substr(1, boundary.size() - 2);
+  if (boundary.size() >= 2 && boundary.front() == '"')
+    boundary = boundary.substr(1, boundary.size() - 2);
   return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"logo\"; filename=\"" +
          file_name + "\"\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
 }
@@ -101,8 +103,9 @@ TEST_F(LogoTest, FileIsSentUnchangedAsTheOnePartLogo) {
     SCOPED_TRACE(c.file_name);
     FakeService fake;
     fake.on("PUT", "/me/logo", text_answer(200, "stored, <b>not JSON</b>"));
-    EXPECT_EQ(answer_line("upload_logo", upload_args(fake.url() + "/", write_file(c.file_name, c.bytes))),
-              R"({"ok":null})");
+    EXPECT_EQ(
+        answer_line("upload_logo", upload_args(fake.url() + "/", write_file(c.file_name, c.bytes))),
+        R"({"ok":null})");
     const auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 1u);
     const auto& request = requests[0];
@@ -139,25 +142,30 @@ TEST_F(LogoTest, ServiceAnswersDecideTheOutcome) {
   const char* upload = "upload_logo";
   const char* remove = "delete_account_logo";
   const Case cases[] = {
-      {upload, "PUT", json_answer(401, R"({"code":"fileNameTooLong"})"), R"({"err":{"code":"unauthorized"}})"},
+      {upload, "PUT", json_answer(401, R"({"code":"fileNameTooLong"})"),
+       R"({"err":{"code":"unauthorized"}})"},
       {remove, "DELETE", json_answer(401, "{}"), R"({"err":{"code":"unauthorized"}})"},
       {upload, "PUT", json_answer(403, R"({"code":"appUpdateRequired"})"),
        R"({"err":{"code":"appUpdateRequired"}})"},
       {remove, "DELETE", json_answer(403, R"({"code":"appUpdateRequired"})"),
        R"({"err":{"code":"appUpdateRequired"}})"},
-      {upload, "PUT", json_answer(400, R"({"code":"fileNameTooLong"})"), R"({"err":{"code":"fileNameTooLong"}})"},
+      {upload, "PUT", json_answer(400, R"({"code":"fileNameTooLong"})"),
+       R"({"err":{"code":"fileNameTooLong"}})"},
       {upload, "PUT", json_answer(400, R"({"code":"logoTooLarge"})"),
        status_failure("logoUploadFailed", R"(HTTP 400 Bad Request: {"code":"logoTooLarge"})")},
-      {upload, "PUT", text_answer(400, ""), status_failure("logoUploadFailed", "HTTP 400 Bad Request: ")},
+      {upload, "PUT", text_answer(400, ""),
+       status_failure("logoUploadFailed", "HTTP 400 Bad Request: ")},
       {remove, "DELETE", json_answer(400, R"({"code":"fileNameTooLong"})"),
        status_failure("logoDeleteFailed", R"(HTTP 400 Bad Request: {"code":"fileNameTooLong"})")},
-      {remove, "DELETE", text_answer(404, "no logo"), status_failure("logoDeleteFailed", "HTTP 404 Not Found: no logo")},
+      {remove, "DELETE", text_answer(404, "no logo"),
+       status_failure("logoDeleteFailed", "HTTP 404 Not Found: no logo")},
       {remove, "DELETE", ScriptedAnswer{.status = 204}, R"({"ok":null})"},
       {remove, "DELETE", text_answer(200, "not JSON {"), R"({"ok":null})"},
   };
   const std::string logo = write_file("logo.png", "png");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " + c.answer.body);
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " +
+                 c.answer.body);
     FakeService fake;
     fake.on(c.method, "/me/logo", c.answer);
     const auto args = std::string(c.command) == upload

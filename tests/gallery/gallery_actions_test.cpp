@@ -38,8 +38,10 @@ TEST(GalleryActionsTest, AnyTwoHundredAnswersNullAndOtherStatusesAreClassified) 
       {json_answer(200, R"({"id":"g1","deleted":true})"), R"({"ok":null})"},
       {text_answer(202, "queued <not json"), R"({"ok":null})"},
       {json_answer(401, R"({"code":"galleryLocked"})"), R"({"err":{"code":"unauthorized"}})"},
-      {json_answer(403, R"({"code":"appUpdateRequired"})"), R"({"err":{"code":"appUpdateRequired"}})"},
-      {text_answer(404, "no such gallery"), status_failure("{fallback}", "HTTP 404 Not Found: no such gallery")},
+      {json_answer(403, R"({"code":"appUpdateRequired"})"),
+       R"({"err":{"code":"appUpdateRequired"}})"},
+      {text_answer(404, "no such gallery"),
+       status_failure("{fallback}", "HTTP 404 Not Found: no such gallery")},
       {json_answer(409, R"({"code":"galleryLocked"})"),
        status_failure("{fallback}", R"(HTTP 409 Conflict: {"code":"galleryLocked"})")},
       {json_answer(400, R"({"code":"invalidLanguage"})"),
@@ -65,11 +67,8 @@ TEST(GalleryActionsTest, IdTravelsAsOnePercentEncodedSegment) {
     const char* segment;
   };
   const Case cases[] = {
-      {"g-1.a_b~", "g-1.a_b~"},
-      {"a/b", "a%2Fb"},
-      {"two words?x=1#f", "two%20words%3Fx%3D1%23f"},
-      {"é%", "%C3%A9%25"},
-      {"...", "..."},
+      {"g-1.a_b~", "g-1.a_b~"}, {"a/b", "a%2Fb"}, {"two words?x=1#f", "two%20words%3Fx%3D1%23f"},
+      {"é%", "%C3%A9%25"},      {"...", "..."},
   };
   for (const Action& action : kActions) {
     for (const Case& c : cases) {

@@ -22,7 +22,8 @@ nlohmann::ordered_json list_args(const std::string& server_url) {
 std::string gallery(const std::string& id, const std::string& more = "") {
   return R"({"id":")" + id +
          R"(","name":"Wedding","accessToken":"tok","createdAt":"2024-05-01T10:00:00Z",)"
-         R"("photoCount":3,"selectedCount":1,"style":"classic")" + more + "}";
+         R"("photoCount":3,"selectedCount":1,"style":"classic")" +
+         more + "}";
 }
 
 std::string list_of(const std::string& galleries) { return R"({"galleries":[)" + galleries + "]}"; }
@@ -31,7 +32,8 @@ std::string list_of(const std::string& galleries) { return R"({"galleries":[)" +
 std::string answered(const std::string& id, const std::string& middle) {
   return R"({"id":")" + id +
          R"(","name":"Wedding","accessToken":"tok","createdAt":"2024-05-01T10:00:00Z",)"
-         R"("photoCount":3,"selectedCount":1,)" + middle + R"(,"style":"classic"})";
+         R"("photoCount":3,"selectedCount":1,)" +
+         middle + R"(,"style":"classic"})";
 }
 
 const std::string no_optionals =
@@ -47,9 +49,11 @@ TEST(GalleryListTest, ListIsReadStrictlyAndAnsweredInTheServicesOrder) {
   const std::string failed = decode_failure_prefix("galleriesFetchFailed");
   const Case cases[] = {
       {"empty list", R"({"galleries":[]})", R"({"ok":[]})"},
-      {"no optional values", list_of(gallery("g1")), R"({"ok":[)" + answered("g1", no_optionals) + "]}"},
+      {"no optional values", list_of(gallery("g1")),
+       R"({"ok":[)" + answered("g1", no_optionals) + "]}"},
       {"optional values null",
-       list_of(gallery("g1", R"(,"clientReference":null,"targetSelectionCount":null,"lockedAt":null)")),
+       list_of(
+           gallery("g1", R"(,"clientReference":null,"targetSelectionCount":null,"lockedAt":null)")),
        R"({"ok":[)" + answered("g1", no_optionals) + "]}"},
       {"every value given, keys in another order",
        R"({"galleries":[{"style":"dark","lockedAt":"2024-06-01","targetSelectionCount":4294967295,)"
@@ -65,25 +69,33 @@ TEST(GalleryListTest, ListIsReadStrictlyAndAnsweredInTheServicesOrder) {
            answered("b", no_optionals) + "]}"},
       {"annotatedCount null", list_of(gallery("g1", R"(,"annotatedCount":null)")), failed, true},
       {"style missing in one of two",
-       list_of(gallery("g1") + R"(,{"id":"g2","name":"n","accessToken":"t","createdAt":"c","photoCount":1,"selectedCount":0})"),
+       list_of(
+           gallery("g1") +
+           R"(,{"id":"g2","name":"n","accessToken":"t","createdAt":"c","photoCount":1,"selectedCount":0})"),
        failed, true},
       {"createdAt missing",
-       list_of(R"({"id":"g","name":"n","accessToken":"t","photoCount":1,"selectedCount":0,"style":"s"})"),
+       list_of(
+           R"({"id":"g","name":"n","accessToken":"t","photoCount":1,"selectedCount":0,"style":"s"})"),
        failed, true},
       {"selectedCount missing",
-       list_of(R"({"id":"g","name":"n","accessToken":"t","createdAt":"c","photoCount":1,"style":"s"})"),
+       list_of(
+           R"({"id":"g","name":"n","accessToken":"t","createdAt":"c","photoCount":1,"style":"s"})"),
        failed, true},
       {"id given twice", list_of(gallery("g1", R"(,"id":"g2")")), failed, true},
       {"photoCount minus one",
-       list_of(R"({"id":"g","name":"n","accessToken":"t","createdAt":"c","photoCount":-1,"selectedCount":0,"style":"s"})"),
+       list_of(
+           R"({"id":"g","name":"n","accessToken":"t","createdAt":"c","photoCount":-1,"selectedCount":0,"style":"s"})"),
        failed, true},
       {"photoCount written as 1.0",
-       list_of(R"({"id":"g","name":"n","accessToken":"t","createdAt":"c","photoCount":1.0,"selectedCount":0,"style":"s"})"),
+       list_of(
+           R"({"id":"g","name":"n","accessToken":"t","createdAt":"c","photoCount":1.0,"selectedCount":0,"style":"s"})"),
        failed, true},
-      {"targetSelectionCount above 32 bits", list_of(gallery("g1", R"(,"targetSelectionCount":4294967296)")),
-       failed, true},
+      {"targetSelectionCount above 32 bits",
+       list_of(gallery("g1", R"(,"targetSelectionCount":4294967296)")), failed, true},
       {"lockedAt not a string", list_of(gallery("g1", R"(,"lockedAt":true)")), failed, true},
-      {"name null", list_of(R"({"id":"g","name":null,"accessToken":"t","createdAt":"c","photoCount":1,"selectedCount":0,"style":"s"})"),
+      {"name null",
+       list_of(
+           R"({"id":"g","name":null,"accessToken":"t","createdAt":"c","photoCount":1,"selectedCount":0,"style":"s"})"),
        failed, true},
       {"text after the object", list_of(gallery("g1")) + " []", failed, true},
       {"galleries missing", R"({"items":[]})", failed, true},
@@ -108,11 +120,14 @@ TEST(GalleryListTest, ErrorAnswersAreClassified) {
   };
   const Case cases[] = {
       {json_answer(401, R"({"code":"appUpdateRequired"})"), R"({"err":{"code":"unauthorized"}})"},
-      {json_answer(403, R"({"code":"appUpdateRequired"})"), R"({"err":{"code":"appUpdateRequired"}})"},
+      {json_answer(403, R"({"code":"appUpdateRequired"})"),
+       R"({"err":{"code":"appUpdateRequired"}})"},
       {json_answer(400, R"({"code":"invalidLanguage"})"),
-       status_failure("galleriesFetchFailed", R"(HTTP 400 Bad Request: {"code":"invalidLanguage"})")},
+       status_failure("galleriesFetchFailed",
+                      R"(HTTP 400 Bad Request: {"code":"invalidLanguage"})")},
       {text_answer(500, "Internal error\nat line 3"),
-       status_failure("galleriesFetchFailed", "HTTP 500 Internal Server Error: Internal error\nat line 3")},
+       status_failure("galleriesFetchFailed",
+                      "HTTP 500 Internal Server Error: Internal error\nat line 3")},
       {ScriptedAnswer{.status = 204}, decode_failure_prefix("galleriesFetchFailed"), true},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,7 @@
 #pragma once
 // Small helpers for end-to-end tests of the commands that talk to the service.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "support/fake_service.hpp"
 #include "support/invoke.hpp"
@@ -22,8 +21,8 @@ inline std::string decode_failure_prefix(const std::string& code) {
 
 // The answer line of a fallback case built from a status and a body.
 inline std::string status_failure(const std::string& code, const std::string& status_detail) {
-  return R"({"err":{"code":")" + code + R"(","detail":)" +
-         nlohmann::json(status_detail).dump() + "}}";
+  return R"({"err":{"code":")" + code + R"(","detail":)" + nlohmann::json(status_detail).dump() +
+         "}}";
 }
 
 // `line` is `expected`, or begins with it when `prefix` (texts of the client's reader).
