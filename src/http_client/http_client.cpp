@@ -99,6 +99,9 @@ struct Transfer {
   // True once the head of the answer that ends the transfer has arrived in full; a
   // failure after that is a body that could not be read, not a failed request.
   bool final_head = false;
+  // Between handing a request to the connection and the first line of its answer.
+  bool awaiting_answer = false;
+  bool resend_refused = false;
 
   bool will_be_followed() const {
     if (status < 300 || status > 399 || status == 304) return false;
@@ -122,6 +125,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto& transfer = *static_cast<Transfer*>(user);
   std::string_view line = without_line_end(std::string_view(data, size * count));
   if (line.starts_with("HTTP/")) {
+    transfer.awaiting_answer = false;
     // A new answer (after a 1xx or a redirect) replaces what came before.
     transfer.headers.clear();
     transfer.body.clear();
@@ -137,6 +141,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
                                 std::string(trim_blanks(line.substr(colon + 1)))});
   }
   return size * count;
+}
+
+// libcurl silently sends a request again on a fresh connection when a reused one closed
+// without a word, which would create a gallery twice; a request is sent once.
+int before_sending(void* user, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.awaiting_answer) {
+    transfer.resend_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  transfer.awaiting_answer = true;
+  return CURL_PREREQFUNC_OK;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -234,7 +250,7 @@ Expected<Response, std::string> Client::send(const Request& request) {
 
   static const std::string no_body;
   const bool sends_body = body || request.method == "POST" || request.method == "PUT";
-  if (request.method == "GET") {
+  if (request.method == "GET" && !body) {
     set(handle, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "POST") {
     set(handle, CURLOPT_POST, 1L);
@@ -257,6 +273,8 @@ Expected<Response, std::string> Client::send(const Request& request) {
   set(handle, CURLOPT_HEADERDATA, &transfer);
   set(handle, CURLOPT_WRITEFUNCTION, &on_body);
   set(handle, CURLOPT_WRITEDATA, &transfer);
+  set(handle, CURLOPT_PREREQFUNCTION, &before_sending);
+  set(handle, CURLOPT_PREREQDATA, &transfer);
 
   const CURLcode outcome = curl_easy_perform(handle);
   // Nothing of this request may outlive it inside the handle (the key is in `headers`).
@@ -264,7 +282,8 @@ Expected<Response, std::string> Client::send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
 
   if (outcome != CURLE_OK && !transfer.final_head) {
-    return unexpected(std::string("error sending request: ") + curl_easy_strerror(outcome));
+    const CURLcode cause = transfer.resend_refused ? CURLE_GOT_NOTHING : outcome;
+    return unexpected(std::string("error sending request: ") + curl_easy_strerror(cause));
   }
   Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
   if (outcome != CURLE_OK) {

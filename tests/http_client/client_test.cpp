@@ -231,6 +231,24 @@ TEST(Client, TransportFailures) {
   }
 }
 
+TEST(Client, SendsARequestOnceEvenOnAReusedConnection) {
+  for (std::string method : {"POST", "GET"}) {
+    FakeService service;
+    service.on("GET", "/me", json_answer(200, "{}"));
+    service.on(method, "/galleries", ScriptedAnswer{.close_without_answer = true});
+    Client client = new_client();
+    ASSERT_TRUE(client.send({.method = "GET", .url = service.url() + "/me"}));
+    Request request{.method = method, .url = service.url() + "/galleries"};
+    if (method == "POST") request.json = "{}";
+    auto response = client.send(request);
+    ASSERT_FALSE(response) << method;
+    EXPECT_EQ(response.error(), "error sending request: Server returned nothing (no headers, no data)");
+    EXPECT_EQ(service.requests().size(), 2u) << method << " was sent again";
+    // The client stays usable.
+    ASSERT_TRUE(client.send({.method = "GET", .url = service.url() + "/me"})) << method;
+  }
+}
+
 TEST(Client, BodyCutShortIsReportedWithTheHead) {
   FakeService service;
   service.on("GET", "/galleries", ScriptedAnswer{.status = 200, .body = R"([{"id":"a"},{"id":"b"}])",
