@@ -167,6 +167,71 @@ void set(CURL* handle, CURLoption option, Value value) {
   }
 }
 
+void apply_service_settings(CURL* handle, std::string_view scheme,
+                            std::chrono::milliseconds total_timeout) {
+  set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(handle, CURLOPT_NOSIGNAL, 1L);
+  set(handle, CURLOPT_USERAGENT, kUserAgent);
+  set(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  set(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
+  set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
+  set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // libcurl reads only the lower-case http_proxy (a CGI precaution); the upper-case form
+  // is a standard variable for a desktop program, so it is honoured here. NO_PROXY still
+  // applies to it.
+  if (const char* proxy = non_empty_env("HTTP_PROXY");
+      proxy && scheme == "http" && !non_empty_env("http_proxy")) {
+    set(handle, CURLOPT_PROXY, proxy);
+  }
+  // OpenSSL's own variables name the trust store when set; libcurl's built-in one otherwise.
+  if (const char* file = non_empty_env("SSL_CERT_FILE")) set(handle, CURLOPT_CAINFO, file);
+  if (const char* dir = non_empty_env("SSL_CERT_DIR")) set(handle, CURLOPT_CAPATH, dir);
+}
+
+struct OutgoingBody {
+  std::optional<std::string> multipart;  // written for this request
+  const std::string* json = nullptr;     // the caller's
+  std::string content_type;
+
+  const std::string* bytes() const { return multipart ? &*multipart : json; }
+};
+
+OutgoingBody outgoing_body(const Request& request) {
+  OutgoingBody body;
+  if (!request.form.empty()) {
+    MultipartBody form = build_multipart(request.form);
+    body.multipart = std::move(form.bytes);
+    body.content_type = std::move(form.content_type);
+  } else if (request.json) {
+    body.json = &*request.json;
+    body.content_type = "application/json";
+  }
+  return body;
+}
+
+void apply_method(CURL* handle, const std::string& method, const std::string* body,
+                  HeaderList& headers) {
+  if (method == "GET" && !body) {
+    set(handle, CURLOPT_HTTPGET, 1L);
+  } else if (method == "POST") {
+    set(handle, CURLOPT_POST, 1L);
+  } else {
+    set(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  static const std::string no_body;
+  if (!body && (method == "POST" || method == "PUT")) {
+    // An empty PUT or POST still says "Content-Length: 0", and no form type of libcurl's.
+    body = &no_body;
+    append(headers, "Content-Type:");
+  }
+  if (body) {
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    set(handle, CURLOPT_POSTFIELDS, body->data());
+  }
+}
+
 }  // namespace
 
 std::string Response::header(std::string_view name) const {
@@ -207,65 +272,19 @@ Expected<Response, std::string> Client::send(const Request& request) {
   }
 
   CURL* handle = impl_->handle.get();
-  // Reset keeps the connection cache; every option is set anew below.
+  // Reset keeps the connection cache; every option is set anew.
   curl_easy_reset(handle);
   set(handle, CURLOPT_CURLU, address->get());
-  set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(handle, CURLOPT_NOSIGNAL, 1L);
-  set(handle, CURLOPT_USERAGENT, kUserAgent);
-  set(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  set(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-  set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
-  set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(impl_->total_timeout.count()));
-  set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-  // libcurl reads only the lower-case http_proxy (a CGI precaution); the upper-case form
-  // is a standard variable for a desktop program, so it is honoured here. NO_PROXY still
-  // applies to it.
-  if (const char* proxy = non_empty_env("HTTP_PROXY");
-      proxy && scheme == "http" && !non_empty_env("http_proxy")) {
-    set(handle, CURLOPT_PROXY, proxy);
-  }
-  // OpenSSL's own variables name the trust store when set; libcurl's built-in one otherwise.
-  if (const char* file = non_empty_env("SSL_CERT_FILE")) set(handle, CURLOPT_CAINFO, file);
-  if (const char* dir = non_empty_env("SSL_CERT_DIR")) set(handle, CURLOPT_CAPATH, dir);
+  apply_service_settings(handle, scheme, impl_->total_timeout);
 
   HeaderList headers;
   append(headers, kAppVersionHeader);
   append(headers, "Accept: */*");
   append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
   if (request.bearer) append(headers, "Authorization: Bearer " + *request.bearer);
-
-  MultipartBody form;
-  const std::string* body = nullptr;
-  if (!request.form.empty()) {
-    form = build_multipart(request.form);
-    append(headers, "Content-Type: " + form.content_type);
-    body = &form.bytes;
-  } else if (request.json) {
-    append(headers, "Content-Type: application/json");
-    body = &*request.json;
-  }
-
-  static const std::string no_body;
-  const bool sends_body = body || request.method == "POST" || request.method == "PUT";
-  if (request.method == "GET" && !body) {
-    set(handle, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "POST") {
-    set(handle, CURLOPT_POST, 1L);
-  } else {
-    set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-  if (sends_body) {
-    // An empty PUT or POST still says "Content-Length: 0", and no form type of libcurl's.
-    if (!body) {
-      body = &no_body;
-      append(headers, "Content-Type:");
-    }
-    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    set(handle, CURLOPT_POSTFIELDS, body->data());
-  }
+  const OutgoingBody body = outgoing_body(request);
+  if (!body.content_type.empty()) append(headers, "Content-Type: " + body.content_type);
+  apply_method(handle, request.method, body.bytes(), headers);
   set(handle, CURLOPT_HTTPHEADER, headers.get());
 
   Transfer transfer;
