@@ -16,6 +16,7 @@ namespace varaza::http {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using testing::FakeService;
 using testing::RecordedRequest;
 using testing::ScriptedAnswer;
@@ -112,7 +113,7 @@ std::vector<Part> split_multipart(const std::string& body, const std::string& bo
 TEST(Client, MultipartPartsCarryOnlyTheirDisposition) {
   FakeService service;
   service.on("POST", "/galleries/g/photos", json_answer(201, "{}"));
-  const std::string photo("\xFF\xD8 photo \r\n--not-a-boundary\r\n\0 bytes", 40);
+  const std::string photo = "\xFF\xD8 photo \r\n--not-a-boundary\r\n\0 bytes"s;
   const std::vector<FormPart> form = {{"photos", "IMG 1.cr2.jpg", photo},
                                       {"thumbnails", "IMG 1.cr2.jpg", "thumb"}};
   Client client = new_client();
