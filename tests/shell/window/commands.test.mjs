@@ -1,11 +1,15 @@
 // Commands and events between the page and the native side, in a real window.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
 
-import { openWindow } from './webdriver.mjs';
+import { buildDir, openWindow } from './webdriver.mjs';
+
+const run = promisify(execFile);
 
 let window;
 before(async () => {
@@ -69,6 +73,22 @@ test('rejections reach the page as the value the native side gave', async () => 
   ];
   for (const [name, args, rejection] of cases) {
     assert.deepEqual(await session.invoke(name, args), { err: rejection }, name);
+  }
+});
+
+test('commands of the application answer in the window exactly as in the harness', async () => {
+  const calls = [
+    // A task command refusing an argument on its worker thread.
+    ['fetch_selections', { serverUrl: 'http://127.0.0.1:9', galleryId: 'g', apiKey: 5 }],
+    // A task command failing with an AppError on its worker thread.
+    ['list_galleries', { serverUrl: 'http://127.0.0.1:9', apiKey: 'key' }],
+    // An immediate command failing on the main thread.
+    ['precheck_annotation_conflicts', { sourceFolder: '/nonexistent/photos', selections: [] }],
+  ];
+  for (const [name, args] of calls) {
+    const harness = await run(path.join(buildDir, 'varaza-invoke'), [name, JSON.stringify(args)]);
+    const expected = JSON.parse(harness.stdout.trim().split('\n').at(-1));
+    assert.deepEqual(await window.session.invoke(name, args), expected, name);
   }
 });
 
