@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -78,8 +79,8 @@ void show_window(ShellState& state) {
 
 gboolean on_show_deadline(gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
-  state.show_deadline = 0;  // this source ends with this call
-  gtk_widget_show(state.window);
+  state.show_deadline = 0;  // this source ends as it returns
+  show_window(state);
   return G_SOURCE_REMOVE;
 }
 
@@ -237,12 +238,12 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   return Shell(std::move(state));
 }
 
-Shell::Shell(std::unique_ptr<ShellState> state) : state_(std::move(state)) {}
-Shell::Shell(Shell&&) noexcept = default;
-
 ShellState::~ShellState() {
   if (show_deadline) g_source_remove(show_deadline);
 }
+
+Shell::Shell(std::unique_ptr<ShellState> state) : state_(std::move(state)) {}
+Shell::Shell(Shell&&) noexcept = default;
 Shell::~Shell() = default;
 
 void Shell::run() { gtk_main(); }
