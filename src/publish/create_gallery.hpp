@@ -6,6 +6,7 @@
 
 #include "error/app_error.hpp"
 #include "http_client/http_client.hpp"
+#include "json/record.hpp"
 
 namespace varaza {
 

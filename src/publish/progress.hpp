@@ -1,6 +1,7 @@
 #pragma once
 // The records a publish broadcasts on "watermark://publish-progress", tagged by `status`.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 

@@ -42,8 +42,9 @@ Result<void> upload_photo(http::Client& client, const PublishProgressCallback& p
     http::Request request{.method = "POST",
                           .url = url,
                           .bearer = upload.api_key,
-                          .form = {{"photos", upload.file_name, upload.photo_jpeg},
-                                   {"thumbnails", upload.file_name, upload.thumbnail_jpeg}}};
+                          .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
+                                   {"thumbnails", upload.file_name,
+                                    std::string(upload.thumbnail_jpeg)}}};
     auto answer = client.send(request);
     if (!answer) {
       last_message = std::move(answer).error();

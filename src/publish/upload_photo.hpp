@@ -15,8 +15,8 @@ struct PhotoUpload {
   const std::string& gallery_id;
   const std::string& api_key;
   const std::string& file_name;
-  const std::string& photo_jpeg;
-  const std::string& thumbnail_jpeg;
+  std::string_view photo_jpeg;
+  std::string_view thumbnail_jpeg;
 };
 
 // POSTs both JPEGs as one multipart request to <base>/galleries/<id>/photos. Transport
