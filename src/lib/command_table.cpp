@@ -1,10 +1,13 @@
 #include "lib/dispatcher.hpp"
 
+#include "commands/image_listing.hpp"
+
 namespace varaza {
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
       {"", CommandMode::immediate, nullptr},  // placeholder until the first command lands
+      {"list_images", CommandMode::immediate, &run_command<ListImagesArgs, &list_images_command>},
   };
   return std::span(table).subspan(1);
 }
