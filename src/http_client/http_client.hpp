@@ -4,6 +4,7 @@
 // One client per command call (and per annotation media request); the connections of
 // one client are reused from request to request. The API key travels as a bearer
 // credential that is never shown in any diagnostic.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class Client {
   Expected<Response, std::string> send(const Request& request);
 
  private:
+  explicit Client(std::chrono::milliseconds total_timeout);
+  friend Client new_client_with_total_timeout(std::chrono::milliseconds total_timeout);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -218,19 +218,40 @@ Read<T> read_text(std::string_view text) {
 void append_number(std::string& out, double number);
 
 template <class T>
+void write(std::string& out, const T& value);
+
+// Writes a declared record's members without the braces, each preceded by a comma
+// unless `first`.
+template <DeclaredRecord T>
+void write_members(std::string& out, const T& value, bool first) {
+  std::apply(
+      [&](const auto&... fields) {
+        ((out += first ? "" : ",", first = false, append_json_string(out, fields.name),
+          out += ':', write(out, value.*fields.member)),
+         ...);
+      },
+      T::json_fields());
+}
+
+// A record of a tagged union: {"<tag_key>":"<tag>", then the record's members}.
+template <DeclaredRecord T>
+void write_tagged(std::string& out, std::string_view tag_key, std::string_view tag,
+                  const T& value) {
+  out += '{';
+  append_json_string(out, tag_key);
+  out += ':';
+  append_json_string(out, tag);
+  write_members(out, value, false);
+  out += '}';
+}
+
+template <class T>
 void write(std::string& out, const T& value) {
   if constexpr (CustomWritable<T>) {
     value.json_write(out);
   } else if constexpr (DeclaredRecord<T>) {
     out += '{';
-    bool first = true;
-    std::apply(
-        [&](const auto&... fields) {
-          ((out += first ? "" : ",", first = false, append_json_string(out, fields.name),
-            out += ':', write(out, value.*fields.member)),
-           ...);
-        },
-        T::json_fields());
+    write_members(out, value, true);
     out += '}';
   } else if constexpr (is_optional<T>::value) {
     if (value) write(out, *value);

@@ -14,7 +14,8 @@ namespace varaza::testing {
 struct RecordedRequest {
   std::string method;
   std::string raw_path;  // request target exactly as sent, query included
-  std::vector<std::pair<std::string, std::string>> headers;  // in order, names as sent
+  // In order, names as sent; each value as sent after the blanks that follow the colon.
+  std::vector<std::pair<std::string, std::string>> headers;
   std::string body;      // de-chunked
   // First header of that name (case-insensitive), or "" (has_header tells absence).
   std::string header(std::string_view name) const;

@@ -1,0 +1,282 @@
+#include "http_client/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "http_client/multipart.hpp"
+#include "http_client/test_timeouts.hpp"
+
+namespace varaza::http {
+namespace {
+
+constexpr std::chrono::milliseconds kConnectTimeout{15'000};
+constexpr std::chrono::milliseconds kTotalTimeout{60'000};
+constexpr long kMaxRedirects = 10;
+
+// Both names come from the build's target (see src/http_client/CMakeLists.txt).
+constexpr const char* kUserAgent =
+    "varaza/" VARAZA_APP_VERSION " (" VARAZA_TARGET_OS "; " VARAZA_TARGET_ARCH "; 4880903)";
+constexpr const char* kAppVersionHeader = "X-Varaza-App-Version: " VARAZA_APP_VERSION;
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct CurlTextDeleter {
+  void operator()(char* text) const { curl_free(text); }
+};
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+void ensure_curl_initialised() {
+  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (initialised != CURLE_OK) {
+    throw std::runtime_error(std::string("HTTP client set-up failed: ") +
+                             curl_easy_strerror(initialised));
+  }
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+const char* non_empty_env(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// The parsed address, refused unless it is an absolute http or https URL (libcurl
+// would otherwise guess a scheme for "host:port"). Blanks and non-ASCII bytes in the
+// path are percent-encoded, as a browser would.
+Expected<std::unique_ptr<CURLU, UrlDeleter>, std::string> parse_address(const std::string& url,
+                                                                       std::string& scheme) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!parsed) throw std::bad_alloc();
+  const std::string refused =
+      "error building request: \"" + url + "\" is not an absolute http or https URL";
+  CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_URLENCODE);
+  if (code != CURLUE_OK) return unexpected(refused + " (" + curl_url_strerror(code) + ")");
+  char* raw_scheme = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &raw_scheme, 0) != CURLUE_OK) {
+    return unexpected(refused);
+  }
+  scheme = std::unique_ptr<char, CurlTextDeleter>(raw_scheme).get();
+  if (scheme != "http" && scheme != "https") return unexpected(refused);
+  return parsed;
+}
+
+// A header value may hold visible bytes, blanks and tabs; anything else (CR, LF, NUL, other
+// control bytes) would break the request apart, so it is refused before sending.
+bool allowed_in_header(std::string_view value) {
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+}
+
+void append(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (!grown) throw std::bad_alloc();
+  list.release();
+  list.reset(grown);
+}
+
+// What the callbacks collect during one transfer, redirects included.
+struct Transfer {
+  long status = 0;
+  std::vector<Header> headers;
+  std::string body;
+  // True once the head of the answer that ends the transfer has arrived in full; a
+  // failure after that is a body that could not be read, not a failed request.
+  bool final_head = false;
+
+  bool will_be_followed() const {
+    if (status < 300 || status > 399 || status == 304) return false;
+    return std::any_of(headers.begin(), headers.end(),
+                       [](const Header& h) { return same_name(h.name, "Location"); });
+  }
+};
+
+std::string_view without_line_end(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line = without_line_end(std::string_view(data, size * count));
+  if (line.starts_with("HTTP/")) {
+    // A new answer (after a 1xx or a redirect) replaces what came before.
+    transfer.headers.clear();
+    transfer.body.clear();
+    transfer.final_head = false;
+    auto blank = line.find(' ');
+    transfer.status = blank == std::string_view::npos
+                          ? 0
+                          : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
+  } else if (line.empty()) {
+    transfer.final_head = transfer.status >= 200 && !transfer.will_be_followed();
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    transfer.headers.push_back({std::string(line.substr(0, colon)),
+                                std::string(trim_blanks(line.substr(colon + 1)))});
+  }
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<Transfer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+template <class Value>
+void set(CURL* handle, CURLoption option, Value value) {
+  if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
+    throw std::runtime_error("HTTP client option refused: " + std::to_string(option));
+  }
+}
+
+}  // namespace
+
+std::string Response::header(std::string_view name) const {
+  for (const Header& h : headers) {
+    if (same_name(h.name, name)) return h.value;
+  }
+  return {};
+}
+
+struct Client::Impl {
+  // One easy handle per client: libcurl keeps its connections open between transfers.
+  std::unique_ptr<CURL, EasyDeleter> handle;
+  std::chrono::milliseconds total_timeout;
+};
+
+Client::Client() : Client(kTotalTimeout) {}
+
+Client::Client(std::chrono::milliseconds total_timeout) {
+  ensure_curl_initialised();
+  std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+  if (!handle) throw std::runtime_error("HTTP client set-up failed");
+  impl_ = std::make_unique<Impl>(Impl{std::move(handle), total_timeout});
+}
+
+Client::~Client() = default;
+Client::Client(Client&&) noexcept = default;
+Client& Client::operator=(Client&&) noexcept = default;
+
+Expected<Response, std::string> Client::send(const Request& request) {
+  std::string scheme;
+  auto address = parse_address(request.url, scheme);
+  if (!address) return unexpected(std::move(address).error());
+  if (request.bearer && !allowed_in_header(*request.bearer)) {
+    // The key itself never goes into the text.
+    return unexpected(std::string(
+        "error building request: the API key cannot be sent as a header value (it holds a "
+        "line break or another control character)"));
+  }
+
+  CURL* handle = impl_->handle.get();
+  // Reset keeps the connection cache; every option is set anew below.
+  curl_easy_reset(handle);
+  set(handle, CURLOPT_CURLU, address->get());
+  set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(handle, CURLOPT_NOSIGNAL, 1L);
+  set(handle, CURLOPT_USERAGENT, kUserAgent);
+  set(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  set(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
+  set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(impl_->total_timeout.count()));
+  set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+  // libcurl reads only the lower-case http_proxy (a CGI precaution); the upper-case form
+  // is a standard variable for a desktop program, so it is honoured here. NO_PROXY still
+  // applies to it.
+  if (const char* proxy = non_empty_env("HTTP_PROXY");
+      proxy && scheme == "http" && !non_empty_env("http_proxy")) {
+    set(handle, CURLOPT_PROXY, proxy);
+  }
+  // OpenSSL's own variables name the trust store when set; libcurl's built-in one otherwise.
+  if (const char* file = non_empty_env("SSL_CERT_FILE")) set(handle, CURLOPT_CAINFO, file);
+  if (const char* dir = non_empty_env("SSL_CERT_DIR")) set(handle, CURLOPT_CAPATH, dir);
+
+  HeaderList headers;
+  append(headers, kAppVersionHeader);
+  append(headers, "Accept: */*");
+  append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
+  if (request.bearer) append(headers, "Authorization: Bearer " + *request.bearer);
+
+  MultipartBody form;
+  const std::string* body = nullptr;
+  if (!request.form.empty()) {
+    form = build_multipart(request.form);
+    append(headers, "Content-Type: " + form.content_type);
+    body = &form.bytes;
+  } else if (request.json) {
+    append(headers, "Content-Type: application/json");
+    body = &*request.json;
+  }
+
+  static const std::string no_body;
+  const bool sends_body = body || request.method == "POST" || request.method == "PUT";
+  if (request.method == "GET") {
+    set(handle, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "POST") {
+    set(handle, CURLOPT_POST, 1L);
+  } else {
+    set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (sends_body) {
+    // An empty PUT or POST still says "Content-Length: 0", and no form type of libcurl's.
+    if (!body) {
+      body = &no_body;
+      append(headers, "Content-Type:");
+    }
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    set(handle, CURLOPT_POSTFIELDS, body->data());
+  }
+  set(handle, CURLOPT_HTTPHEADER, headers.get());
+
+  Transfer transfer;
+  set(handle, CURLOPT_HEADERFUNCTION, &on_header);
+  set(handle, CURLOPT_HEADERDATA, &transfer);
+  set(handle, CURLOPT_WRITEFUNCTION, &on_body);
+  set(handle, CURLOPT_WRITEDATA, &transfer);
+
+  const CURLcode outcome = curl_easy_perform(handle);
+  // Nothing of this request may outlive it inside the handle (the key is in `headers`).
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
+
+  if (outcome != CURLE_OK && !transfer.final_head) {
+    return unexpected(std::string("error sending request: ") + curl_easy_strerror(outcome));
+  }
+  Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
+  if (outcome != CURLE_OK) {
+    response.body_error = std::string("error reading response body: ") + curl_easy_strerror(outcome);
+  }
+  return response;
+}
+
+Client new_client() { return Client(); }
+
+Client new_client_with_total_timeout(std::chrono::milliseconds total_timeout) {
+  return Client(total_timeout);
+}
+
+}  // namespace varaza::http

@@ -1,0 +1,332 @@
+// The client on the wire, against the fake service.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "http_client/http_client.hpp"
+#include "http_client/test_timeouts.hpp"
+#include "support/fake_service.hpp"
+
+namespace varaza::http {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeService;
+using testing::RecordedRequest;
+using testing::ScriptedAnswer;
+using testing::json_answer;
+
+RecordedRequest only_request(const FakeService& service) {
+  auto requests = service.requests();
+  EXPECT_EQ(requests.size(), 1u);
+  return requests.empty() ? RecordedRequest{} : requests.front();
+}
+
+TEST(Client, SendsTheServiceHeadersAndReturnsTheAnswer) {
+  FakeService service;
+  service.on("GET", "/me", json_answer(200, R"({"a":1})"));
+  Client client = new_client();
+  auto response = client.send({.method = "GET", .url = service.url() + "/me?x=1", .bearer = "k3y"});
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body, R"({"a":1})");
+  EXPECT_EQ(response->header("content-type"), "application/json");
+  EXPECT_FALSE(response->body_error);
+
+  const RecordedRequest sent = only_request(service);
+  EXPECT_EQ(sent.method, "GET");
+  EXPECT_EQ(sent.raw_path, "/me?x=1");
+  EXPECT_EQ(sent.header("User-Agent"), "varaza/1.3.0 (linux; x86_64; 4880903)");
+  EXPECT_EQ(sent.header("X-Varaza-App-Version"), "1.3.0");
+  EXPECT_EQ(sent.header("Accept"), "*/*");
+  EXPECT_EQ(sent.header("Authorization"), "Bearer k3y");
+  EXPECT_FALSE(sent.has_header("Accept-Encoding"));
+  EXPECT_FALSE(sent.has_header("Content-Type"));
+}
+
+TEST(Client, JsonBodyGoesAtOnceWithItsContentType) {
+  FakeService service;
+  service.on("POST", "/galleries", json_answer(201, "{}"));
+  // Large enough that a client waiting for "100 Continue" would stall.
+  const std::string json = R"({"name":")" + std::string(2 << 20, 'x') + R"("})";
+  Client client = new_client();
+  auto response = client.send({.method = "POST", .url = service.url() + "/galleries", .json = json});
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status, 201);
+  const RecordedRequest sent = only_request(service);
+  EXPECT_EQ(sent.header("Content-Type"), "application/json");
+  EXPECT_EQ(sent.header("Content-Length"), std::to_string(json.size()));
+  EXPECT_FALSE(sent.has_header("Expect"));
+  EXPECT_EQ(sent.body, json);
+}
+
+TEST(Client, BodylessMethodsSendWhatTheServiceExpects) {
+  struct Case {
+    std::string method;
+    std::string content_length;  // "" when none may be sent
+  };
+  for (const Case& c : {Case{"PUT", "0"}, Case{"POST", "0"}, Case{"DELETE", ""}, Case{"GET", ""}}) {
+    FakeService service;
+    service.on(c.method, "/galleries/g", ScriptedAnswer{.status = 204});
+    Client client = new_client();
+    auto response = client.send({.method = c.method, .url = service.url() + "/galleries/g"});
+    ASSERT_TRUE(response) << c.method << ": " << response.error();
+    EXPECT_EQ(response->status, 204) << c.method;
+    const RecordedRequest sent = only_request(service);
+    EXPECT_EQ(sent.method, c.method);
+    EXPECT_EQ(sent.has_header("Content-Length"), !c.content_length.empty()) << c.method;
+    EXPECT_EQ(sent.header("Content-Length"), c.content_length) << c.method;
+    EXPECT_FALSE(sent.has_header("Content-Type")) << c.method;
+  }
+}
+
+// The parts of a multipart body, each as its header lines and its content.
+struct Part {
+  std::string head;
+  std::string content;
+};
+std::vector<Part> split_multipart(const std::string& body, const std::string& boundary) {
+  std::vector<Part> parts;
+  const std::string delimiter = "--" + boundary;
+  EXPECT_TRUE(body.starts_with(delimiter + "\r\n"));
+  EXPECT_TRUE(body.ends_with("\r\n" + delimiter + "--\r\n"));
+  std::size_t at = delimiter.size() + 2;
+  for (;;) {
+    auto end = body.find("\r\n" + delimiter, at);
+    if (end == std::string::npos) break;
+    std::string piece = body.substr(at, end - at);
+    auto blank = piece.find("\r\n\r\n");
+    parts.push_back({piece.substr(0, blank), piece.substr(blank + 4)});
+    at = end + 2 + delimiter.size();
+    if (body.compare(at, 2, "--") == 0) break;
+    at += 2;
+  }
+  return parts;
+}
+
+TEST(Client, MultipartPartsCarryOnlyTheirDisposition) {
+  FakeService service;
+  service.on("POST", "/galleries/g/photos", json_answer(201, "{}"));
+  const std::string photo("\xFF\xD8 photo \r\n--not-a-boundary\r\n\0 bytes", 40);
+  const std::vector<FormPart> form = {{"photos", "IMG 1.cr2.jpg", photo},
+                                      {"thumbnails", "IMG 1.cr2.jpg", "thumb"}};
+  Client client = new_client();
+  std::set<std::string> boundaries;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto response =
+        client.send({.method = "POST", .url = service.url() + "/galleries/g/photos", .form = form});
+    ASSERT_TRUE(response) << response.error();
+  }
+  for (const RecordedRequest& sent : service.requests()) {
+    const std::string type = sent.header("Content-Type");
+    const std::string prefix = "multipart/form-data; boundary=";
+    ASSERT_TRUE(type.starts_with(prefix)) << type;
+    const std::string boundary = type.substr(prefix.size());
+    boundaries.insert(boundary);
+    EXPECT_FALSE(sent.has_header("Expect"));
+    auto parts = split_multipart(sent.body, boundary);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].head, R"(Content-Disposition: form-data; name="photos"; filename="IMG 1.cr2.jpg")");
+    EXPECT_EQ(parts[0].content, photo);
+    EXPECT_EQ(parts[1].head,
+              R"(Content-Disposition: form-data; name="thumbnails"; filename="IMG 1.cr2.jpg")");
+    EXPECT_EQ(parts[1].content, "thumb");
+  }
+  EXPECT_EQ(boundaries.size(), 2u) << "every request gets a boundary of its own";
+}
+
+TEST(Client, FileNamesCannotAddPartHeaders) {
+  FakeService service;
+  service.on("PUT", "/me/logo", ScriptedAnswer{.status = 204});
+  Client client = new_client();
+  auto response = client.send({.method = "PUT",
+                               .url = service.url() + "/me/logo",
+                               .form = {{"logo", "a\"b\r\nContent-Type: text/html.png", "x"}}});
+  ASSERT_TRUE(response) << response.error();
+  const RecordedRequest sent = only_request(service);
+  const std::string boundary = sent.header("Content-Type").substr(30);
+  auto parts = split_multipart(sent.body, boundary);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].head,
+            R"(Content-Disposition: form-data; name="logo"; filename="a%22b%0D%0AContent-Type: text/html.png")");
+}
+
+TEST(Client, ReusesOneConnectionForManyRequests) {
+  FakeService service;
+  service.on("GET", "/languages", json_answer(200, "[]"));
+  service.on("POST", "/galleries", json_answer(201, "{}"));
+  service.on("DELETE", "/galleries/g", ScriptedAnswer{.status = 404});
+  Client client = new_client();
+  for (int i = 0; i < 5; ++i) {
+    auto get = client.send({.method = "GET", .url = service.url() + "/languages"});
+    ASSERT_TRUE(get) << get.error();
+    auto post = client.send({.method = "POST", .url = service.url() + "/galleries", .json = "{}"});
+    ASSERT_TRUE(post) << post.error();
+    auto failed = client.send({.method = "DELETE", .url = service.url() + "/galleries/g"});
+    ASSERT_TRUE(failed) << failed.error();
+  }
+  EXPECT_EQ(service.requests().size(), 15u);
+  EXPECT_EQ(service.connections(), 1u);
+
+  // A new client starts afresh.
+  Client other = new_client();
+  ASSERT_TRUE(other.send({.method = "GET", .url = service.url() + "/languages"}));
+  EXPECT_EQ(service.connections(), 2u);
+}
+
+TEST(Client, FollowsRedirectsWithinLimits) {
+  FakeService service;
+  service.on("GET", "/old", ScriptedAnswer{.status = 302, .headers = {{"Location", "/new"}}});
+  service.on("GET", "/new", json_answer(200, "{}"));
+  service.on("GET", "/loop", ScriptedAnswer{.status = 302, .headers = {{"Location", "/loop"}}});
+  service.on("GET", "/nowhere", ScriptedAnswer{.status = 304});
+  Client client = new_client();
+
+  auto followed = client.send({.method = "GET", .url = service.url() + "/old", .bearer = "k"});
+  ASSERT_TRUE(followed) << followed.error();
+  EXPECT_EQ(followed->status, 200);
+  auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].raw_path, "/new");
+  EXPECT_EQ(requests[1].header("Authorization"), "Bearer k");
+
+  auto looping = client.send({.method = "GET", .url = service.url() + "/loop"});
+  ASSERT_FALSE(looping);
+  EXPECT_EQ(looping.error(), "error sending request: Number of redirects hit maximum amount");
+  EXPECT_EQ(service.requests().size(), 2u + 11u);
+
+  auto not_followed = client.send({.method = "GET", .url = service.url() + "/nowhere"});
+  ASSERT_TRUE(not_followed) << not_followed.error();
+  EXPECT_EQ(not_followed->status, 304);
+}
+
+TEST(Client, TransportFailures) {
+  FakeService service;
+  service.on("GET", "/silent", ScriptedAnswer{.close_without_answer = true});
+  service.on("GET", "/slow", ScriptedAnswer{.status = 200, .body = "{}", .delay = 5s});
+  std::string gone_url;
+  {
+    FakeService gone;
+    gone_url = gone.url();
+  }
+  struct Case {
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {gone_url + "/me", "error sending request: Couldn't connect to server"},
+      {service.url() + "/silent",
+       "error sending request: Server returned nothing (no headers, no data)"},
+      {service.url() + "/slow", "error sending request: Timeout was reached"},
+  };
+  for (const Case& c : cases) {
+    Client client = new_client_with_total_timeout(300ms);
+    auto response = client.send({.method = "GET", .url = c.url});
+    ASSERT_FALSE(response) << c.url;
+    EXPECT_EQ(response.error(), c.error);
+  }
+}
+
+TEST(Client, BodyCutShortIsReportedWithTheHead) {
+  FakeService service;
+  service.on("GET", "/galleries", ScriptedAnswer{.status = 200, .body = R"([{"id":"a"},{"id":"b"}])",
+                                                 .cut_body_short = true});
+  Client client = new_client();
+  auto response = client.send({.method = "GET", .url = service.url() + "/galleries"});
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(response->body_error, "error reading response body: Transferred a partial file");
+}
+
+TEST(Client, RefusesWhatCannotBeSentSafely) {
+  FakeService service;
+  const std::string host_port = "127.0.0.1:" + std::to_string(service.port());
+  struct Case {
+    std::string url;
+    std::string error;
+  } cases[] = {
+      {"/galleries", R"(error building request: "/galleries" is not an absolute http or https URL (Bad scheme))"},
+      {host_port + "/me",
+       "error building request: \"" + host_port +
+           "/me\" is not an absolute http or https URL (Unsupported URL scheme)"},
+      {"ftp://" + host_port + "/me",
+       "error building request: \"ftp://" + host_port + "/me\" is not an absolute http or https URL"},
+      {"http://" + host_port + "/a\nb",
+       "error building request: \"http://" + host_port +
+           "/a\nb\" is not an absolute http or https URL (Bad path)"},
+  };
+  const std::string key_refused =
+      "error building request: the API key cannot be sent as a header value (it holds a line "
+      "break or another control character)";
+  for (const std::string& key :
+       std::vector<std::string>{"s3cret\r\nX-Injected: 1", "s3cret\n", "s3cret\r",
+                                std::string("s3\0cret", 7), "s3cret\x7f", "s3\x01" "cret"}) {
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = key});
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error(), key_refused);
+  }
+  for (const Case& c : cases) {
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = c.url});
+    ASSERT_FALSE(response) << c.url;
+    EXPECT_EQ(response.error(), c.error);
+  }
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(Client, KeysThatAreValidHeaderValuesGoAsGiven) {
+  FakeService service;
+  service.on("GET", "/me", json_answer(200, "{}"));
+  for (std::string key : {"", " padded\tkey ", "cl\xC3\xA9"}) {
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = key});
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer " + key);
+  }
+}
+
+TEST(Client, BlanksInTheAddressAreEncoded) {
+  FakeService service;
+  service.on("GET", "/%20/galleries", json_answer(200, "[]"));
+  Client client = new_client();
+  auto response = client.send({.method = "GET", .url = service.url() + "/ /galleries"});
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(only_request(service).raw_path, "/%20/galleries");
+}
+
+// The fake service also reads chunked request bodies, which other clients may send.
+TEST(FakeService, ReadsChunkedBodiesAndKeepsConnectionsOpen) {
+  FakeService service;
+  service.on("PUT", "/me", json_answer(200, "{}"));
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(service.port());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string one = "PUT /me HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "4\r\nabcd\r\n3;ext=1\r\nefg\r\n0\r\nTrailer: t\r\n\r\n";
+  const std::string two = "PUT /me HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi";
+  ASSERT_EQ(::send(fd, one.data(), one.size(), 0), static_cast<ssize_t>(one.size()));
+  ASSERT_EQ(::send(fd, two.data(), two.size(), 0), static_cast<ssize_t>(two.size()));
+  std::string answers;
+  char buffer[4096];
+  for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answers.append(buffer, got);
+  ::close(fd);
+  EXPECT_EQ(answers.find("HTTP/1.1 200"), 0u);
+  EXPECT_NE(answers.find("HTTP/1.1 200", 1), std::string::npos);
+  auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, "abcdefg");
+  EXPECT_EQ(requests[1].body, "hi");
+  EXPECT_EQ(service.connections(), 1u);
+}
+
+}  // namespace
+}  // namespace varaza::http
