@@ -95,7 +95,7 @@ struct Cascade::State {
   std::vector<std::vector<std::vector<ScoredBox>>> outputs;
   std::vector<ScoredBox> boxes;
   std::vector<std::optional<ScoredBox>> outcomes;
-  std::vector<bool> absorbed;
+  MergeScratch merging;
   DetectionReport report;
 
   State(FaceModel read, CascadeSettings settings) : model(std::move(read)), largest_scale(settings.largest_scale) {
@@ -240,7 +240,7 @@ struct Cascade::State {
     for (const Hit& hit : hits) lists[static_cast<std::size_t>(hit.stage)].push_back(hit.box);
     for (std::size_t v = 0; v < views; ++v) {
       report.stages[v].accepted = lists[v].size();
-      merge_overlapping(lists[v], kFirstMergeOverlap, absorbed);
+      merge_overlapping(lists[v], kFirstMergeOverlap, merging);
       report.stages[v].kept = lists[v].size();
     }
   }
@@ -264,9 +264,9 @@ struct Cascade::State {
           StageCount& count = report.stages[stage_index];
           count.accepted = boxes.size();
           if (s + 1 < stages.size()) {
-            merge_overlapping(boxes, kFirstMergeOverlap, absorbed);
+            merge_overlapping(boxes, kFirstMergeOverlap, merging);
           } else if (last_hierarchy) {
-            merge_overlapping(boxes, kFinalMergeOverlap, absorbed);
+            merge_overlapping(boxes, kFinalMergeOverlap, merging);
           }
           count.kept = boxes.size();
         }

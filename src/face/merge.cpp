@@ -1,8 +1,8 @@
 #include "face/merge.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
-#include <cstdint>
 
 namespace varaza::face {
 namespace {
@@ -16,26 +16,72 @@ float overlap(const ScoredBox& a, const ScoredBox& b) {
   return inter / (static_cast<float>(area(a) + area(b)) - inter);
 }
 
-}  // namespace
+// Widths below 2^(c+1) fall in class c, so a box of class c that overlaps a keeper starts less
+// than 2^(c+1) pixels left of it.
+std::size_t width_class(int width) {
+  return static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(width, 1)))) - 1;
+}
+std::int64_t widest_of_class(std::size_t c) { return (std::int64_t{2} << c) - 1; }
 
-void merge_overlapping(std::vector<ScoredBox>& boxes, float min_overlap, std::vector<bool>& absorbed) {
-  std::stable_sort(boxes.begin(), boxes.end(),
-                   [](const ScoredBox& a, const ScoredBox& b) { return a.score > b.score; });
-  const std::size_t n = boxes.size();
-  absorbed.assign(n, false);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (absorbed[i]) continue;
-    ScoredBox keeper = boxes[i];
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (!absorbed[j] && overlap(keeper, boxes[j]) > min_overlap) {
-        absorbed[j] = true;
-        keeper.score += boxes[j].score;
+// The indices of the later boxes that intersect `keeper` and are still free, ascending.
+void intersecting(const std::vector<ScoredBox>& boxes, std::uint32_t keeper, MergeScratch& scratch) {
+  const ScoredBox& k = boxes[keeper];
+  scratch.candidates.clear();
+  for (std::size_t c = 0; c < scratch.by_width.size(); ++c) {
+    const auto& entries = scratch.by_width[c];
+    const std::int64_t from = k.x - widest_of_class(c);
+    auto it = std::lower_bound(entries.begin(), entries.end(), from,
+                               [](const MergeScratch::Entry& e, std::int64_t x) { return e.x < x; });
+    for (; it != entries.end() && it->x < k.x + k.width; ++it) {
+      if (it->rank <= keeper || scratch.absorbed[it->rank]) continue;
+      const ScoredBox& b = boxes[it->rank];
+      if (b.x + b.width > k.x && b.y < k.y + k.height && b.y + b.height > k.y) {
+        scratch.candidates.push_back(it->rank);
       }
     }
-    boxes[kept++] = keeper;
   }
-  boxes.resize(kept);
+  std::sort(scratch.candidates.begin(), scratch.candidates.end());
+}
+
+}  // namespace
+
+void merge_overlapping(std::vector<ScoredBox>& boxes, float min_overlap, MergeScratch& scratch) {
+  const std::size_t n = boxes.size();
+  scratch.order.resize(n);
+  for (std::uint32_t i = 0; i < n; ++i) scratch.order[i] = i;
+  std::sort(scratch.order.begin(), scratch.order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return boxes[a].score > boxes[b].score || (boxes[a].score == boxes[b].score && a < b);
+  });
+  auto& sorted = scratch.sorted;
+  sorted.clear();
+  for (std::uint32_t i : scratch.order) sorted.push_back(boxes[i]);
+
+  for (auto& entries : scratch.by_width) entries.clear();
+  for (std::uint32_t rank = 0; rank < n; ++rank) {
+    const std::size_t c = width_class(sorted[rank].width);
+    if (scratch.by_width.size() <= c) scratch.by_width.resize(c + 1);
+    scratch.by_width[c].push_back({sorted[rank].x, rank});
+  }
+  for (auto& entries : scratch.by_width) {
+    std::sort(entries.begin(), entries.end(), [](const MergeScratch::Entry& a, const MergeScratch::Entry& b) {
+      return a.x < b.x || (a.x == b.x && a.rank < b.rank);
+    });
+  }
+
+  scratch.absorbed.assign(n, false);
+  boxes.clear();
+  for (std::uint32_t rank = 0; rank < n; ++rank) {
+    if (scratch.absorbed[rank]) continue;
+    ScoredBox keeper = sorted[rank];
+    intersecting(sorted, rank, scratch);
+    for (std::uint32_t later : scratch.candidates) {
+      if (overlap(keeper, sorted[later]) > min_overlap) {
+        scratch.absorbed[later] = true;
+        keeper.score += sorted[later].score;
+      }
+    }
+    boxes.push_back(keeper);
+  }
 }
 
 }  // namespace varaza::face

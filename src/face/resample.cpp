@@ -1,14 +1,32 @@
 #include "face/resample.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace varaza::face {
 namespace {
 
-// Truncation to a 32-bit integer keeping its low byte: an extrapolated -43.75 becomes 213.
-std::uint8_t blend(double a, double b, int s00, int s10, int s01, int s11) {
-  const double value = (1 - b) * ((1 - a) * s00 + a * s10) + b * ((1 - a) * s01 + a * s11);
-  return static_cast<std::uint8_t>(static_cast<std::int32_t>(value));
+// Rows [row_begin, row_end) of the destination, reading source pixel (i, j) through `pixel`.
+// Each value is truncated to a 32-bit integer and keeps its low byte, so an extrapolated
+// -43.75 becomes 213.
+template <class Pixel>
+void blend_rows(const ResampleAxis& xs, const ResampleAxis& ys, int row_begin, int row_end,
+                std::uint8_t* destination, Pixel pixel) {
+  const int width = xs.size();
+  const int* first = xs.first.data();
+  const double* weight = xs.weight.data();
+  for (int y = row_begin; y < row_end; ++y) {
+    const int j = ys.first[static_cast<std::size_t>(y)];
+    const double b = ys.weight[static_cast<std::size_t>(y)];
+    std::uint8_t* out = destination + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const int i = first[x];
+      const double a = weight[x];
+      const double value = (1 - b) * ((1 - a) * pixel(i, j) + a * pixel(i + 1, j)) +
+                           b * ((1 - a) * pixel(i, j + 1) + a * pixel(i + 1, j + 1));
+      out[x] = static_cast<std::uint8_t>(static_cast<std::int32_t>(value));
+    }
+  }
 }
 
 }  // namespace
@@ -27,43 +45,28 @@ void ResampleAxis::plan(int source, int destination) {
 
 void resample_rows(GreyView source, const ResampleAxis& xs, const ResampleAxis& ys, int row_begin,
                    int row_end, std::uint8_t* destination) {
-  const int width = xs.size();
-  const int* first = xs.first.data();
-  const double* weight = xs.weight.data();
-  for (int y = row_begin; y < row_end; ++y) {
-    const int j = ys.first[static_cast<std::size_t>(y)];
-    const double b = ys.weight[static_cast<std::size_t>(y)];
-    const std::uint8_t* top = source.pixels + static_cast<std::ptrdiff_t>(j) * source.width;
-    const std::uint8_t* bottom = top + source.width;
-    std::uint8_t* out = destination + static_cast<std::ptrdiff_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      const int i = first[x];
-      out[x] = blend(weight[x], b, top[i], top[i + 1], bottom[i], bottom[i + 1]);
-    }
-  }
+  const std::uint8_t* pixels = source.pixels;
+  const std::ptrdiff_t stride = source.width;
+  blend_rows(xs, ys, row_begin, row_end, destination,
+             [=](int i, int j) -> int { return pixels[j * stride + i]; });
 }
 
 void cut_patch(GreyView image, const ScoredBox& box, ResampleAxis& xs, ResampleAxis& ys,
                std::uint8_t* patch) {
   xs.plan(box.width, kWindowSize);
   ys.plan(box.height, kWindowSize);
-  const bool inside = box.x >= 0 && box.y >= 0 && box.x + box.width <= image.width &&
-                      box.y + box.height <= image.height;
-  // Outside the image the box reads black.
-  const auto pixel = [&](int x, int y) -> int {
-    x += box.x;
-    y += box.y;
-    return inside || (x >= 0 && y >= 0 && x < image.width && y < image.height) ? image.at(x, y) : 0;
-  };
-  for (int y = 0; y < kWindowSize; ++y) {
-    const int j = ys.first[static_cast<std::size_t>(y)];
-    const double b = ys.weight[static_cast<std::size_t>(y)];
-    for (int x = 0; x < kWindowSize; ++x) {
-      const int i = xs.first[static_cast<std::size_t>(x)];
-      patch[y * kWindowSize + x] = blend(xs.weight[static_cast<std::size_t>(x)], b, pixel(i, j),
-                                         pixel(i + 1, j), pixel(i, j + 1), pixel(i + 1, j + 1));
-    }
+  const std::ptrdiff_t stride = image.width;
+  if (box.x >= 0 && box.y >= 0 && box.x + box.width <= image.width && box.y + box.height <= image.height) {
+    const std::uint8_t* origin = image.pixels + box.y * stride + box.x;
+    blend_rows(xs, ys, 0, kWindowSize, patch, [=](int i, int j) -> int { return origin[j * stride + i]; });
+    return;
   }
+  // Outside the image the box reads black.
+  blend_rows(xs, ys, 0, kWindowSize, patch, [&](int i, int j) -> int {
+    const int x = box.x + i;
+    const int y = box.y + j;
+    return x >= 0 && y >= 0 && x < image.width && y < image.height ? image.pixels[y * stride + x] : 0;
+  });
 }
 
 }  // namespace varaza::face

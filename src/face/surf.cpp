@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
+#include <cstring>
 
 namespace varaza::face {
 namespace {
@@ -31,6 +31,9 @@ constexpr std::array<Rect, kSurfPoolSize> kPool{{
     {0, 0, 30, 20},  {0, 16, 30, 20}, {0, 0, 36, 24},  {0, 16, 36, 24},
 }};
 
+// Four 32-bit lanes; GCC and Clang map these onto the processor's vector registers.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
 // Central differences inside, twice the one-sided difference at the first and last position.
 int gradient(const std::uint8_t* p, int i, int step) {
   if (i == 0) return 2 * (p[step] - p[0]);
@@ -41,23 +44,34 @@ int gradient(const std::uint8_t* p, int i, int step) {
 }  // namespace
 
 void SurfMap::compute(const std::uint8_t* patch) {
+  static_assert(kChannels == 8, "two sets of four lanes");
   for (int y = 0; y < kWindowSize; ++y) {
-    std::array<std::int32_t, kChannels> row{};
+    // Running sums along the row: channels 0-3 (x gradient split by the sign of the y
+    // gradient) and 4-7 (y gradient split by the sign of the x gradient).
+    Lanes by_dy = {0, 0, 0, 0};
+    Lanes by_dx = {0, 0, 0, 0};
     std::int32_t* out = integral_.data() + static_cast<std::ptrdiff_t>(y + 1) * kSide * kChannels;
     const std::int32_t* above = out - kSide * kChannels;
     for (int x = 0; x < kWindowSize; ++x) {
       const std::uint8_t* p = patch + y * kWindowSize + x;
       const int dx = gradient(p, x, 1);
       const int dy = gradient(p, y, kWindowSize);
-      const std::array<std::int32_t, kChannels> channels{
-          dy >= 0 ? dx : 0, dy >= 0 ? std::abs(dx) : 0, dy < 0 ? dx : 0, dy < 0 ? std::abs(dx) : 0,
-          dx >= 0 ? dy : 0, dx >= 0 ? std::abs(dy) : 0, dx < 0 ? dy : 0, dx < 0 ? std::abs(dy) : 0,
-      };
+      const int dy_up = dy >= 0 ? -1 : 0;
+      const int dx_up = dx >= 0 ? -1 : 0;
+      const int abs_dx = dx < 0 ? -dx : dx;
+      const int abs_dy = dy < 0 ? -dy : dy;
+      const Lanes x_values = {dx, abs_dx, dx, abs_dx};
+      const Lanes y_values = {dy, abs_dy, dy, abs_dy};
+      by_dy += x_values & Lanes{dy_up, dy_up, ~dy_up, ~dy_up};
+      by_dx += y_values & Lanes{dx_up, dx_up, ~dx_up, ~dx_up};
       const int at = (x + 1) * kChannels;
-      for (int c = 0; c < kChannels; ++c) {
-        row[static_cast<std::size_t>(c)] += channels[static_cast<std::size_t>(c)];
-        out[at + c] = above[at + c] + row[static_cast<std::size_t>(c)];
-      }
+      Lanes low, high;
+      std::memcpy(&low, above + at, sizeof low);
+      std::memcpy(&high, above + at + 4, sizeof high);
+      low += by_dy;
+      high += by_dx;
+      std::memcpy(out + at, &low, sizeof low);
+      std::memcpy(out + at + 4, &high, sizeof high);
     }
   }
 }
