@@ -65,9 +65,9 @@ struct Hit {
 // What one thread needs for its items; kept between detections.
 struct Worker {
   std::vector<std::uint16_t> cells;
+  std::vector<double> rows;
   std::vector<Hit> hits;
-  ResampleAxis xs;
-  ResampleAxis ys;
+  PatchScratch patching;
   std::array<std::uint8_t, kPatchPixels> patch{};
   SurfMap surf;
   MlpScratch mlp;
@@ -170,10 +170,10 @@ struct Cascade::State {
       level.pixels = level.resampled.data();
       add_bands(l, level.height);
     }
-    parallel(bands.size(), [&](std::size_t item, Worker&) {
+    parallel(bands.size(), [&](std::size_t item, Worker& worker) {
       const Band& band = bands[item];
       Level& level = levels[static_cast<std::size_t>(band.level)];
-      resample_rows(image, level.xs, level.ys, band.begin, band.end, level.resampled.data());
+      resample_rows(image, level.xs, level.ys, band.begin, band.end, level.resampled.data(), worker.rows);
     });
 
     bands.clear();
@@ -286,7 +286,7 @@ struct Cascade::State {
     parallel(items, [&](std::size_t item, Worker& worker) {
       const std::size_t end = std::min(boxes.size(), (item + 1) * kBoxesPerItem);
       for (std::size_t i = item * kBoxesPerItem; i < end; ++i) {
-        cut_patch(image, boxes[i], worker.xs, worker.ys, worker.patch.data());
+        cut_patch(image, boxes[i], worker.patching, worker.patch.data());
         worker.surf.compute(worker.patch.data());
         outcomes[i] = evaluate_mlp(stage, worker.surf, boxes[i], worker.mlp);
       }

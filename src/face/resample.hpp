@@ -24,15 +24,20 @@ struct ResampleAxis {
 };
 
 // Rows [row_begin, row_end) of `source` resampled along `xs` and `ys` into `destination`
-// (xs.size() bytes a row).
+// (xs.size() bytes a row); `rows` is scratch.
 void resample_rows(GreyView source, const ResampleAxis& xs, const ResampleAxis& ys, int row_begin,
-                   int row_end, std::uint8_t* destination);
+                   int row_end, std::uint8_t* destination, std::vector<double>& rows);
 
 inline constexpr int kPatchPixels = kWindowSize * kWindowSize;
 
-// The box's pixels, black outside the image, resampled to 40 x 40. The box must be at least
-// 2 x 2; `xs` and `ys` are scratch.
-void cut_patch(GreyView image, const ScoredBox& box, ResampleAxis& xs, ResampleAxis& ys,
-               std::uint8_t* patch);
+struct PatchScratch {
+  ResampleAxis xs;
+  ResampleAxis ys;
+  std::vector<double> rows;
+};
+
+// The box's pixels, black outside the image, resampled to 40 x 40 into `patch`. The box must
+// be at least 2 x 2.
+void cut_patch(GreyView image, const ScoredBox& box, PatchScratch& scratch, std::uint8_t* patch);
 
 }  // namespace varaza::face

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 namespace varaza::face {
 namespace {
@@ -31,47 +30,39 @@ constexpr std::array<Rect, kSurfPoolSize> kPool{{
     {0, 0, 30, 20},  {0, 16, 30, 20}, {0, 0, 36, 24},  {0, 16, 36, 24},
 }};
 
-// Four 32-bit lanes; GCC and Clang map these onto the processor's vector registers.
-using Lanes = std::int32_t __attribute__((vector_size(16)));
-
-// Central differences inside, twice the one-sided difference at the first and last position.
-int gradient(const std::uint8_t* p, int i, int step) {
-  if (i == 0) return 2 * (p[step] - p[0]);
-  if (i == kWindowSize - 1) return 2 * (p[0] - p[-step]);
-  return p[step] - p[-step];
-}
-
 }  // namespace
 
 void SurfMap::compute(const std::uint8_t* patch) {
-  static_assert(kChannels == 8, "two sets of four lanes");
+  constexpr int kLast = kWindowSize - 1;
+  std::array<std::int32_t, kWindowSize> dx;
+  std::array<std::int32_t, kWindowSize> dy;
   for (int y = 0; y < kWindowSize; ++y) {
-    // Running sums along the row: channels 0-3 (x gradient split by the sign of the y
-    // gradient) and 4-7 (y gradient split by the sign of the x gradient).
-    Lanes by_dy = {0, 0, 0, 0};
-    Lanes by_dx = {0, 0, 0, 0};
-    std::int32_t* out = integral_.data() + static_cast<std::ptrdiff_t>(y + 1) * kSide * kChannels;
-    const std::int32_t* above = out - kSide * kChannels;
+    // Central differences inside, twice the one-sided difference at the first and last pixel.
+    const std::uint8_t* row = patch + y * kWindowSize;
+    const std::uint8_t* up = y == 0 ? row : row - kWindowSize;
+    const std::uint8_t* down = y == kLast ? row : row + kWindowSize;
+    const int y_scale = y == 0 || y == kLast ? 2 : 1;
+    dx[0] = 2 * (row[1] - row[0]);
+    for (int x = 1; x < kLast; ++x) dx[x] = row[x + 1] - row[x - 1];
+    dx[kLast] = 2 * (row[kLast] - row[kLast - 1]);
+    for (int x = 0; x < kWindowSize; ++x) dy[x] = y_scale * (down[x] - up[x]);
+
+    const std::int32_t* above = column_sums_.data() + static_cast<std::ptrdiff_t>(y) * kRow;
+    std::int32_t* out = column_sums_.data() + static_cast<std::ptrdiff_t>(y + 1) * kRow;
     for (int x = 0; x < kWindowSize; ++x) {
-      const std::uint8_t* p = patch + y * kWindowSize + x;
-      const int dx = gradient(p, x, 1);
-      const int dy = gradient(p, y, kWindowSize);
-      const int dy_up = dy >= 0 ? -1 : 0;
-      const int dx_up = dx >= 0 ? -1 : 0;
-      const int abs_dx = dx < 0 ? -dx : dx;
-      const int abs_dy = dy < 0 ? -dy : dy;
-      const Lanes x_values = {dx, abs_dx, dx, abs_dx};
-      const Lanes y_values = {dy, abs_dy, dy, abs_dy};
-      by_dy += x_values & Lanes{dy_up, dy_up, ~dy_up, ~dy_up};
-      by_dx += y_values & Lanes{dx_up, dx_up, ~dx_up, ~dx_up};
-      const int at = (x + 1) * kChannels;
-      Lanes low, high;
-      std::memcpy(&low, above + at, sizeof low);
-      std::memcpy(&high, above + at + 4, sizeof high);
-      low += by_dy;
-      high += by_dx;
-      std::memcpy(out + at, &low, sizeof low);
-      std::memcpy(out + at + 4, &high, sizeof high);
+      const int gx = dx[x];
+      const int gy = dy[x];
+      const int ax = gx < 0 ? -gx : gx;
+      const int ay = gy < 0 ? -gy : gy;
+      // The x gradient split by the sign of the y gradient, then the y gradient by that of x.
+      out[0 * kWindowSize + x] = above[0 * kWindowSize + x] + (gy >= 0 ? gx : 0);
+      out[1 * kWindowSize + x] = above[1 * kWindowSize + x] + (gy >= 0 ? ax : 0);
+      out[2 * kWindowSize + x] = above[2 * kWindowSize + x] + (gy < 0 ? gx : 0);
+      out[3 * kWindowSize + x] = above[3 * kWindowSize + x] + (gy < 0 ? ax : 0);
+      out[4 * kWindowSize + x] = above[4 * kWindowSize + x] + (gx >= 0 ? gy : 0);
+      out[5 * kWindowSize + x] = above[5 * kWindowSize + x] + (gx >= 0 ? ay : 0);
+      out[6 * kWindowSize + x] = above[6 * kWindowSize + x] + (gx < 0 ? gy : 0);
+      out[7 * kWindowSize + x] = above[7 * kWindowSize + x] + (gx < 0 ? ay : 0);
     }
   }
 }
@@ -80,21 +71,17 @@ void SurfMap::feature_vector(int feature, float* out) const {
   const Rect& rect = kPool[static_cast<std::size_t>(feature)];
   const int cell_width = rect.width / 2;
   const int cell_height = rect.height / 2;
-  const auto corner = [&](int x, int y) {
-    return integral_.data() + (static_cast<std::ptrdiff_t>(y) * kSide + x) * kChannels;
-  };
   std::array<std::int32_t, kSurfFeatureLength> sums{};
   std::int64_t squares = 0;
   for (int cell = 0; cell < 4; ++cell) {
     const int x0 = rect.x + (cell % 2) * cell_width;
     const int y0 = rect.y + (cell / 2) * cell_height;
-    const std::int32_t* a = corner(x0, y0);
-    const std::int32_t* b = corner(x0 + cell_width, y0);
-    const std::int32_t* c = corner(x0, y0 + cell_height);
-    const std::int32_t* d = corner(x0 + cell_width, y0 + cell_height);
-    for (int k = 0; k < kChannels; ++k) {
-      const std::int32_t sum = d[k] - b[k] - c[k] + a[k];
-      sums[static_cast<std::size_t>(cell * kChannels + k)] = sum;
+    const std::int32_t* top = column_sums_.data() + static_cast<std::ptrdiff_t>(y0) * kRow + x0;
+    const std::int32_t* bottom = top + static_cast<std::ptrdiff_t>(cell_height) * kRow;
+    for (int c = 0; c < kChannels; ++c) {
+      std::int32_t sum = 0;
+      for (int x = 0; x < cell_width; ++x) sum += bottom[c * kWindowSize + x] - top[c * kWindowSize + x];
+      sums[static_cast<std::size_t>(cell * kChannels + c)] = sum;
       squares += std::int64_t{sum} * sum;
     }
   }

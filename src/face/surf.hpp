@@ -18,10 +18,11 @@ class SurfMap {
 
  private:
   static constexpr int kChannels = 8;
-  static constexpr int kSide = kWindowSize + 1;  // a zero row and column lead the sums
+  static constexpr int kRow = kChannels * kWindowSize;
 
-  // Inclusive sums over the rectangle from the origin, channel-interleaved.
-  std::array<std::int32_t, kSide * kSide * kChannels> integral_{};
+  // Row r holds, for each channel and then each column, the sum over the rows above r; row 0
+  // is all zero.
+  std::array<std::int32_t, (kWindowSize + 1) * kRow> column_sums_{};
 };
 
 }  // namespace varaza::face
