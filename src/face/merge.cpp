@@ -16,26 +16,37 @@ float overlap(const ScoredBox& a, const ScoredBox& b) {
   return inter / (static_cast<float>(area(a) + area(b)) - inter);
 }
 
-// Widths below 2^(c+1) fall in class c, so a box of class c that overlaps a keeper starts less
-// than 2^(c+1) pixels left of it.
+// Widths below 2^(c+1) fall in width class c.
 std::size_t width_class(int width) {
   return static_cast<std::size_t>(std::bit_width(static_cast<unsigned>(std::max(width, 1)))) - 1;
 }
-std::int64_t widest_of_class(std::size_t c) { return (std::int64_t{2} << c) - 1; }
+double narrowest_of_class(std::size_t c) { return static_cast<double>(std::int64_t{1} << c); }
+double widest_of_class(std::size_t c) { return static_cast<double>((std::int64_t{2} << c) - 1); }
 
-// The indices of the later boxes that intersect `keeper` and are still free, ascending.
-void intersecting(const std::vector<ScoredBox>& boxes, std::uint32_t keeper, MergeScratch& scratch) {
+// The indices of the later boxes still free that could overlap `keeper` by more than
+// `min_overlap`, ascending. An intersection over union above t > 0 needs the intersection to
+// be wider than t times either box's width, and likewise for heights; the bounds below give
+// each a pixel of slack against the float rounding of the exact test that follows.
+void candidates_for(const std::vector<ScoredBox>& boxes, std::uint32_t keeper, float min_overlap,
+                    MergeScratch& scratch) {
   const ScoredBox& k = boxes[keeper];
+  const double t = min_overlap;
+  const double span_x = t * k.width - 1;   // the intersection is wider than this
+  const double span_y = t * k.height - 1;  // and taller than this
+  const double right = k.x + k.width;
+  const double bottom = k.y + k.height;
   scratch.candidates.clear();
   for (std::size_t c = 0; c < scratch.by_width.size(); ++c) {
+    // A box of this class is wider than the intersection, itself wider than t times that box.
+    if (widest_of_class(c) <= span_x || t * narrowest_of_class(c) - 1 >= k.width) continue;
     const auto& entries = scratch.by_width[c];
-    const std::int64_t from = k.x - widest_of_class(c);
+    const double from = k.x + span_x - widest_of_class(c);
     auto it = std::lower_bound(entries.begin(), entries.end(), from,
-                               [](const MergeScratch::Entry& e, std::int64_t x) { return e.x < x; });
-    for (; it != entries.end() && it->x < k.x + k.width; ++it) {
+                               [](const MergeScratch::Entry& e, double x) { return e.x <= x; });
+    for (; it != entries.end() && it->x < right - span_x; ++it) {
       if (it->rank <= keeper || scratch.absorbed[it->rank]) continue;
       const ScoredBox& b = boxes[it->rank];
-      if (b.x + b.width > k.x && b.y < k.y + k.height && b.y + b.height > k.y) {
+      if (b.x + b.width > k.x + span_x && b.y < bottom - span_y && b.y + b.height > k.y + span_y) {
         scratch.candidates.push_back(it->rank);
       }
     }
@@ -73,7 +84,7 @@ void merge_overlapping(std::vector<ScoredBox>& boxes, float min_overlap, MergeSc
   for (std::uint32_t rank = 0; rank < n; ++rank) {
     if (scratch.absorbed[rank]) continue;
     ScoredBox keeper = sorted[rank];
-    intersecting(sorted, rank, scratch);
+    candidates_for(sorted, rank, min_overlap, scratch);
     for (std::uint32_t later : scratch.candidates) {
       if (overlap(keeper, sorted[later]) > min_overlap) {
         scratch.absorbed[later] = true;

@@ -22,8 +22,8 @@ struct MergeScratch {
 
 // Sorts `boxes` by descending score (equal scores keep their order), then keeps each box that
 // no earlier keeper has absorbed. A keeper absorbs every later box overlapping it by more than
-// `min_overlap` (intersection over union) and adds that box's score to its own. Keepers stay
-// in the order of their own scores.
+// `min_overlap` (intersection over union, not negative) and adds that box's score to its own.
+// Keepers stay in the order of their own scores.
 void merge_overlapping(std::vector<ScoredBox>& boxes, float min_overlap, MergeScratch& scratch);
 
 }  // namespace varaza::face
