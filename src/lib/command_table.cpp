@@ -4,7 +4,9 @@
 #include "account/languages.hpp"
 #include "account/logo.hpp"
 #include "gallery/gallery_actions.hpp"
+#include "commands/image_listing.hpp"
 #include "gallery/gallery_list.hpp"
+#include "publish/publish_gallery.hpp"
 #include "selection/download_command.hpp"
 #include "selection/export_command.hpp"
 #include "selection/lists.hpp"
@@ -14,6 +16,7 @@ namespace varaza {
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
+      {"list_images", CommandMode::immediate, &run_command<ListImagesArgs, &list_images_command>},
       {"list_galleries", CommandMode::task,
        &run_command<gallery::ListGalleriesArgs, &gallery::list_galleries>},
       {"delete_gallery", CommandMode::task,
@@ -32,6 +35,7 @@ std::span<const CommandEntry> command_table() {
        &run_command<account::UploadLogoArgs, &account::upload_logo>},
       {"delete_account_logo", CommandMode::task,
        &run_command<account::DeleteAccountLogoArgs, &account::delete_account_logo>},
+      {"publish_gallery", CommandMode::task, &run_command<PublishArgs, &publish_gallery_command>},
       {"export_selected", CommandMode::task,
        &run_command<selection::ExportSelectedArgs, &selection::export_selected>},
       {"fetch_selections", CommandMode::task,

@@ -28,21 +28,11 @@ Result<std::uint32_t> emit_from_worker(EmitArgs args, const AppHandle& app) {
   return args.count;
 }
 
-struct PathArgs {
-  std::string path;
-  static auto json_fields() { return std::tuple{json::field("path", &PathArgs::path)}; }
-};
-
-Result<void> fail_with_app_error(PathArgs args) {
-  return unexpected(AppError::with_path(ErrorCode::notADirectory, std::move(args.path)));
-}
-
 // Drops its call unanswered, as a careless command would.
 void forget_to_answer(CommandCall&) {}
 
 const CommandEntry test_commands[] = {
     {"test_emit_from_worker", CommandMode::task, &run_command<EmitArgs, &emit_from_worker>},
-    {"test_app_error", CommandMode::immediate, &run_command<PathArgs, &fail_with_app_error>},
     {"test_forget_to_answer", CommandMode::task, &forget_to_answer},
 };
 

@@ -37,10 +37,6 @@ test('list_images answers the photos of a folder, and an AppError for a file', a
   mkdirSync(path.join(folder, 'sub.jpg'));
 
   const listed = await window.session.invoke('list_images', { folder, extensions: ['jpg', 'png'] });
-  if (listed.err === 'Command list_images not found') {
-    t.skip('list_images is not part of this build yet');
-    return;
-  }
   assert.deepEqual(listed, {
     ok: [
       { path: path.join(folder, 'a.png'), fileName: 'a.png' },
@@ -57,15 +53,15 @@ test('rejections reach the page as the value the native side gave', async () => 
   const { session } = window;
   const cases = [
     // An AppError is rejected as its object, not as a message.
-    ['test_app_error', { path: '/photos/x' }, { code: 'notADirectory', path: '/photos/x' }],
+    ['list_images', { folder: '/photos/x', extensions: [] }, { code: 'notADirectory', path: '/photos/x' }],
     ['list_imageS', {}, 'Command list_imageS not found'],
     ['list_images ', {}, 'Command list_images  not found'],
     ['plugin:nowhere|version', {}, 'Command plugin:nowhere|version not found'],
     ['plugin:app|nothing', {}, 'Command plugin:app|nothing not found'],
     [
-      'test_app_error',
-      {},
-      'invalid args `path` for command `test_app_error`: command test_app_error missing required key path',
+      'list_images',
+      { folder: '/photos/x' },
+      'invalid args `extensions` for command `list_images`: command list_images missing required key extensions',
     ],
     // A command that drops its call still answers: the page never waits forever, and
     // never sees a success that did not happen.
@@ -120,10 +116,10 @@ test('a command typed into the page is called and its answer shown', async () =>
   const { session } = window;
   const command = await session.find('#command');
   await session.call('POST', `/element/${command}/clear`, {});
-  await session.call('POST', `/element/${command}/value`, { text: 'test_app_error' });
+  await session.call('POST', `/element/${command}/value`, { text: 'list_images' });
   const args = await session.find('#args');
   await session.call('POST', `/element/${args}/clear`, {});
-  await session.call('POST', `/element/${args}/value`, { text: '{"path":"/typed"}' });
+  await session.call('POST', `/element/${args}/value`, { text: '{"folder":"/typed","extensions":[]}' });
   await session.click(await session.find('button[type=submit]'));
   const answer = await session.find('#answer');
   let text = '';

@@ -1,0 +1,90 @@
+#include "commands/image_listing.hpp"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <set>
+#include <string_view>
+
+#include "error/io_error.hpp"
+#include "text/file_name.hpp"
+#include "text/utf8.hpp"
+
+namespace varaza {
+namespace {
+
+constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg", "jpeg", "png",
+                                                               "webp", "tif", "tiff"};
+
+// Lower-cases the ASCII letters only. For deciding membership this is exactly full
+// Unicode lower-casing: the supported names are ASCII, and the only non-ASCII characters
+// whose lower-case forms contain ASCII letters are U+212A KELVIN SIGN (to "k", in no
+// supported name) and U+0130 (to "i" plus U+0307, never ASCII as a whole); every other
+// non-ASCII character stays non-ASCII, so such a text matches no supported name either way.
+std::string lower_case(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool is_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes) == bytes; }
+
+bool is_regular_file(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { ::closedir(directory); }
+};
+
+}  // namespace
+
+Result<std::vector<ImageEntry>> list_images(const std::string& folder,
+                                            const std::vector<std::string>& extensions) {
+  // A NUL would make the system look at the folder named by the text before it.
+  struct stat status;
+  if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &status) != 0 ||
+      !S_ISDIR(status.st_mode)) {
+    return unexpected(AppError::with_path(ErrorCode::notADirectory, folder));
+  }
+  std::set<std::string, std::less<>> requested;
+  for (const std::string& extension : extensions) requested.insert(lower_case(extension));
+
+  const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+  if (!directory) {
+    return unexpected(AppError::with_path(ErrorCode::directoryReadFailed, folder, io_error_text(errno)));
+  }
+  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+  std::vector<ImageEntry> entries;
+  // readdir ends the walk on an unreadable entry as on the last one: either way the
+  // entries it did return are all there is to list.
+  while (const dirent* entry = ::readdir(directory.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const auto extension = file_extension(name);
+    if (!extension || !is_valid_utf8(*extension)) continue;
+    const std::string lower = lower_case(*extension);
+    if (std::ranges::find(kSupportedExtensions, lower) == kSupportedExtensions.end() ||
+        !requested.contains(lower)) {
+      continue;
+    }
+    std::string os_path = prefix + std::string(name);
+    if (!is_regular_file(os_path)) continue;
+    entries.push_back({lossy_utf8(os_path), lossy_utf8(name), std::move(os_path)});
+  }
+  std::ranges::stable_sort(entries, std::less<>{}, &ImageEntry::fileName);
+  return entries;
+}
+
+Result<std::vector<ImageEntry>> list_images_command(ListImagesArgs args) {
+  return list_images(args.folder, args.extensions);
+}
+
+}  // namespace varaza

@@ -1,0 +1,195 @@
+#include "imaging/resample.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "lib/runtime.hpp"
+
+namespace varaza::imaging {
+namespace {
+
+// One pixel's four channels in one SSE register.
+using Float4 = float __attribute__((vector_size(16)));
+
+constexpr double kLobes = 3;
+// Source rows horizontally resampled per parallel step.
+constexpr std::uint32_t kBandRows = 32;
+
+double lanczos(double x) {
+  if (x == 0) return 1;
+  if (std::abs(x) >= kLobes) return 0;
+  const double pi_x = std::numbers::pi * x;
+  return kLobes * std::sin(pi_x) * std::sin(pi_x / kLobes) / (pi_x * pi_x);
+}
+
+// The weighted source samples of every output index along one axis.
+struct Taps {
+  std::vector<std::uint32_t> first;   // first source index
+  std::vector<std::uint32_t> count;   // number of source indices
+  std::vector<std::uint32_t> offset;  // into weights
+  std::vector<float> weights;         // normalised to sum 1 per output index
+  std::uint32_t widest = 0;
+};
+
+Taps taps_for(std::uint32_t source, std::uint32_t target) {
+  const double scale = static_cast<double>(source) / target;
+  // When shrinking, the kernel is stretched over the source so every sample contributes.
+  const double stretch = std::max(scale, 1.0);
+  const double reach = kLobes * stretch;
+  Taps taps;
+  taps.first.reserve(target);
+  taps.count.reserve(target);
+  taps.offset.reserve(target);
+  std::vector<double> window;
+  for (std::uint32_t i = 0; i < target; ++i) {
+    const double center = (i + 0.5) * scale;
+    // Source sample j sits at j + 0.5; keep only those inside the kernel's support.
+    const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(center - reach - 0.5)));
+    const auto hi = static_cast<std::int64_t>(std::min<double>(source, std::ceil(center + reach)));
+    window.clear();
+    std::int64_t first = -1;
+    double sum = 0;
+    for (std::int64_t j = lo; j < hi; ++j) {
+      const double weight = lanczos((j + 0.5 - center) / stretch);
+      if (weight == 0 && first < 0) continue;
+      if (first < 0) first = j;
+      window.push_back(weight);
+      sum += weight;
+    }
+    while (!window.empty() && window.back() == 0) window.pop_back();
+    taps.first.push_back(static_cast<std::uint32_t>(first));
+    taps.count.push_back(static_cast<std::uint32_t>(window.size()));
+    taps.offset.push_back(static_cast<std::uint32_t>(taps.weights.size()));
+    for (double weight : window) taps.weights.push_back(static_cast<float>(weight / sum));
+    taps.widest = std::max(taps.widest, static_cast<std::uint32_t>(window.size()));
+  }
+  return taps;
+}
+
+std::uint8_t to_byte(float value) {
+  return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+}
+
+}  // namespace
+
+// Horizontally resampled rows wait in a ring until every output row that needs them is
+// written; pushing at most kBandRows between two drains keeps the ring at kBandRows plus
+// the tallest vertical window.
+struct Resampler::State {
+  Size source;
+  Size target;
+  Taps columns;
+  Taps rows;
+  std::uint32_t ring_rows;
+  std::vector<Float4> ring;
+  std::uint32_t pushed = 0;   // source rows received
+  std::uint32_t written = 0;  // output rows finished
+  RgbaImage out;
+
+  State(Size source_size, Size target_size)
+      : source(source_size),
+        target(target_size),
+        columns(taps_for(source.width, target.width)),
+        rows(taps_for(source.height, target.height)),
+        ring_rows(kBandRows + rows.widest),
+        ring(std::size_t{ring_rows} * target.width),
+        out(RgbaImage::blank(target.width, target.height)) {}
+
+  Float4* ring_row(std::uint32_t source_row) {
+    return ring.data() + std::size_t{source_row % ring_rows} * target.width;
+  }
+
+  void resample_row(const std::uint8_t* pixels, Float4* into) {
+    thread_local std::vector<Float4> line;
+    line.resize(source.width);
+    for (std::uint32_t x = 0; x < source.width; ++x, pixels += 4) {
+      line[x] = Float4{float(pixels[0]), float(pixels[1]), float(pixels[2]), float(pixels[3])};
+    }
+    for (std::uint32_t i = 0; i < target.width; ++i) {
+      const float* weight = columns.weights.data() + columns.offset[i];
+      const Float4* sample = line.data() + columns.first[i];
+      Float4 sum = {0, 0, 0, 0};
+      for (std::uint32_t k = 0; k < columns.count[i]; ++k) sum += weight[k] * sample[k];
+      into[i] = sum;
+    }
+  }
+
+  void write_row(std::uint32_t y) {
+    thread_local std::vector<Float4> sum;
+    sum.assign(target.width, Float4{0, 0, 0, 0});
+    const float* weight = rows.weights.data() + rows.offset[y];
+    for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
+      const Float4* line = ring_row(rows.first[y] + k);
+      const float w = weight[k];
+      for (std::uint32_t x = 0; x < target.width; ++x) sum[x] += w * line[x];
+    }
+    std::uint8_t* pixel = out.row(y);
+    for (std::uint32_t x = 0; x < target.width; ++x) {
+      for (int c = 0; c < 4; ++c) *pixel++ = to_byte(sum[x][c]);
+    }
+  }
+
+  // Writes every output row whose vertical window has fully arrived.
+  void drain() {
+    std::uint32_t ready = written;
+    while (ready < target.height && rows.first[ready] + rows.count[ready] <= pushed) ++ready;
+    const std::uint32_t from = written;
+    runtime::parallel_for(ready - from, [&](std::size_t i) { write_row(from + static_cast<std::uint32_t>(i)); });
+    written = ready;
+  }
+};
+
+Resampler::Resampler(Size source, Size target) {
+  if (source.width == 0 || source.height == 0 || target.width == 0 || target.height == 0) {
+    throw std::invalid_argument("resampling needs non-empty images");
+  }
+  state_ = std::make_unique<State>(source, target);
+}
+
+Resampler::~Resampler() = default;
+
+void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
+  State& s = *state_;
+  const std::size_t row_bytes = std::size_t{s.source.width} * 4;
+  while (count > 0) {
+    const std::uint32_t band = std::min(count, kBandRows);
+    const std::uint32_t first = s.pushed;
+    runtime::parallel_for(band, [&](std::size_t i) {
+      s.resample_row(rows + i * row_bytes, s.ring_row(first + static_cast<std::uint32_t>(i)));
+    });
+    s.pushed += band;
+    rows += band * row_bytes;
+    count -= band;
+    s.drain();
+  }
+}
+
+RgbaImage Resampler::finish() {
+  if (state_->written != state_->target.height) {
+    throw std::logic_error("resampler finished before every source row arrived");
+  }
+  return std::move(state_->out);
+}
+
+Size fit_size(Size source, std::uint32_t max) {
+  if (max == 0 || std::max(source.width, source.height) <= max || source.width == 0 ||
+      source.height == 0) {
+    return source;
+  }
+  const double ratio = std::min(static_cast<double>(max) / source.width,
+                                static_cast<double>(max) / source.height);
+  const auto scaled = [ratio](std::uint32_t length) {
+    return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::round(length * ratio)));
+  };
+  return {scaled(source.width), scaled(source.height)};
+}
+
+RgbaImage resample(const RgbaImage& image, Size target) {
+  Resampler resampler(size_of(image), target);
+  resampler.push_rows(image.pixels.data(), image.height);
+  return resampler.finish();
+}
+
+}  // namespace varaza::imaging

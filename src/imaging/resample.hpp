@@ -1,0 +1,50 @@
+#pragma once
+// Lanczos (a = 3) resampling of RGBA images, each channel on its own (straight alpha), in
+// two separable passes with float intermediates.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/rgba_image.hpp"
+
+namespace varaza::imaging {
+
+struct Size {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+inline Size size_of(const RgbaImage& image) { return {image.width, image.height}; }
+
+// `source` fitted into a `max` x `max` square with its aspect ratio kept: ratio =
+// min(max / width, max / height) in doubles, each side rounded (halves away from zero) and
+// at least 1. `source` itself when `max` is 0, when its longer side is at most `max` (never
+// enlarged) or when it has no pixels.
+Size fit_size(Size source, std::uint32_t max);
+
+// Resamples a stream of source rows, pushed top to bottom in groups of any size, into a
+// `target` image. Memory stays at a few dozen intermediate rows whatever the source
+// height, so a decoder can feed it without ever holding the whole source. The passes run
+// on runtime::parallel_for. Both sizes must be non-empty.
+class Resampler {
+ public:
+  Resampler(Size source, Size target);
+  ~Resampler();
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+
+  // The next `count` source rows, tightly packed RGBA.
+  void push_rows(const std::uint8_t* rows, std::uint32_t count);
+  // The result, once every source row was pushed.
+  RgbaImage finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// `image` resampled to exactly `target`; the same arithmetic as a Resampler fed row by row.
+RgbaImage resample(const RgbaImage& image, Size target);
+
+}  // namespace varaza::imaging

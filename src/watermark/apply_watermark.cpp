@@ -1,0 +1,132 @@
+#include "watermark/apply_watermark.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "imaging/decode.hpp"
+#include "imaging/read_file.hpp"
+#include "imaging/resample.hpp"
+#include "text/utf8.hpp"
+#include "watermark/composite.hpp"
+#include "watermark/placement.hpp"
+#include "watermark/text_layout.hpp"
+
+namespace varaza {
+namespace {
+
+// The text is measured at this size first, then scaled to the watermark box.
+constexpr float kMeasuringPx = 1000;
+constexpr float kSmallestPx = 4;
+// Transparent border around the text's ink on its layer.
+constexpr float kLayerBorder = 2;
+
+float clamp_fraction(float value) { return value > 0 ? std::min(value, 1.0f) : 0; }
+
+// A float length as a pixel count: negative gives 0, too large the maximum, at least 1.
+std::uint32_t layer_length(float length) {
+  constexpr float kMax = static_cast<float>(std::numeric_limits<std::uint32_t>::max());
+  const float clamped = std::clamp(length, 0.0f, kMax);
+  return std::max<std::uint32_t>(1, clamped >= kMax ? std::numeric_limits<std::uint32_t>::max()
+                                                    : static_cast<std::uint32_t>(clamped));
+}
+
+// What every watermark needs from the photo and the preset.
+struct Frame {
+  std::uint32_t width;
+  std::uint32_t height;
+  float box_width;   // the watermark box, not rounded
+  float box_height;
+  std::int64_t margin;
+  float opacity;
+  WatermarkPosition position;
+  std::vector<FaceBox> faces;
+};
+
+Result<RgbaImage> draw_text_watermark(RgbaImage canvas, const std::string& text, const Frame& frame) {
+  auto font = WatermarkFont::load_embedded();
+  if (!font) return unexpected(AppError::with_detail(ErrorCode::fontLoadFailed, font.error()));
+  const std::vector<RunGlyph> run = glyph_run(font->face(), code_points(text));
+
+  float px = kMeasuringPx;
+  const TextSize measured = measure(lay_out(font->face(), run, px));
+  if (measured.width != 0 && measured.height != 0) {
+    px = std::max(kSmallestPx, kMeasuringPx * std::min(frame.box_width / measured.width,
+                                                        frame.box_height / measured.height));
+  }
+  const TextLayout layout = lay_out(font->face(), run, px);
+  const TextSize size = measure(layout);
+  const Offset at = place_watermark(frame.position, frame.width, frame.height, size.width,
+                                    size.height, frame.margin, frame.faces);
+  if (layout.glyphs.empty()) return canvas;
+
+  // The text goes onto its own layer first so the opacity fades it as a whole.
+  const InkBox ink = ink_box(layout);
+  const auto x = static_cast<float>(at.x);
+  const auto y = static_cast<float>(at.y);
+  const float left = ink.min_x + x - kLayerBorder;
+  const float top = ink.min_y + y - kLayerBorder;
+  RgbaImage layer = RgbaImage::blank(layer_length(std::ceil(ink.max_x + x + kLayerBorder - left)),
+                                     layer_length(std::ceil(ink.max_y + y + kLayerBorder - top)));
+  draw_text(*font, layout, layer, std::llround(x - left), std::llround(y - top));
+  apply_opacity(layer, frame.opacity);
+  composite(canvas, layer,
+            {static_cast<std::int64_t>(std::floor(left)), static_cast<std::int64_t>(std::floor(top))});
+  return canvas;
+}
+
+Result<RgbaImage> draw_logo_watermark(RgbaImage canvas, const std::string& path, const Frame& frame) {
+  const auto unreadable = [&](std::string detail) {
+    return unexpected(AppError::with_path(ErrorCode::logoUnreadable, path, std::move(detail)));
+  };
+  auto bytes = imaging::read_file(path);
+  if (!bytes) return unreadable(std::move(bytes).error());
+  auto format = imaging::format_for_path(path);
+  if (!format) return unreadable(std::move(format).error());
+  // A logo is drawn as stored: its own orientation is not applied.
+  auto decoded = imaging::decode_image(*format, *bytes);
+  if (!decoded) return unreadable(std::move(decoded).error());
+  RgbaImage logo = std::move(decoded->image);
+  if (logo.width == 0 || logo.height == 0) {
+    return unexpected(AppError::with_path(ErrorCode::logoEmpty, path));
+  }
+
+  const float factor = std::min(frame.box_width / logo.width, frame.box_height / logo.height);
+  const imaging::Size size{static_cast<std::uint32_t>(std::max(1.0f, logo.width * factor)),
+                           static_cast<std::uint32_t>(std::max(1.0f, logo.height * factor))};
+  if (size != imaging::size_of(logo)) logo = imaging::resample(logo, size);
+  apply_opacity(logo, frame.opacity);
+  const Offset at = place_watermark(frame.position, frame.width, frame.height, size.width,
+                                    size.height, frame.margin, frame.faces);
+  composite(canvas, logo, at);
+  return canvas;
+}
+
+}  // namespace
+
+Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
+                                  const FaceFinder& find_faces) {
+  const float scale = clamp_fraction(preset.scale);
+  const float margin = clamp_fraction(preset.margin);
+  Frame frame{
+      .width = photo.width,
+      .height = photo.height,
+      .box_width = std::max(1.0f, static_cast<float>(photo.width) * scale),
+      .box_height = std::max(1.0f, static_cast<float>(photo.height) * scale),
+      .margin = static_cast<std::int64_t>(
+          std::round(margin * static_cast<float>(std::min(photo.width, photo.height)))),
+      .opacity = clamp_fraction(preset.opacity),
+      .position = preset.position,
+      .faces = {},
+  };
+  // Faces are looked for before anything else, whatever is drawn.
+  if (preset.position.value == WatermarkPosition::automatic && find_faces) {
+    frame.faces = find_faces(photo);
+  }
+  if (const auto* text = std::get_if<WatermarkText>(&preset.content.value)) {
+    return draw_text_watermark(std::move(photo), text->text, frame);
+  }
+  return draw_logo_watermark(std::move(photo), std::get<WatermarkLogo>(preset.content.value).path, frame);
+}
+
+}  // namespace varaza

@@ -1,0 +1,17 @@
+#pragma once
+// Drawing the preset's watermark onto a fitted, upright photo.
+#include "error/app_error.hpp"
+#include "imaging/rgba_image.hpp"
+#include "watermark/face_box.hpp"
+#include "watermark/watermark_preset.hpp"
+
+namespace varaza {
+
+// Returns `photo` with the preset's text or logo composited at its position, sized to the
+// preset's scale and faded by its opacity. For "auto" the faces come from `find_faces`
+// (none without it, which makes "auto" behave as "random"). The font is parsed and the
+// logo file read anew on every call. Errors: fontLoadFailed, logoUnreadable, logoEmpty.
+Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
+                                  const FaceFinder& find_faces);
+
+}  // namespace varaza

@@ -1,0 +1,17 @@
+#pragma once
+// Opacity and source-over compositing of a watermark layer, straight alpha.
+#include "imaging/rgba_image.hpp"
+#include "watermark/placement.hpp"
+
+namespace varaza {
+
+// Every pixel's alpha becomes round(alpha * opacity), halves away from zero, clamped to
+// 0-255; colour is left as it is.
+void apply_opacity(RgbaImage& image, float opacity);
+
+// Draws `watermark` over `canvas` with its top-left corner at `at`; what falls outside
+// the canvas is clipped. Alpha 0 keeps the canvas pixel, 255 replaces it; between, the
+// straight-alpha "over" blend in floats, truncated back to bytes.
+void composite(RgbaImage& canvas, const RgbaImage& watermark, Offset at);
+
+}  // namespace varaza

@@ -1,0 +1,14 @@
+#pragma once
+// The size fitting of the published photo and its thumbnail.
+#include <cstdint>
+
+#include "imaging/rgba_image.hpp"
+
+namespace varaza {
+
+// `image` scaled into a `max` x `max` square with its aspect ratio kept (Lanczos, a = 3),
+// the sizes of imaging::fit_size: the long side becomes exactly `max`. An unchanged copy
+// when `max` is 0 or the long side is at most `max`: photos are never enlarged.
+RgbaImage resize_to_fit(const RgbaImage& image, std::uint32_t max);
+
+}  // namespace varaza

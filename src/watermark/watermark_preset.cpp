@@ -1,0 +1,51 @@
+#include "watermark/watermark_preset.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace varaza {
+namespace {
+
+constexpr std::array<std::string_view, 7> kPositionNames{
+    "topLeft", "topRight", "bottomLeft", "bottomRight", "center", "auto", "random"};
+
+struct ContentTag {
+  std::string kind;
+  static auto json_fields() { return std::tuple{json::field("kind", &ContentTag::kind)}; }
+};
+
+template <class Variant>
+json::Read<WatermarkContent> read_variant(const json::Value& value) {
+  auto variant = json::read<Variant>(value);
+  if (!variant) return unexpected(std::move(variant).error());
+  return WatermarkContent{std::move(*variant)};
+}
+
+}  // namespace
+
+json::Read<WatermarkContent> WatermarkContent::json_read(const json::Value& value) {
+  if (value.kind != json::Value::Kind::object) {
+    return unexpected(json::type_error(value, "a watermark content object"));
+  }
+  auto tag = json::read<ContentTag>(value);
+  if (!tag) return unexpected(std::move(tag).error());
+  if (tag->kind == "text") return read_variant<WatermarkText>(value);
+  if (tag->kind == "logo") return read_variant<WatermarkLogo>(value);
+  return unexpected("unknown variant `" + tag->kind + "`, expected `text` or `logo`");
+}
+
+json::Read<WatermarkPosition> WatermarkPosition::json_read(const json::Value& value) {
+  if (value.kind != json::Value::Kind::string) {
+    return unexpected(json::type_error(value, "a watermark position name"));
+  }
+  for (std::size_t i = 0; i < kPositionNames.size(); ++i) {
+    if (value.string == kPositionNames[i]) return WatermarkPosition{static_cast<Value>(i)};
+  }
+  std::string message = "unknown variant `" + value.string + "`, expected one of ";
+  for (std::size_t i = 0; i < kPositionNames.size(); ++i) {
+    message += (i ? ", `" : "`") + std::string(kPositionNames[i]) + "`";
+  }
+  return unexpected(std::move(message));
+}
+
+}  // namespace varaza

@@ -1,0 +1,200 @@
+#include "imaging/decode.hpp"
+
+#include <gtest/gtest.h>
+
+#include "imaging/resample.hpp"
+#include "support/image_fixtures.hpp"
+
+namespace varaza::imaging {
+namespace {
+
+using testing::Bytes;
+using testing::Pixel;
+
+// Distinct colours and alphas everywhere, so a lossless decode must give them back exactly.
+RgbaImage varied_image(std::uint32_t width = 7, std::uint32_t height = 5) {
+  return testing::pattern_image(width, height, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+    return {std::uint8_t(x * 30 + 5), std::uint8_t(y * 40 + 3), std::uint8_t(x * y * 7),
+            std::uint8_t(255 - x * 10 - y)};
+  });
+}
+
+RgbaImage decoded(ImageFormat format, const Bytes& bytes) {
+  auto image = decode_image(format, bytes);
+  EXPECT_TRUE(image) << (image ? "" : image.error());
+  return image ? std::move(image->image) : RgbaImage{};
+}
+
+// Alpha made opaque, colour as given.
+RgbaImage opaque(RgbaImage image) {
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+
+// Red channel as grey, with the given alpha treatment.
+RgbaImage as_grey(RgbaImage image, bool keep_alpha) {
+  for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+    image.pixels[i + 1] = image.pixels[i + 2] = image.pixels[i];
+    if (!keep_alpha) image.pixels[i + 3] = 255;
+  }
+  return image;
+}
+
+TEST(DecodeImage, LosslessFormatsGiveTheStoredSamplesBack) {
+  const RgbaImage source = varied_image();
+  struct Case {
+    const char* name;
+    ImageFormat format;
+    Bytes bytes;
+    RgbaImage expected;
+  };
+  const Case cases[] = {
+      {"png rgba 8", ImageFormat::png, testing::png_file(source), source},
+      {"png rgba 16", ImageFormat::png, testing::png_file(source, {.bit_depth = 16}), source},
+      {"png rgb", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::rgb}), opaque(source)},
+      {"png grey", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::grey}), as_grey(source, false)},
+      {"png grey alpha 16", ImageFormat::png,
+       testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .bit_depth = 16}), as_grey(source, true)},
+      {"webp", ImageFormat::webp, testing::webp_file(source), source},
+      {"tiff rgb 8", ImageFormat::tiff, testing::tiff_file(source), opaque(source)},
+      {"tiff rgba 8", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4}), source},
+      {"tiff rgba 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 4}), source},
+      {"tiff grey 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 1}), as_grey(source, false)},
+  };
+  for (const Case& c : cases) {
+    const RgbaImage image = decoded(c.format, c.bytes);
+    EXPECT_EQ(image.width, c.expected.width) << c.name;
+    EXPECT_EQ(image.height, c.expected.height) << c.name;
+    EXPECT_EQ(image.pixels, c.expected.pixels) << c.name;
+  }
+}
+
+TEST(DecodeImage, SixteenBitSamplesAreRoundedToEightBits) {
+  // 0x12F0 is nearer to 19 * 257 than to 18 * 257, although its high byte is 18.
+  const RgbaImage source = testing::solid_image(2, 2, {18, 18, 18, 255});
+  const RgbaImage image = decoded(ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .sixteen_bit_offset = 0x12F0 - 18 * 257}));
+  EXPECT_EQ(testing::pixel_at(image, 0, 0), (Pixel{19, 19, 19, 255}));
+}
+
+TEST(DecodeImage, JpegColourAndGreyComeOutOpaque) {
+  const RgbaImage source = testing::solid_image(16, 8, {200, 60, 30, 255});
+  for (bool grey : {false, true}) {
+    const RgbaImage image = decoded(ImageFormat::jpeg, testing::jpeg_file(source, {.grey = grey}));
+    ASSERT_EQ(image.width, 16u);
+    ASSERT_EQ(image.height, 8u);
+    const Pixel p = testing::pixel_at(image, 5, 5);
+    if (grey) {
+      EXPECT_EQ(p[0], p[1]);
+      EXPECT_EQ(p[1], p[2]);
+    } else {
+      EXPECT_NEAR(p[0], 200, 3);
+      EXPECT_NEAR(p[1], 60, 3);
+      EXPECT_NEAR(p[2], 30, 3);
+    }
+    EXPECT_EQ(p[3], 255);
+  }
+}
+
+TEST(DecodeImage, ReadsTheOrientationWhereEachFormatKeepsIt) {
+  const RgbaImage source = varied_image();
+  const std::pair<ImageFormat, Bytes> files[] = {
+      {ImageFormat::jpeg, testing::jpeg_file(source, {.orientation = 6})},
+      {ImageFormat::png, testing::png_file(source, {.orientation = 6})},
+      {ImageFormat::webp, testing::webp_file(source, 6)},
+      {ImageFormat::tiff, testing::tiff_file(source, {.orientation = 6})},
+  };
+  for (const auto& [format, bytes] : files) {
+    auto image = decode_image(format, bytes);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->orientation, Orientation::rotate_90) << static_cast<int>(format);
+    // Decoding leaves the pixels as stored.
+    EXPECT_EQ(image->image.width, 7u);
+    if (format == ImageFormat::png || format == ImageFormat::webp) EXPECT_EQ(image->image.pixels, source.pixels);
+    if (format == ImageFormat::tiff) EXPECT_EQ(image->image.pixels, opaque(source).pixels);
+  }
+  auto plain = decode_image(ImageFormat::jpeg, testing::jpeg_file(source));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->orientation, Orientation::upright);
+}
+
+Bytes truncated(Bytes bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+TEST(DecodeImage, BrokenFilesFailWithTheLibrarysMessage) {
+  const RgbaImage source = testing::pattern_image(64, 64, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+    return {std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t((x ^ y) * 4), 255};
+  });
+  const Bytes jpeg = testing::jpeg_file(source);
+  const Bytes png = testing::png_file(source);
+  struct Case {
+    ImageFormat format;
+    Bytes bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {ImageFormat::jpeg, truncated(jpeg, jpeg.size() / 2), "Premature end of JPEG file"},
+      {ImageFormat::jpeg, png, "Not a JPEG file: starts with 0x89 0x50"},
+      {ImageFormat::jpeg, {}, "Empty input file"},
+      {ImageFormat::png, jpeg, "Not a PNG file"},
+      {ImageFormat::png, truncated(png, png.size() / 2), "the PNG data is truncated"},
+      {ImageFormat::webp, png, "invalid WebP data (bitstream error)"},
+      {ImageFormat::webp, truncated(testing::webp_file(source), 60), "the WebP data is truncated"},
+      {ImageFormat::tiff, png, "Not a TIFF"},
+  };
+  for (const Case& c : cases) {
+    auto image = decode_image(c.format, c.bytes);
+    ASSERT_FALSE(image) << c.message;
+    EXPECT_NE(image.error().find(c.message), std::string::npos) << image.error();
+  }
+}
+
+// A header that claims a huge image: the limit refuses it before any pixel is allocated.
+TEST(DecodeImage, RefusesImagesBeyondTheDecodedSizeLimit) {
+  Bytes jpeg = testing::jpeg_file(testing::solid_image(8, 8, {1, 2, 3, 255}));
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length(2) precision(1) height(2) width(2)
+      jpeg[i + 5] = 0xFF, jpeg[i + 6] = 0xDC;        // 65500 rows
+      jpeg[i + 7] = 0xFF, jpeg[i + 8] = 0xDC;        // 65500 columns: 12.9 GB of RGB
+      break;
+    }
+  }
+  auto image = decode_image(ImageFormat::jpeg, jpeg);
+  ASSERT_FALSE(image);
+  EXPECT_NE(image.error().find("512 MiB"), std::string::npos) << image.error();
+
+  EXPECT_TRUE(check_decoded_size(16384, 8192, 4));       // exactly 512 MiB
+  EXPECT_FALSE(check_decoded_size(16384, 8193, 4));
+  EXPECT_FALSE(check_decoded_size(0xFFFFFFFF, 0xFFFFFFFF, 8));  // no wrap-around
+}
+
+TEST(FormatForPath, ChoosesByExtensionAlone) {
+  EXPECT_EQ(*format_for_path("/p/a.JPG"), ImageFormat::jpeg);
+  EXPECT_EQ(*format_for_path("/p/a.jpeg"), ImageFormat::jpeg);
+  EXPECT_EQ(*format_for_path("/p/a.Png"), ImageFormat::png);
+  EXPECT_EQ(*format_for_path("/p/a.webp"), ImageFormat::webp);
+  EXPECT_EQ(*format_for_path("/p/a.tif"), ImageFormat::tiff);
+  EXPECT_EQ(*format_for_path("/p/a.TIFF"), ImageFormat::tiff);
+  EXPECT_FALSE(format_for_path("/p/a.gif"));
+  EXPECT_FALSE(format_for_path("/p/.jpg"));
+  EXPECT_FALSE(format_for_path("/p.jpg/photo"));
+}
+
+TEST(DecodeFitted, StreamingAJpegThroughTheResamplerEqualsResamplingTheWholeImage) {
+  const RgbaImage source = testing::pattern_image(301, 203, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+    return {std::uint8_t(x), std::uint8_t(y), std::uint8_t((x * y) >> 4), 255};
+  });
+  const Bytes jpeg = testing::jpeg_file(source, {.subsampled = true});
+  auto whole = decode_image(ImageFormat::jpeg, jpeg);
+  auto fitted = decode_fitted(ImageFormat::jpeg, jpeg, 100);
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(fitted);
+  const RgbaImage expected = resample(whole->image, fit_size(size_of(whole->image), 100));
+  EXPECT_EQ(fitted->image.width, 100u);
+  EXPECT_EQ(fitted->image.height, 67u);
+  EXPECT_EQ(fitted->image.pixels, expected.pixels);
+}
+
+}  // namespace
+}  // namespace varaza::imaging

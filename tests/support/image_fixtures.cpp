@@ -1,0 +1,239 @@
+#include "support/image_fixtures.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include "support/temp_folder.hpp"
+
+namespace varaza::testing {
+namespace {
+
+void put16(Bytes& out, std::uint16_t v, bool big) {
+  if (big) out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+  else out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+}
+void put32(Bytes& out, std::uint32_t v, bool big) {
+  if (big) { put16(out, std::uint16_t(v >> 16), big); put16(out, std::uint16_t(v), big); }
+  else { put16(out, std::uint16_t(v), big); put16(out, std::uint16_t(v >> 16), big); }
+}
+
+}  // namespace
+
+RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
+                        const std::function<Pixel(std::uint32_t, std::uint32_t)>& colour) {
+  RgbaImage image = RgbaImage::blank(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Pixel p = colour(x, y);
+      std::memcpy(image.at(x, y), p.data(), 4);
+    }
+  }
+  return image;
+}
+
+RgbaImage solid_image(std::uint32_t width, std::uint32_t height, Pixel colour) {
+  return pattern_image(width, height, [&](std::uint32_t, std::uint32_t) { return colour; });
+}
+
+RgbaImage quadrant_image(std::uint32_t width, std::uint32_t height) {
+  return pattern_image(width, height, [&](std::uint32_t x, std::uint32_t y) -> Pixel {
+    const bool right = x >= width / 2, bottom = y >= height / 2;
+    if (!right && !bottom) return {255, 0, 0, 255};
+    if (right && !bottom) return {0, 255, 0, 255};
+    if (!right) return {0, 0, 255, 255};
+    return {255, 255, 255, 255};
+  });
+}
+
+Pixel pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  Pixel p;
+  std::memcpy(p.data(), image.at(x, y), 4);
+  return p;
+}
+
+Bytes exif_with_orientation(std::uint16_t orientation, bool big, bool exif_header) {
+  Bytes out;
+  if (exif_header) out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
+  out.insert(out.end(), big ? std::initializer_list<std::uint8_t>{'M', 'M'} : std::initializer_list<std::uint8_t>{'I', 'I'});
+  put16(out, 42, big);
+  put32(out, 8, big);   // first directory right after the header
+  put16(out, 1, big);   // one entry
+  put16(out, 274, big);
+  put16(out, 3, big);   // SHORT
+  put32(out, 1, big);
+  put16(out, orientation, big);
+  put16(out, 0, big);
+  put32(out, 0, big);   // no further directory
+  return out;
+}
+
+Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = image.width;
+  info.image_height = image.height;
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&info);
+  if (options.grey) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+  jpeg_set_quality(&info, options.quality, TRUE);
+  if (!options.subsampled) {
+    for (int i = 0; i < info.num_components; ++i) {
+      info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
+    }
+  }
+  jpeg_start_compress(&info, TRUE);
+  if (options.orientation != 0) {
+    const Bytes exif = exif_with_orientation(options.orientation, true, true);
+    jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+  }
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPROW>(image.row(info.next_scanline));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+}
+
+Bytes png_file(const RgbaImage& image, const PngFixture& options) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
+        target->insert(target->end(), data, data + n);
+      },
+      nullptr);
+  const int colour_type = options.colour == PngColour::grey         ? PNG_COLOR_TYPE_GRAY
+                          : options.colour == PngColour::grey_alpha ? PNG_COLOR_TYPE_GRAY_ALPHA
+                          : options.colour == PngColour::rgb        ? PNG_COLOR_TYPE_RGB
+                                                                    : PNG_COLOR_TYPE_RGBA;
+  png_set_IHDR(png, info, image.width, image.height, options.bit_depth, colour_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  Bytes exif;
+  if (options.orientation != 0) {
+    exif = exif_with_orientation(options.orientation);
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
+  }
+  png_write_info(png, info);
+  const int channels = options.colour == PngColour::grey ? 1 : options.colour == PngColour::grey_alpha ? 2
+                     : options.colour == PngColour::rgb ? 3 : 4;
+  const int sample_bytes = options.bit_depth / 8;
+  Bytes row(std::size_t{image.width} * channels * sample_bytes);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::size_t at = 0;
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.at(x, y);
+      const std::uint8_t grey_and_alpha[] = {p[0], p[3]};  // grey taken from red
+      const std::uint8_t* samples = channels <= 2 ? grey_and_alpha : p;
+      for (int c = 0; c < channels; ++c) {
+        const std::uint8_t v = samples[c];
+        for (int b = 0; b < sample_bytes; ++b) row[at++] = v;  // 16 bits: v * 257
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes webp_file(const RgbaImage& image, std::uint16_t orientation) {
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(image.pixels.data(), static_cast<int>(image.width),
+                                                  static_cast<int>(image.height),
+                                                  static_cast<int>(image.row_bytes()), &encoded);
+  if (size == 0) throw std::runtime_error("WebP encoding failed");
+  Bytes bytes(encoded, encoded + size);
+  WebPFree(encoded);
+  if (orientation == 0) return bytes;
+  WebPMux* mux = WebPMuxNew();
+  const WebPData picture{bytes.data(), bytes.size()};
+  const Bytes exif = exif_with_orientation(orientation, false);
+  const WebPData exif_data{exif.data(), exif.size()};
+  WebPData assembled{nullptr, 0};
+  if (WebPMuxSetImage(mux, &picture, 1) != WEBP_MUX_OK ||
+      WebPMuxSetChunk(mux, "EXIF", &exif_data, 1) != WEBP_MUX_OK ||
+      WebPMuxAssemble(mux, &assembled) != WEBP_MUX_OK) {
+    throw std::runtime_error("WebP muxing failed");
+  }
+  Bytes with_exif(assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return with_exif;
+}
+
+Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
+  TempFolder folder;
+  const std::string path = folder / "fixture.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) throw std::runtime_error("TIFFOpen failed");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, options.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, options.samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, options.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+  if (options.samples == 4) {
+    const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  if (options.orientation != 0) TIFFSetField(tiff, TIFFTAG_ORIENTATION, options.orientation);
+  const int sample_bytes = options.bits / 8;
+  Bytes row(std::size_t{image.width} * options.samples * sample_bytes);
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::size_t at = 0;
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      for (int c = 0; c < options.samples; ++c) {
+        const std::uint8_t v = image.at(x, y)[c];
+        if (sample_bytes == 1) {
+          row[at++] = v;
+        } else {
+          const std::uint16_t wide = static_cast<std::uint16_t>(
+              std::clamp(v * 257 + options.sixteen_bit_offset, 0, 65535));
+          std::memcpy(&row[at], &wide, 2);  // native byte order, as libtiff expects
+          at += 2;
+        }
+      }
+    }
+    if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) throw std::runtime_error("TIFF write failed");
+  }
+  TIFFClose(tiff);
+  return read_whole_file(path);
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Bytes read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace varaza::testing

@@ -1,0 +1,59 @@
+#pragma once
+// Small image files made in the tests, through the codec libraries themselves.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/rgba_image.hpp"
+
+namespace varaza::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+using Pixel = std::array<std::uint8_t, 4>;
+
+RgbaImage solid_image(std::uint32_t width, std::uint32_t height, Pixel colour);
+RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
+                        const std::function<Pixel(std::uint32_t x, std::uint32_t y)>& colour);
+// Each quarter its own colour: red top-left, green top-right, blue bottom-left, white
+// bottom-right; shows every turn and mirror even after lossy compression.
+RgbaImage quadrant_image(std::uint32_t width, std::uint32_t height);
+Pixel pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y);
+
+// An EXIF block holding only the Orientation tag, as a TIFF structure in the given byte
+// order; `exif_header` puts "Exif\0\0" in front (as JPEG's APP1 carries it).
+Bytes exif_with_orientation(std::uint16_t orientation, bool big_endian = true, bool exif_header = false);
+
+struct JpegFixture {
+  int quality = 95;
+  bool subsampled = false;    // 4:2:0 instead of 4:4:4
+  bool grey = false;
+  std::uint16_t orientation = 0;  // 0: no EXIF block
+};
+Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options = {});
+
+enum class PngColour { grey, grey_alpha, rgb, rgba };
+struct PngFixture {
+  PngColour colour = PngColour::rgba;
+  int bit_depth = 8;  // 8 or 16; 16-bit samples are the 8-bit value times 257
+  std::uint16_t orientation = 0;
+};
+Bytes png_file(const RgbaImage& image, const PngFixture& options = {});
+
+// Lossless, so decoded pixels match exactly.
+Bytes webp_file(const RgbaImage& image, std::uint16_t orientation = 0);
+
+struct TiffFixture {
+  int bits = 8;          // 8 or 16
+  int samples = 3;       // 1 grey, 3 RGB, 4 RGB with unassociated alpha
+  std::uint16_t orientation = 0;  // 0: no Orientation tag
+  // 16-bit samples: value * 257, plus this (so rounding to 8 bits can be seen).
+  int sixteen_bit_offset = 0;
+};
+Bytes tiff_file(const RgbaImage& image, const TiffFixture& options = {});
+
+void write_file(const std::string& path, const Bytes& bytes);
+Bytes read_whole_file(const std::string& path);
+
+}  // namespace varaza::testing
