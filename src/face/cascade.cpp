@@ -10,9 +10,9 @@
 #include "face/lab.hpp"
 #include "face/merge.hpp"
 #include "face/mlp.hpp"
-#include "face/parallel.hpp"
 #include "face/resample.hpp"
 #include "face/surf.hpp"
+#include "face/worker_pool.hpp"
 
 namespace varaza::face {
 namespace {
@@ -68,6 +68,7 @@ struct Worker {
   std::vector<double> rows;
   std::vector<Hit> hits;
   PatchScratch patching;
+  MergeScratch merging;
   std::array<std::uint8_t, kPatchPixels> patch{};
   SurfMap surf;
   MlpScratch mlp;
@@ -83,7 +84,8 @@ Detection to_detection(const ScoredBox& box) {
 struct Cascade::State {
   FaceModel model;
   float largest_scale;
-  std::vector<std::unique_ptr<Worker>> workers;
+  WorkerPool pool;
+  std::vector<std::unique_ptr<Worker>> workers;  // one for each of the pool's threads
 
   GreyView image;
   std::vector<Level> levels;  // the first `level_count` are this image's
@@ -98,10 +100,11 @@ struct Cascade::State {
   MergeScratch merging;
   DetectionReport report;
 
-  State(FaceModel read, CascadeSettings settings) : model(std::move(read)), largest_scale(settings.largest_scale) {
-    std::size_t count = settings.workers != 0 ? settings.workers : std::thread::hardware_concurrency();
-    count = std::max<std::size_t>(count, 1);
-    for (std::size_t i = 0; i < count; ++i) workers.push_back(std::make_unique<Worker>());
+  State(FaceModel read, CascadeSettings settings)
+      : model(std::move(read)),
+        largest_scale(settings.largest_scale),
+        pool(settings.workers != 0 ? settings.workers : std::thread::hardware_concurrency()) {
+    for (std::size_t i = 0; i < pool.workers(); ++i) workers.push_back(std::make_unique<Worker>());
     outputs.resize(model.hierarchies.size());
     std::size_t stage_count = 0;
     for (std::size_t h = 0; h < model.hierarchies.size(); ++h) {
@@ -114,8 +117,7 @@ struct Cascade::State {
   }
 
   void parallel(std::size_t count, const std::function<void(std::size_t, Worker&)>& body) {
-    for_each_parallel(count, workers.size(),
-                      [&](std::size_t item, std::size_t worker) { body(item, *workers[worker]); });
+    pool.run(count, [&](std::size_t item, std::size_t worker) { body(item, *workers[worker]); });
   }
 
   const LabStage& lab_stage(std::size_t classifier) const {
@@ -238,11 +240,11 @@ struct Cascade::State {
     auto& lists = outputs.front();
     for (auto& list : lists) list.clear();
     for (const Hit& hit : hits) lists[static_cast<std::size_t>(hit.stage)].push_back(hit.box);
-    for (std::size_t v = 0; v < views; ++v) {
-      report.stages[v].accepted = lists[v].size();
-      merge_overlapping(lists[v], kFirstMergeOverlap, merging);
-      report.stages[v].kept = lists[v].size();
-    }
+    for (std::size_t v = 0; v < views; ++v) report.stages[v].accepted = lists[v].size();
+    parallel(views, [&](std::size_t v, Worker& worker) {
+      merge_overlapping(lists[v], kFirstMergeOverlap, worker.merging);
+    });
+    for (std::size_t v = 0; v < views; ++v) report.stages[v].kept = lists[v].size();
   }
 
   // Each later classifier takes the concatenated lists of its sources and passes them through
