@@ -24,6 +24,11 @@ constexpr float kFinalMergeOverlap = 0.3f;  // after the last stage of the last 
 constexpr float kFinalScore = 3.85f;
 constexpr int kBandRows = 32;     // rows of a level resampled or coded as one item
 constexpr std::size_t kBoxesPerItem = 8;
+constexpr std::size_t kMostWorkers = 16;  // beyond this, threads cost more than they bring
+
+std::size_t default_workers() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+}
 
 struct Level {
   int width = 0;
@@ -103,7 +108,7 @@ struct Cascade::State {
   State(FaceModel read, CascadeSettings settings)
       : model(std::move(read)),
         largest_scale(settings.largest_scale),
-        pool(settings.workers != 0 ? settings.workers : std::thread::hardware_concurrency()) {
+        pool(settings.workers != 0 ? settings.workers : default_workers()) {
     for (std::size_t i = 0; i < pool.workers(); ++i) workers.push_back(std::make_unique<Worker>());
     outputs.resize(model.hierarchies.size());
     std::size_t stage_count = 0;
@@ -116,7 +121,8 @@ struct Cascade::State {
     report.stages.resize(stage_count);
   }
 
-  void parallel(std::size_t count, const std::function<void(std::size_t, Worker&)>& body) {
+  template <class Body>
+  void parallel(std::size_t count, const Body& body) {
     pool.run(count, [&](std::size_t item, std::size_t worker) { body(item, *workers[worker]); });
   }
 
@@ -187,7 +193,7 @@ struct Cascade::State {
       for (std::size_t c = 0; c < level.offsets.size(); ++c) {
         plan_learner_offsets(lab_stage(c), level.width, level.offsets[c]);
       }
-      add_bands(l, level.height - 8);
+      add_bands(l, level.height - kLabBlock + 1);
     }
     parallel(bands.size(), [&](std::size_t item, Worker& worker) {
       const Band& band = bands[item];

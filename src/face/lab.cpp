@@ -30,7 +30,7 @@ void compute_lab_codes(GreyView level, int row_begin, int row_end, std::uint8_t*
   for (int r = 0; r < cell_rows; ++r) {
     cell_row(level, row_begin + r, cells.data() + static_cast<std::ptrdiff_t>(r) * cell_width);
   }
-  const int code_width = level.width - 3 * kCell + 1;
+  const int code_width = level.width - kLabBlock + 1;
   for (int y = row_begin; y < row_end; ++y) {
     const std::uint16_t* top = cells.data() + static_cast<std::ptrdiff_t>(y - row_begin) * cell_width;
     const std::uint16_t* middle = top + kCell * cell_width;
