@@ -32,8 +32,9 @@ double median_seconds(int runs, const std::function<void()>& work) {
 
 void print_faces(const std::vector<FaceBox>& faces) {
   for (const FaceBox& face : faces) {
-    std::printf("  (%lld, %lld, %llu, %llu)", static_cast<long long>(face.left), static_cast<long long>(face.top),
-                static_cast<unsigned long long>(face.width), static_cast<unsigned long long>(face.height));
+    std::printf("  (%lld, %lld, %llu, %llu)", static_cast<long long>(face.left),
+                static_cast<long long>(face.top), static_cast<unsigned long long>(face.width),
+                static_cast<unsigned long long>(face.height));
   }
   std::printf("\n");
 }

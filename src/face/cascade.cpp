@@ -22,7 +22,7 @@ constexpr int kWindowStep = 4;
 constexpr float kFirstMergeOverlap = 0.8f;  // after the LAB stages and inside a classifier
 constexpr float kFinalMergeOverlap = 0.3f;  // after the last stage of the last hierarchy
 constexpr float kFinalScore = 3.85f;
-constexpr int kBandRows = 32;     // rows of a level resampled or coded as one item
+constexpr int kBandRows = 32;  // rows of a level resampled or coded as one item
 constexpr std::size_t kBoxesPerItem = 8;
 constexpr std::size_t kMostWorkers = 16;  // beyond this, threads cost more than they bring
 
@@ -36,7 +36,7 @@ struct Level {
   float scale = 0;
   const std::uint8_t* pixels = nullptr;  // the input itself, or `resampled`
   std::vector<std::uint8_t> resampled;
-  std::vector<std::uint8_t> codes;       // width bytes a row
+  std::vector<std::uint8_t> codes;  // width bytes a row
   ResampleAxis xs;
   ResampleAxis ys;
   std::vector<std::vector<int>> offsets;  // per LAB stage, into `codes`

@@ -39,7 +39,7 @@ struct DetectionReport {
   std::vector<Detection> candidates;  // the final list, before the score cut
   std::size_t face_count = 0;         // the leading candidates that pass the cut
   int pyramid_levels = 0;
-  std::vector<StageCount> stages;     // one per stage of the model, in model order
+  std::vector<StageCount> stages;  // one per stage of the model, in model order
 
   std::span<const Detection> faces() const { return {candidates.data(), face_count}; }
 };

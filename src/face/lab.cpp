@@ -15,8 +15,8 @@ void cell_row(GreyView level, int y, std::uint16_t* cells) {
   const std::uint8_t* r2 = r1 + level.width;
   const int width = level.width - kCell + 1;
   for (int x = 0; x < width; ++x) {
-    cells[x] = static_cast<std::uint16_t>(r0[x] + r0[x + 1] + r0[x + 2] + r1[x] + r1[x + 1] +
-                                          r1[x + 2] + r2[x] + r2[x + 1] + r2[x + 2]);
+    cells[x] = static_cast<std::uint16_t>(r0[x] + r0[x + 1] + r0[x + 2] + r1[x] + r1[x + 1] + r1[x + 2] +
+                                          r2[x] + r2[x + 1] + r2[x + 2]);
   }
 }
 
@@ -38,10 +38,10 @@ void compute_lab_codes(GreyView level, int row_begin, int row_end, std::uint8_t*
     std::uint8_t* out = codes + static_cast<std::ptrdiff_t>(y) * level.width;
     for (int x = 0; x < code_width; ++x) {
       const std::uint16_t centre = middle[x + 3];
-      out[x] = static_cast<std::uint8_t>(
-          (centre >= top[x]) << 7 | (centre >= top[x + 3]) << 6 | (centre >= top[x + 6]) << 5 |
-          (centre >= middle[x]) << 4 | (centre >= middle[x + 6]) << 3 | (centre >= bottom[x]) << 2 |
-          (centre >= bottom[x + 3]) << 1 | (centre >= bottom[x + 6]));
+      out[x] = static_cast<std::uint8_t>((centre >= top[x]) << 7 | (centre >= top[x + 3]) << 6 |
+                                         (centre >= top[x + 6]) << 5 | (centre >= middle[x]) << 4 |
+                                         (centre >= middle[x + 6]) << 3 | (centre >= bottom[x]) << 2 |
+                                         (centre >= bottom[x + 3]) << 1 | (centre >= bottom[x + 6]));
     }
   }
 }

@@ -104,7 +104,8 @@ void cut_patch(GreyView image, const ScoredBox& box, PatchScratch& scratch, std:
   const std::ptrdiff_t stride = image.width;
   if (box.x >= 0 && box.y >= 0 && box.x + box.width <= image.width && box.y + box.height <= image.height) {
     const std::uint8_t* origin = image.pixels + box.y * stride + box.x;
-    blend_rows(xs, ys, 0, kWindowSize, patch, scratch.rows, [=](int i, int j) -> int { return origin[j * stride + i]; });
+    blend_rows(xs, ys, 0, kWindowSize, patch, scratch.rows,
+               [=](int i, int j) -> int { return origin[j * stride + i]; });
     return;
   }
   // Outside the image the box reads black.

@@ -18,7 +18,8 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::start_helpers() {
   started_ = true;
   try {
-    for (std::size_t worker = 1; worker < workers_; ++worker) helpers_.emplace_back([this, worker] { help(worker); });
+    for (std::size_t worker = 1; worker < workers_; ++worker)
+      helpers_.emplace_back([this, worker] { help(worker); });
   } catch (const std::system_error&) {
     // The threads already started share the items.
   }

@@ -1,12 +1,12 @@
 // Patches cut for the later stages: the box's pixels, black outside the image, resampled to
 // 40 x 40 with edges anchored, weights unclamped and results wrapped to 8 bits.
+#include "face/resample.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#include "face/resample.hpp"
 
 namespace varaza::face {
 namespace {
@@ -44,7 +44,8 @@ std::vector<std::uint8_t> plain_patch(GreyView image, const ScoredBox& box) {
 std::vector<std::uint8_t> textured(int width, int height) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) pixels[y * width + x] = static_cast<std::uint8_t>((x * 37 + y * 11 + x * y) % 256);
+    for (int x = 0; x < width; ++x)
+      pixels[y * width + x] = static_cast<std::uint8_t>((x * 37 + y * 11 + x * y) % 256);
   }
   return pixels;
 }
@@ -53,15 +54,16 @@ TEST(FacePatch, MatchesThePlainRuleInsideAtAndPastTheEdges) {
   const std::vector<std::uint8_t> pixels = textured(120, 90);
   const GreyView image{120, 90, pixels.data()};
   const ScoredBox boxes[] = {
-      {10, 10, 40, 40, 0},  {-7, 3, 40, 40, 0},   {100, -12, 40, 40, 0}, {90, 70, 40, 40, 0},
-      {200, 10, 40, 40, 0}, {0, 0, 120, 90, 0},   {-30, -20, 100, 100, 0}, {5, 6, 57, 57, 0},
-      {60, 50, 33, 33, 0},  {-3, 70, 20, 20, 0},  {110, 80, 2, 2, 0},    {7, 9, 41, 39, 0},
+      {10, 10, 40, 40, 0},  {-7, 3, 40, 40, 0},  {100, -12, 40, 40, 0},   {90, 70, 40, 40, 0},
+      {200, 10, 40, 40, 0}, {0, 0, 120, 90, 0},  {-30, -20, 100, 100, 0}, {5, 6, 57, 57, 0},
+      {60, 50, 33, 33, 0},  {-3, 70, 20, 20, 0}, {110, 80, 2, 2, 0},      {7, 9, 41, 39, 0},
   };
   PatchScratch scratch;
   for (const ScoredBox& box : boxes) {
     std::vector<std::uint8_t> patch(kPatchPixels);
     cut_patch(image, box, scratch, patch.data());
-    EXPECT_EQ(patch, plain_patch(image, box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+    EXPECT_EQ(patch, plain_patch(image, box))
+        << box.x << "," << box.y << " " << box.width << "x" << box.height;
   }
 }
 

@@ -1,11 +1,11 @@
 // The detector's thread pool: every item once, on a worker it names, run after run.
+#include "face/worker_pool.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
 #include <vector>
-
-#include "face/worker_pool.hpp"
 
 namespace varaza::face {
 namespace {
@@ -20,7 +20,8 @@ TEST(FaceWorkerPool, RunsEveryItemOnceRunAfterRun) {
         ++runs[item];
         if (worker >= pool.workers()) worker_in_range = false;
       });
-      for (std::size_t item = 0; item < count; ++item) EXPECT_EQ(runs[item], 1) << workers << " " << count << " " << item;
+      for (std::size_t item = 0; item < count; ++item)
+        EXPECT_EQ(runs[item], 1) << workers << " " << count << " " << item;
       EXPECT_TRUE(worker_in_range);
     }
   }
