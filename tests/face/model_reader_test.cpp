@@ -135,6 +135,8 @@ struct Damage {
   std::ptrdiff_t resize;  // bytes added (or, if negative, cut) at the end instead
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
+
 class FaceModelDamage : public testing::TestWithParam<Damage> {};
 
 TEST_P(FaceModelDamage, IsAnInternalFault) {
@@ -219,6 +221,8 @@ std::vector<unsigned char> small_model(const Variant& variant) {
   }
   return bytes;
 }
+
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
 
 class FaceModelShape : public testing::TestWithParam<Variant> {};
 
