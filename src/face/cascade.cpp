@@ -67,9 +67,13 @@ struct Hit {
   ScoredBox box;
 };
 
+enum class Contrast : std::uint8_t { unknown, enough, flat };
+
 // What one thread needs for its items; kept between detections.
 struct Worker {
   std::vector<std::uint16_t> cells;
+  RowScores scores;
+  std::vector<Contrast> contrast;  // by window of the row being scanned
   std::vector<double> rows;
   std::vector<Hit> hits;
   PatchScratch patching;
@@ -225,15 +229,20 @@ struct Cascade::State {
       const std::uint8_t* codes = level.codes.data() + static_cast<std::ptrdiff_t>(row.y) * level.width;
       const int size = static_cast<int>(static_cast<float>(kWindowSize) / level.scale + 0.5);
       const int top = static_cast<int>(static_cast<float>(row.y) / level.scale + 0.5);
-      for (int x = 0; x <= level.width - kWindowSize; x += kWindowStep) {
-        std::optional<bool> contrast;
-        for (std::size_t v = 0; v < views; ++v) {
-          const std::optional<float> score = score_window(lab_stage(v), level.offsets[v].data(), codes + x);
-          if (!score) continue;
-          if (!contrast) contrast = has_contrast(level.view(), x, row.y);
-          if (!*contrast) break;
+      const int windows = (level.width - kWindowSize) / kWindowStep + 1;
+      worker.contrast.assign(static_cast<std::size_t>(windows), Contrast::unknown);
+      for (std::size_t v = 0; v < views; ++v) {
+        score_row(lab_stage(v), level.offsets[v].data(), codes, windows, kWindowStep, worker.scores);
+        for (const std::uint32_t k : worker.scores.passed) {
+          const int x = static_cast<int>(k) * kWindowStep;
+          Contrast& contrast = worker.contrast[k];
+          if (contrast == Contrast::unknown) {
+            contrast = has_contrast(level.view(), x, row.y) ? Contrast::enough : Contrast::flat;
+          }
+          if (contrast == Contrast::flat) continue;
           const int left = static_cast<int>(static_cast<float>(x) / level.scale + 0.5);
-          worker.hits.push_back({item, x, static_cast<int>(v), {left, top, size, size, *score}});
+          worker.hits.push_back(
+              {item, x, static_cast<int>(v), {left, top, size, size, worker.scores.sums[k]}});
         }
       }
     });

@@ -51,17 +51,29 @@ void plan_learner_offsets(const LabStage& stage, int stride, std::vector<int>& o
   for (const LabPoint& point : stage.points) offsets.push_back(point.y * stride + point.x);
 }
 
-std::optional<float> score_window(const LabStage& stage, const int* offsets, const std::uint8_t* codes) {
-  const float* weights = stage.weights.data();
+void score_row(const LabStage& stage, const int* offsets, const std::uint8_t* codes, int windows, int step,
+               RowScores& scores) {
+  auto& passed = scores.passed;
+  passed.resize(static_cast<std::size_t>(windows));
+  for (int k = 0; k < windows; ++k) passed[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(k);
+  scores.sums.assign(static_cast<std::size_t>(windows), 0.0f);
+  float* sums = scores.sums.data();
   const int learners = stage.learner_count();
-  float sum = 0;
-  for (int group_end = kLabGroup; group_end <= learners; group_end += kLabGroup) {
+  for (int group_end = kLabGroup; group_end <= learners && !passed.empty(); group_end += kLabGroup) {
     for (int i = group_end - kLabGroup; i < group_end; ++i) {
-      sum += weights[i * kLabCodeCount + codes[offsets[i]]];
+      const float* weights = stage.weights.data() + static_cast<std::ptrdiff_t>(i) * kLabCodeCount;
+      const std::uint8_t* at = codes + offsets[i];
+      for (const std::uint32_t k : passed) sums[k] += weights[at[k * step]];
     }
-    if (sum < stage.thresholds[static_cast<std::size_t>(group_end - 1)]) return std::nullopt;
+    // Keeps the windows at or above the threshold without a branch that guesses wrong.
+    const float threshold = stage.thresholds[static_cast<std::size_t>(group_end - 1)];
+    std::size_t kept = 0;
+    for (const std::uint32_t k : passed) {
+      passed[kept] = k;
+      kept += sums[k] >= threshold ? 1 : 0;
+    }
+    passed.resize(kept);
   }
-  return sum;
 }
 
 bool has_contrast(GreyView level, int x, int y) {
