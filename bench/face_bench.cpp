@@ -1,5 +1,6 @@
-// Times face detection on the astronaut photo at 512 x 512 and enlarged to 2048 x 2048, with all
-// processors and with one, plus the building of the detector.
+// Times face detection on the astronaut photo at 512 x 512 and enlarged to 2048 x 2048 (each
+// pixel repeated 4 x 4): FaceDetector::detect on the RGBA photo with every processor, and the
+// grey-image detection alone on one and on two threads; also the building of the detector.
 //
 //   varaza-bench-face [astronaut.png]   (default: the photo fetch-reference-photos.sh fetched)
 #include <algorithm>
@@ -31,8 +32,9 @@ double median_seconds(int runs, const std::function<void()>& work) {
 
 void print_faces(const std::vector<FaceBox>& faces) {
   for (const FaceBox& face : faces) {
-    std::printf("  (%lld, %lld, %llu, %llu)", static_cast<long long>(face.left), static_cast<long long>(face.top),
-                static_cast<unsigned long long>(face.width), static_cast<unsigned long long>(face.height));
+    std::printf("  (%lld, %lld, %llu, %llu)", static_cast<long long>(face.left),
+                static_cast<long long>(face.top), static_cast<unsigned long long>(face.width),
+                static_cast<unsigned long long>(face.height));
   }
   std::printf("\n");
 }
@@ -50,16 +52,18 @@ int main(int argc, char** argv) {
   std::printf("building the detector: %.4f s\n", build);
 
   FaceDetector detector = FaceDetector::create();
-  face::Cascade single(face::read_embedded_face_model(), {.workers = 1});
+  face::Cascade one_thread(face::read_embedded_face_model(), {.workers = 1});
+  face::Cascade two_threads(face::read_embedded_face_model(), {.workers = 2});
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   for (const int factor : {1, 4}) {
     const face_test::Picture rgba = factor == 1 ? *photo : face_test::enlarge(*photo, factor);
     const face_test::Picture grey = face_test::grey_bt601(rgba);
     std::vector<FaceBox> faces;
-    const double all = median_seconds(7, [&] { faces = detector.detect(rgba.rgba()); });
-    const double one = median_seconds(3, [&] { single.detect(grey.grey()); });
-    std::printf("%d x %d: %.4f s on %u threads, %.4f s on one (grey image)\n", rgba.width, rgba.height, all,
-                processors, one);
+    const double all = median_seconds(9, [&] { faces = detector.detect(rgba.rgba()); });
+    const double one = median_seconds(5, [&] { one_thread.detect(grey.grey()); });
+    const double two = median_seconds(5, [&] { two_threads.detect(grey.grey()); });
+    std::printf("%d x %d: %.4f s on %u processors; grey image on 1 thread %.4f s, on 2 threads %.4f s\n",
+                rgba.width, rgba.height, all, processors, one, two);
     print_faces(faces);
   }
   return 0;

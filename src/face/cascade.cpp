@@ -10,9 +10,9 @@
 #include "face/lab.hpp"
 #include "face/merge.hpp"
 #include "face/mlp.hpp"
-#include "face/parallel.hpp"
 #include "face/resample.hpp"
 #include "face/surf.hpp"
+#include "face/worker_pool.hpp"
 
 namespace varaza::face {
 namespace {
@@ -22,8 +22,13 @@ constexpr int kWindowStep = 4;
 constexpr float kFirstMergeOverlap = 0.8f;  // after the LAB stages and inside a classifier
 constexpr float kFinalMergeOverlap = 0.3f;  // after the last stage of the last hierarchy
 constexpr float kFinalScore = 3.85f;
-constexpr int kBandRows = 32;     // rows of a level resampled or coded as one item
+constexpr int kBandRows = 32;  // rows of a level resampled or coded as one item
 constexpr std::size_t kBoxesPerItem = 8;
+constexpr std::size_t kMostWorkers = 16;  // beyond this, threads cost more than they bring
+
+std::size_t default_workers() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+}
 
 struct Level {
   int width = 0;
@@ -31,7 +36,7 @@ struct Level {
   float scale = 0;
   const std::uint8_t* pixels = nullptr;  // the input itself, or `resampled`
   std::vector<std::uint8_t> resampled;
-  std::vector<std::uint8_t> codes;       // width bytes a row
+  std::vector<std::uint8_t> codes;  // width bytes a row
   ResampleAxis xs;
   ResampleAxis ys;
   std::vector<std::vector<int>> offsets;  // per LAB stage, into `codes`
@@ -62,12 +67,17 @@ struct Hit {
   ScoredBox box;
 };
 
+enum class Contrast : std::uint8_t { unknown, enough, flat };
+
 // What one thread needs for its items; kept between detections.
 struct Worker {
   std::vector<std::uint16_t> cells;
+  RowScores scores;
+  std::vector<Contrast> contrast;  // by window of the row being scanned
   std::vector<double> rows;
   std::vector<Hit> hits;
   PatchScratch patching;
+  MergeScratch merging;
   std::array<std::uint8_t, kPatchPixels> patch{};
   SurfMap surf;
   MlpScratch mlp;
@@ -83,7 +93,8 @@ Detection to_detection(const ScoredBox& box) {
 struct Cascade::State {
   FaceModel model;
   float largest_scale;
-  std::vector<std::unique_ptr<Worker>> workers;
+  WorkerPool pool;
+  std::vector<std::unique_ptr<Worker>> workers;  // one for each of the pool's threads
 
   GreyView image;
   std::vector<Level> levels;  // the first `level_count` are this image's
@@ -98,10 +109,11 @@ struct Cascade::State {
   MergeScratch merging;
   DetectionReport report;
 
-  State(FaceModel read, CascadeSettings settings) : model(std::move(read)), largest_scale(settings.largest_scale) {
-    std::size_t count = settings.workers != 0 ? settings.workers : std::thread::hardware_concurrency();
-    count = std::max<std::size_t>(count, 1);
-    for (std::size_t i = 0; i < count; ++i) workers.push_back(std::make_unique<Worker>());
+  State(FaceModel read, CascadeSettings settings)
+      : model(std::move(read)),
+        largest_scale(settings.largest_scale),
+        pool(settings.workers != 0 ? settings.workers : default_workers()) {
+    for (std::size_t i = 0; i < pool.workers(); ++i) workers.push_back(std::make_unique<Worker>());
     outputs.resize(model.hierarchies.size());
     std::size_t stage_count = 0;
     for (std::size_t h = 0; h < model.hierarchies.size(); ++h) {
@@ -113,9 +125,9 @@ struct Cascade::State {
     report.stages.resize(stage_count);
   }
 
-  void parallel(std::size_t count, const std::function<void(std::size_t, Worker&)>& body) {
-    for_each_parallel(count, workers.size(),
-                      [&](std::size_t item, std::size_t worker) { body(item, *workers[worker]); });
+  template <class Body>
+  void parallel(std::size_t count, const Body& body) {
+    pool.run(count, [&](std::size_t item, std::size_t worker) { body(item, *workers[worker]); });
   }
 
   const LabStage& lab_stage(std::size_t classifier) const {
@@ -185,7 +197,7 @@ struct Cascade::State {
       for (std::size_t c = 0; c < level.offsets.size(); ++c) {
         plan_learner_offsets(lab_stage(c), level.width, level.offsets[c]);
       }
-      add_bands(l, level.height - 8);
+      add_bands(l, level.height - kLabBlock + 1);
     }
     parallel(bands.size(), [&](std::size_t item, Worker& worker) {
       const Band& band = bands[item];
@@ -217,15 +229,20 @@ struct Cascade::State {
       const std::uint8_t* codes = level.codes.data() + static_cast<std::ptrdiff_t>(row.y) * level.width;
       const int size = static_cast<int>(static_cast<float>(kWindowSize) / level.scale + 0.5);
       const int top = static_cast<int>(static_cast<float>(row.y) / level.scale + 0.5);
-      for (int x = 0; x <= level.width - kWindowSize; x += kWindowStep) {
-        std::optional<bool> contrast;
-        for (std::size_t v = 0; v < views; ++v) {
-          const std::optional<float> score = score_window(lab_stage(v), level.offsets[v].data(), codes + x);
-          if (!score) continue;
-          if (!contrast) contrast = has_contrast(level.view(), x, row.y);
-          if (!*contrast) break;
+      const int windows = (level.width - kWindowSize) / kWindowStep + 1;
+      worker.contrast.assign(static_cast<std::size_t>(windows), Contrast::unknown);
+      for (std::size_t v = 0; v < views; ++v) {
+        score_row(lab_stage(v), level.offsets[v].data(), codes, windows, kWindowStep, worker.scores);
+        for (const std::uint32_t k : worker.scores.passed) {
+          const int x = static_cast<int>(k) * kWindowStep;
+          Contrast& contrast = worker.contrast[k];
+          if (contrast == Contrast::unknown) {
+            contrast = has_contrast(level.view(), x, row.y) ? Contrast::enough : Contrast::flat;
+          }
+          if (contrast == Contrast::flat) continue;
           const int left = static_cast<int>(static_cast<float>(x) / level.scale + 0.5);
-          worker.hits.push_back({item, x, static_cast<int>(v), {left, top, size, size, *score}});
+          worker.hits.push_back(
+              {item, x, static_cast<int>(v), {left, top, size, size, worker.scores.sums[k]}});
         }
       }
     });
@@ -238,11 +255,11 @@ struct Cascade::State {
     auto& lists = outputs.front();
     for (auto& list : lists) list.clear();
     for (const Hit& hit : hits) lists[static_cast<std::size_t>(hit.stage)].push_back(hit.box);
-    for (std::size_t v = 0; v < views; ++v) {
-      report.stages[v].accepted = lists[v].size();
-      merge_overlapping(lists[v], kFirstMergeOverlap, merging);
-      report.stages[v].kept = lists[v].size();
-    }
+    for (std::size_t v = 0; v < views; ++v) report.stages[v].accepted = lists[v].size();
+    parallel(views, [&](std::size_t v, Worker& worker) {
+      merge_overlapping(lists[v], kFirstMergeOverlap, worker.merging);
+    });
+    for (std::size_t v = 0; v < views; ++v) report.stages[v].kept = lists[v].size();
   }
 
   // Each later classifier takes the concatenated lists of its sources and passes them through

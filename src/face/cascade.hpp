@@ -16,7 +16,7 @@ struct CascadeSettings {
   // Scale of the largest pyramid level. At 1.0 the smallest face found is about a 40-pixel
   // window; 2.0 first enlarges the image (what a smallest face of 20 pixels would ask for).
   float largest_scale = 1.0f;
-  // Threads a detection may use; 0 means one per processor.
+  // Threads a detection may use; 0 means one per processor, up to 16.
   std::size_t workers = 0;
 };
 
@@ -39,7 +39,7 @@ struct DetectionReport {
   std::vector<Detection> candidates;  // the final list, before the score cut
   std::size_t face_count = 0;         // the leading candidates that pass the cut
   int pyramid_levels = 0;
-  std::vector<StageCount> stages;     // one per stage of the model, in model order
+  std::vector<StageCount> stages;  // one per stage of the model, in model order
 
   std::span<const Detection> faces() const { return {candidates.data(), face_count}; }
 };

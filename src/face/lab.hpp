@@ -2,7 +2,6 @@
 // LAB features (8-bit codes comparing a 3 x 3 cell with its 8 neighbour cells) and the boosted
 // stages that score sliding windows with them.
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "face/grey_view.hpp"
@@ -18,9 +17,17 @@ void compute_lab_codes(GreyView level, int row_begin, int row_end, std::uint8_t*
 // Where each learner of `stage` reads, as offsets into a code map `stride` bytes a row.
 void plan_learner_offsets(const LabStage& stage, int stride, std::vector<int>& offsets);
 
-// The stage's sum over all learners for the window whose codes start at `codes`, or none when
-// the running sum falls below a group threshold.
-std::optional<float> score_window(const LabStage& stage, const int* offsets, const std::uint8_t* codes);
+// The windows of one row scored by one stage, learner after learner across the whole row so
+// that no window waits for another's sum.
+struct RowScores {
+  std::vector<std::uint32_t> passed;  // windows (by index in the row) that passed every group
+  std::vector<float> sums;            // by window index: the sum over all learners
+};
+
+// Scores the `windows` windows of a row whose codes start at `codes`, `step` codes apart. A
+// window drops out when its running sum falls below a group threshold.
+void score_row(const LabStage& stage, const int* offsets, const std::uint8_t* codes, int windows, int step,
+               RowScores& scores);
 
 // Flat windows are never faces: the standard deviation of the 40 x 40 window at (x, y) must
 // exceed 10.

@@ -8,13 +8,14 @@
 
 namespace varaza::face {
 
-inline constexpr int kWindowSize = 40;        // the model is trained on 40 x 40 windows
-inline constexpr int kLabCodeCount = 256;     // weights per weak learner, one per 8-bit code
-inline constexpr int kLabGroup = 10;          // a window may be rejected after each group of learners
-inline constexpr int kLabMaxOffset = kWindowSize - 9;  // a learner's 9 x 9 block stays in the window
-inline constexpr int kRegressionOutputs = 4;  // score, x offset, y offset, size
-inline constexpr int kSurfPoolSize = 56;      // rectangles a SURF stage may pick its features from
-inline constexpr int kSurfFeatureLength = 32; // 2 x 2 cells of 8 gradient channels
+inline constexpr int kWindowSize = 40;     // the model is trained on 40 x 40 windows
+inline constexpr int kLabCodeCount = 256;  // weights per weak learner, one per 8-bit code
+inline constexpr int kLabGroup = 10;       // a window may be rejected after each group of learners
+inline constexpr int kLabBlock = 9;        // a LAB code compares the 3 x 3 cells of a 9 x 9 block
+inline constexpr int kLabMaxOffset = kWindowSize - kLabBlock;  // the block stays in the window
+inline constexpr int kRegressionOutputs = 4;                   // score, x offset, y offset, size
+inline constexpr int kSurfPoolSize = 56;       // rectangles a SURF stage may pick its features from
+inline constexpr int kSurfFeatureLength = 32;  // 2 x 2 cells of 8 gradient channels
 
 struct LabPoint {
   int x = 0;

@@ -52,6 +52,24 @@ void blend_rows(const ResampleAxis& xs, const ResampleAxis& ys, int row_begin, i
   }
 }
 
+// A box of the patch's size is copied, black outside the image.
+void copy_patch(GreyView image, const ScoredBox& box, std::uint8_t* patch) {
+  const int x0 = std::clamp(box.x, 0, image.width);
+  const int x1 = std::clamp(box.x + kWindowSize, 0, image.width);
+  for (int y = 0; y < kWindowSize; ++y) {
+    std::uint8_t* out = patch + y * kWindowSize;
+    const int source_y = box.y + y;
+    if (source_y < 0 || source_y >= image.height || x0 >= x1) {
+      std::fill(out, out + kWindowSize, std::uint8_t{0});
+      continue;
+    }
+    std::fill(out, out + (x0 - box.x), std::uint8_t{0});
+    const std::uint8_t* row = image.pixels + static_cast<std::ptrdiff_t>(source_y) * image.width;
+    std::copy(row + x0, row + x1, out + (x0 - box.x));
+    std::fill(out + (x1 - box.x), out + kWindowSize, std::uint8_t{0});
+  }
+}
+
 }  // namespace
 
 void ResampleAxis::plan(int source, int destination) {
@@ -75,6 +93,10 @@ void resample_rows(GreyView source, const ResampleAxis& xs, const ResampleAxis& 
 }
 
 void cut_patch(GreyView image, const ScoredBox& box, PatchScratch& scratch, std::uint8_t* patch) {
+  if (box.width == kWindowSize && box.height == kWindowSize) {
+    copy_patch(image, box, patch);
+    return;
+  }
   scratch.xs.plan(box.width, kWindowSize);
   scratch.ys.plan(box.height, kWindowSize);
   const ResampleAxis& xs = scratch.xs;
@@ -82,7 +104,8 @@ void cut_patch(GreyView image, const ScoredBox& box, PatchScratch& scratch, std:
   const std::ptrdiff_t stride = image.width;
   if (box.x >= 0 && box.y >= 0 && box.x + box.width <= image.width && box.y + box.height <= image.height) {
     const std::uint8_t* origin = image.pixels + box.y * stride + box.x;
-    blend_rows(xs, ys, 0, kWindowSize, patch, scratch.rows, [=](int i, int j) -> int { return origin[j * stride + i]; });
+    blend_rows(xs, ys, 0, kWindowSize, patch, scratch.rows,
+               [=](int i, int j) -> int { return origin[j * stride + i]; });
     return;
   }
   // Outside the image the box reads black.

@@ -12,6 +12,7 @@ struct Rect {
 
 // Five families of shapes (1:1, 1:2, 2:1, 2:3, 3:2), sizes growing within a family, positions
 // on a 16-pixel grid in raster order.
+// clang-format off
 constexpr std::array<Rect, kSurfPoolSize> kPool{{
     {0, 0, 16, 16},  {16, 0, 16, 16}, {0, 16, 16, 16}, {16, 16, 16, 16},
     {0, 0, 18, 18},  {16, 0, 18, 18}, {0, 16, 18, 18}, {16, 16, 18, 18},
@@ -29,6 +30,7 @@ constexpr std::array<Rect, kSurfPoolSize> kPool{{
     {0, 0, 24, 16},  {16, 0, 24, 16}, {0, 16, 24, 16}, {16, 16, 24, 16},
     {0, 0, 30, 20},  {0, 16, 30, 20}, {0, 0, 36, 24},  {0, 16, 36, 24},
 }};
+// clang-format on
 
 }  // namespace
 

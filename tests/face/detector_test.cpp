@@ -18,10 +18,11 @@ FaceDetector& detector() {
 
 std::optional<Picture> reference_photo(const char* name) { return load_photo(photos_dir() / name); }
 
-#define REQUIRE_PHOTO(variable, name)                                                         \
-  const auto variable = reference_photo(name);                                                \
-  if (!variable) GTEST_SKIP() << (photos_dir() / name).string()                               \
-                              << " is not there (tests/face/fetch-reference-photos.sh fetches it)"
+#define REQUIRE_PHOTO(variable, name)            \
+  const auto variable = reference_photo(name);   \
+  if (!variable)                                 \
+  GTEST_SKIP() << (photos_dir() / name).string() \
+               << " is not there (tests/face/fetch-reference-photos.sh fetches it)"
 
 struct PhotoCase {
   const char* file;
@@ -83,7 +84,8 @@ TEST(FaceDetector, GivesTheSameAnswersPhotoAfterPhotoAndAfterAMove) {
 TEST(FaceDetector, AnswersDoNotDependOnTheNumberOfThreads) {
   REQUIRE_PHOTO(astronaut, "astronaut.png");
   REQUIRE_PHOTO(hopper, "grace_hopper.jpg");
-  const Picture grey = grey_bt601(beside(enlarge(*astronaut, 2), crop(enlarge(*hopper, 2), 0, 0, 1024, 1024)));
+  const Picture grey =
+      grey_bt601(beside(enlarge(*astronaut, 2), crop(enlarge(*hopper, 2), 0, 0, 1024, 1024)));
   face::Cascade single(face::read_embedded_face_model(), {.workers = 1});
   face::Cascade several(face::read_embedded_face_model(), {.workers = 5});
   const face::DetectionReport& one = single.detect(grey.grey());
@@ -93,7 +95,8 @@ TEST(FaceDetector, AnswersDoNotDependOnTheNumberOfThreads) {
   for (std::size_t i = 0; i < one.candidates.size(); ++i) {
     const face::Detection& a = one.candidates[i];
     const face::Detection& b = many.candidates[i];
-    EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height, a.score), std::tie(b.x, b.y, b.width, b.height, b.score)) << i;
+    EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height, a.score), std::tie(b.x, b.y, b.width, b.height, b.score))
+        << i;
   }
   for (std::size_t s = 0; s < one.stages.size(); ++s) {
     EXPECT_EQ(one.stages[s].accepted, many.stages[s].accepted) << s;
@@ -104,7 +107,7 @@ TEST(FaceDetector, AnswersDoNotDependOnTheNumberOfThreads) {
 TEST(FaceScoreThreshold, KeepsScoresOfFiveAndMoreInOrder) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const face::Detection detections[] = {
-      {10, 20, 30, 30, 4.99}, {-7, -3, 40, 40, 5.0},       {1, 2, 3, 3, nan},
+      {10, 20, 30, 30, 4.99},       {-7, -3, 40, 40, 5.0},  {1, 2, 3, 3, nan},
       {5, 6, 0xFFFFFFFFu, 8, 27.1}, {0, 0, 9, 9, 4.999999}, {8, 9, 50, 50, 5.000001},
   };
   EXPECT_EQ(face::confident_faces(detections),
@@ -116,14 +119,15 @@ TEST(FaceGreyConversion, UsesRoundedRec601Weights) {
     std::uint8_t r, g, b, a, grey;
   };
   const Case cases[] = {
-      {255, 0, 0, 255, 76},   {0, 255, 0, 255, 150}, {0, 0, 255, 255, 29}, {255, 255, 255, 0, 255},
-      {1, 1, 1, 255, 1},      {0, 0, 0, 255, 0},     {10, 20, 30, 255, 18}, {128, 128, 128, 17, 128},
+      {255, 0, 0, 255, 76}, {0, 255, 0, 255, 150}, {0, 0, 255, 255, 29},  {255, 255, 255, 0, 255},
+      {1, 1, 1, 255, 1},    {0, 0, 0, 255, 0},     {10, 20, 30, 255, 18}, {128, 128, 128, 17, 128},
   };
   for (const Case& test : cases) {
     const std::uint8_t rgba[4] = {test.r, test.g, test.b, test.a};
     std::vector<std::uint8_t> grey;
     face::grey_from_rgba({1, 1, rgba}, grey);
-    EXPECT_EQ(grey, std::vector<std::uint8_t>{test.grey}) << int(test.r) << "," << int(test.g) << "," << int(test.b);
+    EXPECT_EQ(grey, std::vector<std::uint8_t>{test.grey})
+        << int(test.r) << "," << int(test.g) << "," << int(test.b);
   }
 }
 

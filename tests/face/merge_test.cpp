@@ -1,10 +1,10 @@
 // The indexed merge against the plain quadratic walk it must equal, on crowded random boxes.
+#include "face/merge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-
-#include "face/merge.hpp"
 
 namespace varaza::face {
 namespace {
@@ -18,7 +18,8 @@ float plain_overlap(const ScoredBox& a, const ScoredBox& b) {
 }
 
 std::vector<ScoredBox> plain_merge(std::vector<ScoredBox> boxes, float min_overlap) {
-  std::stable_sort(boxes.begin(), boxes.end(), [](const ScoredBox& a, const ScoredBox& b) { return a.score > b.score; });
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const ScoredBox& a, const ScoredBox& b) { return a.score > b.score; });
   std::vector<bool> absorbed(boxes.size());
   std::vector<ScoredBox> kept;
   for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -52,8 +53,9 @@ TEST(FaceMerge, EqualsTheQuadraticWalk) {
       merge_overlapping(boxes, min_overlap, scratch);
       ASSERT_EQ(boxes.size(), expected.size()) << min_overlap << " " << round;
       for (std::size_t i = 0; i < boxes.size(); ++i) {
-        EXPECT_EQ(std::tie(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height, boxes[i].score),
-                  std::tie(expected[i].x, expected[i].y, expected[i].width, expected[i].height, expected[i].score))
+        EXPECT_EQ(
+            std::tie(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height, boxes[i].score),
+            std::tie(expected[i].x, expected[i].y, expected[i].width, expected[i].height, expected[i].score))
             << min_overlap << " " << round << " " << i;
       }
     }
@@ -62,8 +64,11 @@ TEST(FaceMerge, EqualsTheQuadraticWalk) {
 
 TEST(FaceMerge, AbsorbsOnlyAboveTheOverlapAndKeepsKeepersInTheirOwnOrder) {
   // b overlaps a by exactly 0.5 (not absorbed at 0.5), c lies inside a by more; d ties with c.
-  std::vector<ScoredBox> boxes{{0, 0, 10, 10, 0.9}, {0, 0, 10, 5, 0.8}, {1, 1, 9, 9, 0.7},
-                               {50, 50, 10, 10, 0.7}, {51, 51, 10, 10, 2.0}};
+  std::vector<ScoredBox> boxes{{0, 0, 10, 10, 0.9},
+                               {0, 0, 10, 5, 0.8},
+                               {1, 1, 9, 9, 0.7},
+                               {50, 50, 10, 10, 0.7},
+                               {51, 51, 10, 10, 2.0}};
   MergeScratch scratch;
   merge_overlapping(boxes, 0.5f, scratch);
   ASSERT_EQ(boxes.size(), 3u);

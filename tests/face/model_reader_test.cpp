@@ -17,9 +17,7 @@ namespace {
 
 constexpr double kSumTolerance = 5e-6;
 
-double sum(const std::vector<float>& values) {
-  return std::accumulate(values.begin(), values.end(), 0.0);
-}
+double sum(const std::vector<float>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
 
 const FaceModel& model() {
   static const FaceModel read = read_embedded_face_model();
@@ -113,15 +111,17 @@ TEST(FaceModelReader, GivesTheCheckValuesOfEveryPerceptronLayer) {
     double weights, biases;
   };
   const Expected layers[] = {
-      {1, 0, 0, -34.982463, -1.497369},  {1, 0, 1, -5.783907, 1.550501},
-      {1, 1, 0, -85.245396, -11.187634}, {1, 1, 1, 12.553468, -1.367908},
+      {1, 0, 0, -34.982463, -1.497369},   {1, 0, 1, -5.783907, 1.550501},
+      {1, 1, 0, -85.245396, -11.187634},  {1, 1, 1, 12.553468, -1.367908},
       {2, 0, 0, -318.984547, -14.248589}, {2, 0, 1, -156.166943, -14.105369},
-      {2, 0, 2, -67.985401, -2.687508},  {2, 0, 3, 4.001315, 0.159847},
+      {2, 0, 2, -67.985401, -2.687508},   {2, 0, 3, 4.001315, 0.159847},
   };
   for (const Expected& expected : layers) {
     const MlpLayer& layer = mlp(expected.hierarchy, expected.stage).layers[expected.layer];
-    EXPECT_NEAR(sum(layer.weights), expected.weights, kSumTolerance) << expected.hierarchy << expected.stage << expected.layer;
-    EXPECT_NEAR(sum(layer.biases), expected.biases, kSumTolerance) << expected.hierarchy << expected.stage << expected.layer;
+    EXPECT_NEAR(sum(layer.weights), expected.weights, kSumTolerance)
+        << expected.hierarchy << expected.stage << expected.layer;
+    EXPECT_NEAR(sum(layer.biases), expected.biases, kSumTolerance)
+        << expected.hierarchy << expected.stage << expected.layer;
   }
   const MlpLayer& first = mlp(1, 0).layers[0];
   EXPECT_EQ(first.weights.front(), 0.24637474119663239f);
@@ -130,10 +130,12 @@ TEST(FaceModelReader, GivesTheCheckValuesOfEveryPerceptronLayer) {
 
 struct Damage {
   const char* name;
-  std::size_t offset;      // where a 32-bit field is overwritten
+  std::size_t offset;  // where a 32-bit field is overwritten
   std::int32_t value;
-  std::ptrdiff_t resize;   // bytes added (or, if negative, cut) at the end instead
+  std::ptrdiff_t resize;  // bytes added (or, if negative, cut) at the end instead
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class FaceModelDamage : public testing::TestWithParam<Damage> {};
 
@@ -162,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"unknown_stage_type", 12, 2, 0}, Damage{"perceptron_first", 12, 1, 0},
                     Damage{"learners_not_in_tens", 16, 155, 0}, Damage{"no_learner", 16, 0, 0},
                     Damage{"bins_not_255", 20, 254, 0}, Damage{"position_outside_window", 24, 32, 0},
-                    Damage{"negative_position", 28, -1, 0}, Damage{"first_hierarchy_with_source", 155424, 1, 0},
-                    Damage{"no_layer", 466280, 1, 0},
+                    Damage{"negative_position", 28, -1, 0},
+                    Damage{"first_hierarchy_with_source", 155424, 1, 0}, Damage{"no_layer", 466280, 1, 0},
                     Damage{"feature_id_zero", 466288, 0, 0}, Damage{"feature_id_past_pool", 466288, 57, 0},
                     Damage{"input_not_32_per_feature", 466308, 127, 0},
                     Damage{"later_classifier_without_source", 518812, 0, 0},
@@ -220,6 +222,8 @@ std::vector<unsigned char> small_model(const Variant& variant) {
   return bytes;
 }
 
+void PrintTo(const Variant& variant, std::ostream* out) { *out << variant.name; }
+
 class FaceModelShape : public testing::TestWithParam<Variant> {};
 
 TEST_P(FaceModelShape, IsReadOnlyWhenTheDetectorCanRunIt) {
@@ -237,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FaceModelShape,
                                          Variant{.name = "lab_stage_later", .later_stage_type = 0},
                                          Variant{.name = "two_final_lists", .last_classifiers = 2},
                                          Variant{.name = "no_box_regression", .outputs = 3}),
-                         [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Variant>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace varaza::face

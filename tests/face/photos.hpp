@@ -36,8 +36,8 @@ Picture grey_bt601(const Picture& rgba);  // through the face module's own conve
 Picture grey_bt709_truncated(const Picture& rgba);
 
 Picture crop(const Picture& image, int x, int y, int width, int height);
-Picture half(const Picture& grey);                     // 2 x 2 means, rounded
-Picture enlarge(const Picture& image, int factor);     // each pixel repeated factor x factor
+Picture half(const Picture& grey);                          // 2 x 2 means, rounded
+Picture enlarge(const Picture& image, int factor);          // each pixel repeated factor x factor
 Picture beside(const Picture& left, const Picture& right);  // same heights
 
 std::string sha256_hex(const std::vector<std::uint8_t>& bytes);

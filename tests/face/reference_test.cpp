@@ -22,6 +22,7 @@ struct ReferenceCase {
   std::string name;
   json entry;  // null when the reference file could not be read
 };
+void PrintTo(const ReferenceCase& test, std::ostream* out) { *out << test.name; }
 
 std::string short_name(const json& entry, std::size_t index) {
   std::string name = "e" + std::to_string(index) + "_";
