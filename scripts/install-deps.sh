@@ -8,8 +8,11 @@ packages=(
   libfreetype-dev libbrotli-dev fonts-dejavu-core
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus gnome-keyring libgl1-mesa-dri xdotool x11-utils
-  chromium openssl python3 nodejs npm
+  chromium openssl python3
 )
+# The machines come with Node.js and npm of their own; Debian's are only a fallback.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
