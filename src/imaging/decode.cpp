@@ -28,6 +28,22 @@ struct BandQueue {
   bool abandoned = false;  // the resampler has stopped; decoding on is pointless
 };
 
+// Sets one of the queue's flags however the job holding it ends, even by an exception,
+// so the other job never waits for it in vain.
+class FlagOnExit {
+ public:
+  FlagOnExit(BandQueue& queue, bool BandQueue::*flag) : queue_(queue), flag_(flag) {}
+  ~FlagOnExit() {
+    std::lock_guard lock(queue_.mutex);
+    queue_.*flag_ = true;
+    queue_.changed.notify_all();
+  }
+
+ private:
+  BandQueue& queue_;
+  bool BandQueue::*flag_;
+};
+
 // Decoding a JPEG cannot be split, so the resampling of the bands decoded so far runs
 // beside it on a second thread: the fit then costs little more than the decoding itself.
 Expected<DecodedImage, std::string> decode_jpeg_fitted(std::span<const std::uint8_t> bytes,
@@ -47,49 +63,42 @@ Expected<DecodedImage, std::string> decode_jpeg_fitted(std::span<const std::uint
   Resampler resampler(source, target);
   BandQueue queue;
   std::optional<std::string> failure;
-  const std::size_t band_bytes = std::size_t{source.width} * 4 * kStreamRows;
+  const std::size_t row_bytes = std::size_t{source.width} * 4;
   const auto decode_bands = [&] {
+    const FlagOnExit done(queue, &BandQueue::finished);
     for (std::uint32_t row = 0; row < source.height; row += kStreamRows) {
+      const std::uint32_t count = std::min(kStreamRows, source.height - row);
       std::vector<std::uint8_t> band;
       {
         std::lock_guard lock(queue.mutex);
-        if (queue.abandoned) break;
+        if (queue.abandoned) return;
         if (!queue.spare.empty()) {
           band = std::move(queue.spare.back());
           queue.spare.pop_back();
         }
       }
-      band.resize(std::min<std::size_t>(band_bytes, (source.height - row) * std::size_t{source.width} * 4));
-      if (auto read = reader.read_rows(band.data(), static_cast<std::uint32_t>(band.size() / (source.width * 4)));
-          !read) {
+      band.resize(count * row_bytes);
+      if (auto read = reader.read_rows(band.data(), count); !read) {
         failure = std::move(read).error();
-        break;
+        return;
       }
       std::lock_guard lock(queue.mutex);
       queue.decoded.push_back(std::move(band));
-      queue.changed.notify_one();
+      queue.changed.notify_all();
     }
-    std::lock_guard lock(queue.mutex);
-    queue.finished = true;
-    queue.changed.notify_one();
   };
   const auto resample_bands = [&] {
+    const FlagOnExit done(queue, &BandQueue::abandoned);
     std::unique_lock lock(queue.mutex);
-    try {
-      for (;;) {
-        queue.changed.wait(lock, [&] { return !queue.decoded.empty() || queue.finished; });
-        if (queue.decoded.empty()) return;
-        std::vector<std::uint8_t> band = std::move(queue.decoded.front());
-        queue.decoded.pop_front();
-        lock.unlock();
-        resampler.push_rows(band.data(), static_cast<std::uint32_t>(band.size() / (source.width * 4)));
-        lock.lock();
-        queue.spare.push_back(std::move(band));
-      }
-    } catch (...) {
-      if (!lock.owns_lock()) lock.lock();
-      queue.abandoned = true;
-      throw;
+    for (;;) {
+      queue.changed.wait(lock, [&] { return !queue.decoded.empty() || queue.finished; });
+      if (queue.decoded.empty()) return;
+      std::vector<std::uint8_t> band = std::move(queue.decoded.front());
+      queue.decoded.pop_front();
+      lock.unlock();
+      resampler.push_rows(band.data(), static_cast<std::uint32_t>(band.size() / row_bytes));
+      lock.lock();
+      queue.spare.push_back(std::move(band));
     }
   };
   // Either job may run on either thread, or both one after the other on this one.

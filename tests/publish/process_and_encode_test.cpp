@@ -159,6 +159,11 @@ TEST_F(ProcessAndEncodeTest, ReportsDecodingFailuresWithThePathAndTheLibrarysTex
     EXPECT_EQ(encoded.error().to_json_text(),
               AppError::with_path(ErrorCode::imageDecodeFailed, path, c.detail).to_json_text());
   }
+  // The same while the rows stream through the fit.
+  const std::string streamed = file("cut-fitted.jpg", cut);
+  EXPECT_EQ(process(streamed, preset(16)).error().to_json_text(),
+            AppError::with_path(ErrorCode::imageDecodeFailed, streamed, "Premature end of JPEG file").to_json_text());
+
   auto missing = process(folder_ / "gone.jpg", preset(0));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().to_json_text(),
