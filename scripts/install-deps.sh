@@ -6,8 +6,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev libexif-dev
   libfreetype-dev libbrotli-dev fonts-dejavu-core
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
-  webkit2gtk-driver xvfb xauth dbus dbus-x11 chromium openssl python3 nodejs npm
+  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
+  webkit2gtk-driver xvfb xauth dbus gnome-keyring libgl1-mesa-dri
+  chromium openssl python3 nodejs npm
 )
 missing=()
 for p in "${packages[@]}"; do

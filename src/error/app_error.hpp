@@ -71,6 +71,8 @@ struct ErrorFields {
   std::string path;
   std::string file_name;
   std::string detail;
+
+  bool operator==(const ErrorFields&) const = default;
 };
 
 class AppError {

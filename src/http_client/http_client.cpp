@@ -99,6 +99,9 @@ struct Transfer {
   // True once the head of the answer that ends the transfer has arrived in full; a
   // failure after that is a body that could not be read, not a failed request.
   bool final_head = false;
+  // Between handing a request to the connection and the first line of its answer.
+  bool awaiting_answer = false;
+  bool resend_refused = false;
 
   bool will_be_followed() const {
     if (status < 300 || status > 399 || status == 304) return false;
@@ -122,6 +125,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   auto& transfer = *static_cast<Transfer*>(user);
   std::string_view line = without_line_end(std::string_view(data, size * count));
   if (line.starts_with("HTTP/")) {
+    transfer.awaiting_answer = false;
     // A new answer (after a 1xx or a redirect) replaces what came before.
     transfer.headers.clear();
     transfer.body.clear();
@@ -139,6 +143,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return size * count;
 }
 
+// libcurl silently sends a request again on a fresh connection when a reused one closed
+// without a word, which would create a gallery twice; a request is sent once.
+int before_sending(void* user, char*, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.awaiting_answer) {
+    transfer.resend_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  transfer.awaiting_answer = true;
+  return CURL_PREREQFUNC_OK;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   static_cast<Transfer*>(user)->body.append(data, size * count);
   return size * count;
@@ -148,6 +164,71 @@ template <class Value>
 void set(CURL* handle, CURLoption option, Value value) {
   if (curl_easy_setopt(handle, option, value) != CURLE_OK) {
     throw std::runtime_error("HTTP client option refused: " + std::to_string(option));
+  }
+}
+
+void apply_service_settings(CURL* handle, std::string_view scheme,
+                            std::chrono::milliseconds total_timeout) {
+  set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(handle, CURLOPT_NOSIGNAL, 1L);
+  set(handle, CURLOPT_USERAGENT, kUserAgent);
+  set(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  set(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
+  set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
+  set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // libcurl reads only the lower-case http_proxy (a CGI precaution); the upper-case form
+  // is a standard variable for a desktop program, so it is honoured here. NO_PROXY still
+  // applies to it.
+  if (const char* proxy = non_empty_env("HTTP_PROXY");
+      proxy && scheme == "http" && !non_empty_env("http_proxy")) {
+    set(handle, CURLOPT_PROXY, proxy);
+  }
+  // OpenSSL's own variables name the trust store when set; libcurl's built-in one otherwise.
+  if (const char* file = non_empty_env("SSL_CERT_FILE")) set(handle, CURLOPT_CAINFO, file);
+  if (const char* dir = non_empty_env("SSL_CERT_DIR")) set(handle, CURLOPT_CAPATH, dir);
+}
+
+struct OutgoingBody {
+  std::optional<std::string> multipart;  // written for this request
+  const std::string* json = nullptr;     // the caller's
+  std::string content_type;
+
+  const std::string* bytes() const { return multipart ? &*multipart : json; }
+};
+
+OutgoingBody outgoing_body(const Request& request) {
+  OutgoingBody body;
+  if (!request.form.empty()) {
+    MultipartBody form = build_multipart(request.form);
+    body.multipart = std::move(form.bytes);
+    body.content_type = std::move(form.content_type);
+  } else if (request.json) {
+    body.json = &*request.json;
+    body.content_type = "application/json";
+  }
+  return body;
+}
+
+void apply_method(CURL* handle, const std::string& method, const std::string* body,
+                  HeaderList& headers) {
+  if (method == "GET" && !body) {
+    set(handle, CURLOPT_HTTPGET, 1L);
+  } else if (method == "POST") {
+    set(handle, CURLOPT_POST, 1L);
+  } else {
+    set(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  static const std::string no_body;
+  if (!body && (method == "POST" || method == "PUT")) {
+    // An empty PUT or POST still says "Content-Length: 0", and no form type of libcurl's.
+    body = &no_body;
+    append(headers, "Content-Type:");
+  }
+  if (body) {
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    set(handle, CURLOPT_POSTFIELDS, body->data());
   }
 }
 
@@ -191,65 +272,19 @@ Expected<Response, std::string> Client::send(const Request& request) {
   }
 
   CURL* handle = impl_->handle.get();
-  // Reset keeps the connection cache; every option is set anew below.
+  // Reset keeps the connection cache; every option is set anew.
   curl_easy_reset(handle);
   set(handle, CURLOPT_CURLU, address->get());
-  set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(handle, CURLOPT_NOSIGNAL, 1L);
-  set(handle, CURLOPT_USERAGENT, kUserAgent);
-  set(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  set(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-  set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
-  set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(impl_->total_timeout.count()));
-  set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-  // libcurl reads only the lower-case http_proxy (a CGI precaution); the upper-case form
-  // is a standard variable for a desktop program, so it is honoured here. NO_PROXY still
-  // applies to it.
-  if (const char* proxy = non_empty_env("HTTP_PROXY");
-      proxy && scheme == "http" && !non_empty_env("http_proxy")) {
-    set(handle, CURLOPT_PROXY, proxy);
-  }
-  // OpenSSL's own variables name the trust store when set; libcurl's built-in one otherwise.
-  if (const char* file = non_empty_env("SSL_CERT_FILE")) set(handle, CURLOPT_CAINFO, file);
-  if (const char* dir = non_empty_env("SSL_CERT_DIR")) set(handle, CURLOPT_CAPATH, dir);
+  apply_service_settings(handle, scheme, impl_->total_timeout);
 
   HeaderList headers;
   append(headers, kAppVersionHeader);
   append(headers, "Accept: */*");
   append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
   if (request.bearer) append(headers, "Authorization: Bearer " + *request.bearer);
-
-  MultipartBody form;
-  const std::string* body = nullptr;
-  if (!request.form.empty()) {
-    form = build_multipart(request.form);
-    append(headers, "Content-Type: " + form.content_type);
-    body = &form.bytes;
-  } else if (request.json) {
-    append(headers, "Content-Type: application/json");
-    body = &*request.json;
-  }
-
-  static const std::string no_body;
-  const bool sends_body = body || request.method == "POST" || request.method == "PUT";
-  if (request.method == "GET") {
-    set(handle, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "POST") {
-    set(handle, CURLOPT_POST, 1L);
-  } else {
-    set(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  }
-  if (sends_body) {
-    // An empty PUT or POST still says "Content-Length: 0", and no form type of libcurl's.
-    if (!body) {
-      body = &no_body;
-      append(headers, "Content-Type:");
-    }
-    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    set(handle, CURLOPT_POSTFIELDS, body->data());
-  }
+  const OutgoingBody body = outgoing_body(request);
+  if (!body.content_type.empty()) append(headers, "Content-Type: " + body.content_type);
+  apply_method(handle, request.method, body.bytes(), headers);
   set(handle, CURLOPT_HTTPHEADER, headers.get());
 
   Transfer transfer;
@@ -257,6 +292,8 @@ Expected<Response, std::string> Client::send(const Request& request) {
   set(handle, CURLOPT_HEADERDATA, &transfer);
   set(handle, CURLOPT_WRITEFUNCTION, &on_body);
   set(handle, CURLOPT_WRITEDATA, &transfer);
+  set(handle, CURLOPT_PREREQFUNCTION, &before_sending);
+  set(handle, CURLOPT_PREREQDATA, &transfer);
 
   const CURLcode outcome = curl_easy_perform(handle);
   // Nothing of this request may outlive it inside the handle (the key is in `headers`).
@@ -264,7 +301,8 @@ Expected<Response, std::string> Client::send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
 
   if (outcome != CURLE_OK && !transfer.final_head) {
-    return unexpected(std::string("error sending request: ") + curl_easy_strerror(outcome));
+    const CURLcode cause = transfer.resend_refused ? CURLE_GOT_NOTHING : outcome;
+    return unexpected(std::string("error sending request: ") + curl_easy_strerror(cause));
   }
   Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
   if (outcome != CURLE_OK) {

@@ -21,7 +21,8 @@ struct Header {
 };
 
 // One part of a multipart/form-data body: exactly a Content-Disposition with `name`
-// and `filename`, and no part Content-Type.
+// and `filename` (quotes and line breaks in them percent-encoded), and no part
+// Content-Type. Every request gets a fresh random boundary.
 struct FormPart {
   std::string name;
   std::string file_name;
@@ -54,8 +55,10 @@ class Client {
   Client(Client&&) noexcept;
   Client& operator=(Client&&) noexcept;
 
-  // Sends `request` once. The error is the client's readable text for a failure before
-  // the answer's head (bad address, bad header value, no connection, TLS, time-out).
+  // Sends `request` once (never again on a fresh connection behind the caller's back).
+  // The error is the client's readable text for a failure before the answer's head (an
+  // address that is not absolute http(s), a key that cannot be a header value, no
+  // connection, TLS, time-out); nothing is sent when the request itself is refused.
   Expected<Response, std::string> send(const Request& request);
 
  private:

@@ -16,6 +16,7 @@ namespace varaza::http {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using testing::FakeService;
 using testing::RecordedRequest;
 using testing::ScriptedAnswer;
@@ -112,7 +113,7 @@ std::vector<Part> split_multipart(const std::string& body, const std::string& bo
 TEST(Client, MultipartPartsCarryOnlyTheirDisposition) {
   FakeService service;
   service.on("POST", "/galleries/g/photos", json_answer(201, "{}"));
-  const std::string photo("\xFF\xD8 photo \r\n--not-a-boundary\r\n\0 bytes", 40);
+  const std::string photo = "\xFF\xD8 photo \r\n--not-a-boundary\r\n\0 bytes"s;
   const std::vector<FormPart> form = {{"photos", "IMG 1.cr2.jpg", photo},
                                       {"thumbnails", "IMG 1.cr2.jpg", "thumb"}};
   Client client = new_client();
@@ -228,6 +229,24 @@ TEST(Client, TransportFailures) {
     auto response = client.send({.method = "GET", .url = c.url});
     ASSERT_FALSE(response) << c.url;
     EXPECT_EQ(response.error(), c.error);
+  }
+}
+
+TEST(Client, SendsARequestOnceEvenOnAReusedConnection) {
+  for (std::string method : {"POST", "GET"}) {
+    FakeService service;
+    service.on("GET", "/me", json_answer(200, "{}"));
+    service.on(method, "/galleries", ScriptedAnswer{.close_without_answer = true});
+    Client client = new_client();
+    ASSERT_TRUE(client.send({.method = "GET", .url = service.url() + "/me"}));
+    Request request{.method = method, .url = service.url() + "/galleries"};
+    if (method == "POST") request.json = "{}";
+    auto response = client.send(request);
+    ASSERT_FALSE(response) << method;
+    EXPECT_EQ(response.error(), "error sending request: Server returned nothing (no headers, no data)");
+    EXPECT_EQ(service.requests().size(), 2u) << method << " was sent again";
+    // The client stays usable.
+    ASSERT_TRUE(client.send({.method = "GET", .url = service.url() + "/me"})) << method;
   }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// An 8-bit grey image lent to the detector: one byte a pixel, rows top to bottom, no padding.
+#include <cstddef>
+#include <cstdint>
+
+namespace varaza::face {
+
+struct GreyView {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* pixels = nullptr;  // width * height bytes
+
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::ptrdiff_t>(y) * width + x]; }
+};
+
+}  // namespace varaza::face

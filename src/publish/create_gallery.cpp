@@ -1,0 +1,54 @@
+#include "publish/create_gallery.hpp"
+
+#include <array>
+
+#include "http_client/service_call.hpp"
+
+namespace varaza {
+namespace {
+
+const std::array<KnownCode, 6>& creation_codes() {
+  static const std::array<KnownCode, 6> codes{{
+      {"galleryLimitReached", AppError(ErrorCode::galleryLimitReached)},
+      {"galleryNameTooLong", AppError(ErrorCode::galleryNameTooLong)},
+      {"gallerySubtitleTooLong", AppError(ErrorCode::gallerySubtitleTooLong)},
+      {"clientReferenceTooLong", AppError(ErrorCode::clientReferenceTooLong)},
+      {"invalidTargetSelectionCount", AppError(ErrorCode::invalidTargetSelectionCount)},
+      {"invalidStyle", AppError(ErrorCode::invalidStyle)},
+  }};
+  return codes;
+}
+
+AppError creation_failed(std::string detail) {
+  return AppError::with_detail(ErrorCode::galleryCreateFailed, std::move(detail));
+}
+
+}  // namespace
+
+Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
+  auto strict = json::read_text<CreateGalleryResponse>(text);
+  if (strict) return std::move(*strict);
+  auto lenient = nlohmann::json::parse(text, nullptr, false);
+  if (lenient.is_object() && lenient.contains("id") && lenient["id"].is_string() &&
+      lenient.contains("accessToken") && lenient["accessToken"].is_string()) {
+    return CreateGalleryResponse{lenient["id"].get<std::string>(),
+                                 lenient["accessToken"].get<std::string>()};
+  }
+  return unexpected(creation_failed(
+      "gallery may have been created, but its response could not be read: " + strict.error()));
+}
+
+Result<CreateGalleryResponse> create_gallery(http::Client& client, const std::string& base,
+                                             const std::string& api_key,
+                                             const GalleryCreationBody& body) {
+  http::Request request{.method = "POST",
+                        .url = base + "/galleries",
+                        .bearer = api_key,
+                        .json = json::to_text(body)};
+  auto answer = http::send_checked(client, request, creation_codes(), creation_failed);
+  if (!answer) return unexpected(std::move(answer).error());
+  if (answer->body_error) return unexpected(creation_failed(*answer->body_error));
+  return read_creation_answer(http::decode_text(answer->body, answer->header("Content-Type")));
+}
+
+}  // namespace varaza

@@ -1,0 +1,28 @@
+#pragma once
+// Uploading one processed photo and its thumbnail, retrying what may pass on a later try.
+#include <string>
+
+#include "error/app_error.hpp"
+#include "http_client/http_client.hpp"
+#include "publish/progress.hpp"
+
+namespace varaza {
+
+inline constexpr int kUploadAttempts = 3;
+
+struct PhotoUpload {
+  const std::string& base;
+  const std::string& gallery_id;
+  const std::string& api_key;
+  const std::string& file_name;
+  std::string_view photo_jpeg;
+  std::string_view thumbnail_jpeg;
+};
+
+// POSTs both JPEGs as one multipart request to <base>/galleries/<id>/photos. Transport
+// failures and 408, 429 and 5xx answers are tried up to three times, announced with
+// `uploadRetrying` and spaced 500 ms, then 1000 ms apart; any other status fails at once.
+Result<void> upload_photo(http::Client& client, const PublishProgressCallback& progress,
+                          const PhotoUpload& upload);
+
+}  // namespace varaza

@@ -1,0 +1,161 @@
+#include "selection/export_run.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include "error/file_name.hpp"
+#include "error/io_error.hpp"
+#include "selection/file_queries.hpp"
+#include "selection/sidecar_index.hpp"
+
+namespace varaza::selection {
+namespace {
+
+constexpr mode_t kFolderMode = 0777;  // reduced by the umask
+
+std::string parent_folder(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
+// mkdir -p: an existing folder (or a link to one) is fine. Gives the errno of the failure.
+std::optional<int> create_folder_all(const std::string& path) {
+  if (::mkdir(path.c_str(), kFolderMode) == 0) return std::nullopt;
+  int failure = errno;
+  if (failure == ENOENT) {
+    std::string parent = parent_folder(path);
+    if (!parent.empty() && parent != path) {
+      if (auto parent_failure = create_folder_all(parent)) return parent_failure;
+      if (::mkdir(path.c_str(), kFolderMode) == 0) return std::nullopt;
+      failure = errno;
+    }
+  }
+  if (is_directory(path)) return std::nullopt;
+  return failure;
+}
+
+std::optional<std::string> canonical_path(const std::string& path) {
+  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+// Folder checks before the first record.
+Expected<void, AppError> check_folders(const std::string& source_folder,
+                                       const std::string& output_folder) {
+  if (!is_directory(source_folder)) {
+    return unexpected(AppError::with_path(ErrorCode::notADirectory, source_folder));
+  }
+  // An empty text would put every copy into the process's working folder.
+  std::optional<int> failure = output_folder.empty() ? std::optional<int>(ENOENT)
+                                                     : create_folder_all(output_folder);
+  if (failure) {
+    return unexpected(
+        AppError::with_path(ErrorCode::outputDirUnavailable, output_folder, io_error_text(*failure)));
+  }
+  auto source = canonical_path(source_folder);
+  auto output = canonical_path(output_folder);
+  if (source && output && *source == *output) {
+    return unexpected(AppError(ErrorCode::exportOutputSameAsSource));
+  }
+  return {};
+}
+
+// A copy failure names `failed_name` (the companion's source path, or the annotation
+// file's name); every other record names the file.
+void emit_sidecar_outcome(const ExportEmitter& emit, const WriteResult& outcome,
+                          const std::string& name, const std::string& failed_name) {
+  if (!outcome) {
+    emit(progress::SidecarFailed{name, {to_app_error(outcome.error(), name, failed_name)}});
+  } else if (*outcome == WriteOutcome::written) {
+    emit(progress::SidecarDone{name});
+  } else {
+    emit(progress::SidecarSkipped{name});
+  }
+}
+
+void copy_companions(const ExportJob& job, const std::string& file_name,
+                     const SidecarIndex& index, const ExtensionSet& extensions,
+                     const ExportEmitter& emit) {
+  for (const SidecarFile* companion : sidecar_source_paths_for(file_name, index, extensions)) {
+    auto outcome = copy_with_conflict_policy(companion->path,
+                                             join_path(job.output_folder, companion->name),
+                                             job.conflicts.policy_for(companion->name));
+    emit_sidecar_outcome(emit, outcome, companion->name, companion->path);
+  }
+}
+
+}  // namespace
+
+Result<WriteOutcome> copy_one(const std::string& source_folder, const std::string& output_folder,
+                              const std::string& file_name, const ConflictSets& conflicts) {
+  auto component = plain_file_name(file_name);
+  if (!component) return unexpected(AppError::with_file(ErrorCode::unsafeFileName, file_name));
+  std::string source = join_path(source_folder, *component);
+  if (!is_regular_file(source)) {
+    return unexpected(AppError::with_file(ErrorCode::sourcePhotoMissing, file_name));
+  }
+  auto outcome = copy_with_conflict_policy(source, join_path(output_folder, *component),
+                                           conflicts.policy_for(file_name));
+  if (!outcome) return unexpected(to_app_error(outcome.error(), file_name));
+  return *outcome;
+}
+
+void write_one_annotation_sidecar(const std::string& output_folder, const PlannedFile& file,
+                                  const ConflictSets& conflicts, const ExportEmitter& emit) {
+  auto outcome = write_bytes_with_conflict_policy(join_path(output_folder, file.name), file.content,
+                                                  conflicts.policy_for(file.name));
+  emit_sidecar_outcome(emit, outcome, file.name, file.name);
+}
+
+Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit) {
+  if (auto checked = check_folders(job.source_folder, job.output_folder); !checked) {
+    return unexpected(std::move(checked).error());
+  }
+  const ExtensionSet extensions = normalize_extensions(job.additional_extensions);
+  const SidecarIndex index =
+      extensions.empty() ? SidecarIndex{} : build_sidecar_index(job.source_folder, extensions);
+
+  const std::uint64_t total = job.file_names.size();
+  emit(progress::Started{total});
+  FileCounts counts;
+  // Both fetched lists are in photo order, so one cursor each pairs them by position.
+  auto annotation = job.fetched.annotations.begin();
+  auto failure = job.fetched.failures.begin();
+  for (std::size_t position = 0; position < job.file_names.size(); ++position) {
+    const std::string& file_name = job.file_names[position];
+    const std::uint64_t index_1 = position + 1;
+    auto copied = copy_one(job.source_folder, job.output_folder, file_name, job.conflicts);
+    if (!copied) {
+      ++counts.failed;
+      emit(progress::FileFailed{file_name, index_1, total, {std::move(copied).error()}});
+    } else if (*copied == WriteOutcome::written) {
+      ++counts.succeeded;
+      emit(progress::FileDone{file_name, index_1, total});
+    } else {
+      ++counts.skipped;
+      emit(progress::FileSkipped{file_name, index_1, total});
+    }
+    if (!index.empty()) copy_companions(job, file_name, index, extensions, emit);
+    if (annotation != job.fetched.annotations.end() && annotation->position == position) {
+      for (const PlannedFile& file : planned_annotation_files(*annotation)) {
+        write_one_annotation_sidecar(job.output_folder, file, job.conflicts, emit);
+      }
+      ++annotation;
+    }
+    if (failure != job.fetched.failures.end() && failure->position == position) {
+      emit(progress::SidecarFailed{file_name, {failure->error.clone()}});
+      ++failure;
+    }
+  }
+  emit(counts);
+  return counts;
+}
+
+}  // namespace varaza::selection

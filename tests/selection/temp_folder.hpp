@@ -1,0 +1,53 @@
+#pragma once
+// A real folder under /tmp for one test, removed with everything in it afterwards.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include <stdlib.h>
+
+namespace varaza::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/varaza-selection-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Reads give "<missing>" for anything but a regular file (links followed).
+  // Writes `bytes` to `name` (folders on the way are made).
+  std::string write(const std::string& name, const std::string& bytes) const {
+    std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+  std::string read(const std::string& name) const { return read_file(*this / name); }
+
+  static std::string read_file(const std::string& file) {
+    if (!std::filesystem::is_regular_file(file)) return "<missing>";
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace varaza::testing
