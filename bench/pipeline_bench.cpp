@@ -124,14 +124,13 @@ std::size_t encode(const RgbaImage& image) {
   return size;
 }
 
-double median_ms(int runs, const std::function<void()>& job) {
-  job();  // warm-up: thread pools, page faults, caches
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    job();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+double elapsed_ms(const std::function<void()>& job) {
+  const auto start = Clock::now();
+  job();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
@@ -179,20 +178,28 @@ int main(int argc, char** argv) {
 
   const long resident_before = status_bytes("VmRSS:");
   reset_peak_memory();
-  pipeline();
+  pipeline();  // also warms the thread pools up
   const long peak = status_bytes("VmHWM:") - resident_before;
-  const double pipeline_ms = median_ms(runs, pipeline);
 
   // The floor encodes the pipeline's own output sizes and content.
   const RgbaImage photo = decoded_jpeg(encoded.photo);
   const RgbaImage thumbnail = decoded_jpeg(encoded.thumbnail);
   auto file = imaging::read_file(path);
   std::vector<std::uint8_t> pixels;
-  const double floor_ms = median_ms(runs, [&] {
+  const auto floor = [&] {
     decode_whole(*file, pixels);
     encode(photo);
     encode(thumbnail);
-  });
+  };
+  floor();
+  // Alternating the two spreads any change in the machine's load over both alike.
+  std::vector<double> pipeline_times, floor_times;
+  for (int i = 0; i < runs; ++i) {
+    pipeline_times.push_back(elapsed_ms(pipeline));
+    floor_times.push_back(elapsed_ms(floor));
+  }
+  const double pipeline_ms = median(pipeline_times);
+  const double floor_ms = median(floor_times);
 
   const double decoded_rgba = 4.0 * kWidth * kHeight;
   std::printf("outputs: %u x %u photo (%zu bytes), %u x %u thumbnail (%zu bytes)\n", photo.width,

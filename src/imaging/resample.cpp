@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "lib/runtime.hpp"
 
@@ -13,8 +16,6 @@ namespace {
 
 // One pixel's four channels in one SSE register, and as stored.
 using Float4 = float __attribute__((vector_size(16)));
-using Byte16 = std::uint8_t __attribute__((vector_size(16)));
-using Float16 = float __attribute__((vector_size(64)));
 
 constexpr double kLobes = 3;
 // Source rows horizontally resampled per parallel step.
@@ -71,6 +72,27 @@ Taps taps_for(std::uint32_t source, std::uint32_t target) {
   return taps;
 }
 
+// `count` RGBA pixels as floats. The compiler turns a generic byte-to-float conversion
+// into one scalar conversion per channel; SSE2's unpacking does four pixels in a few steps.
+void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* out) {
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= count; x += 4, pixels += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    _mm_store_ps(reinterpret_cast<float*>(out + x), _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 1), _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 2), _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 3), _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+  }
+#endif
+  for (; x < count; ++x, pixels += 4) {
+    out[x] = Float4{float(pixels[0]), float(pixels[1]), float(pixels[2]), float(pixels[3])};
+  }
+}
+
 std::uint8_t to_byte(float value) {
   return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
@@ -108,17 +130,7 @@ struct Resampler::State {
     thread_local std::vector<Float4> converted;
     converted.resize(source.width);
     Float4* line = converted.data();
-    // Four pixels at a time, so the conversion runs in vector registers.
-    std::uint32_t x = 0;
-    for (; x + 4 <= source.width; x += 4, pixels += 16) {
-      Byte16 four;
-      std::memcpy(&four, pixels, sizeof four);
-      const Float16 converted_four = __builtin_convertvector(four, Float16);
-      std::memcpy(line + x, &converted_four, sizeof converted_four);
-    }
-    for (; x < source.width; ++x, pixels += 4) {
-      line[x] = Float4{float(pixels[0]), float(pixels[1]), float(pixels[2]), float(pixels[3])};
-    }
+    widen_to_floats(pixels, source.width, line);
     const float* weights = columns.weights.data();
     for (std::uint32_t i = 0; i < target.width; ++i) {
       const float* weight = weights + columns.offset[i];
