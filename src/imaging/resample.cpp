@@ -5,17 +5,21 @@
 #include <numbers>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lib/runtime.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-// One pixel's four channels in one SSE register.
+// One pixel's four channels in one SSE register, and as stored.
 using Float4 = float __attribute__((vector_size(16)));
 
 constexpr double kLobes = 3;
 // Source rows horizontally resampled per parallel step.
-constexpr std::uint32_t kBandRows = 32;
+constexpr std::uint32_t kBandRows = 128;
 
 double lanczos(double x) {
   if (x == 0) return 1;
@@ -68,6 +72,27 @@ Taps taps_for(std::uint32_t source, std::uint32_t target) {
   return taps;
 }
 
+// `count` RGBA pixels as floats. The compiler turns a generic byte-to-float conversion
+// into one scalar conversion per channel; SSE2's unpacking does four pixels in a few steps.
+void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* out) {
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 4 <= count; x += 4, pixels += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+    _mm_store_ps(reinterpret_cast<float*>(out + x), _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 1), _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 2), _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 3), _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+  }
+#endif
+  for (; x < count; ++x, pixels += 4) {
+    out[x] = Float4{float(pixels[0]), float(pixels[1]), float(pixels[2]), float(pixels[3])};
+  }
+}
+
 std::uint8_t to_byte(float value) {
   return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
@@ -102,32 +127,50 @@ struct Resampler::State {
   }
 
   void resample_row(const std::uint8_t* pixels, Float4* into) {
-    thread_local std::vector<Float4> line;
-    line.resize(source.width);
-    for (std::uint32_t x = 0; x < source.width; ++x, pixels += 4) {
-      line[x] = Float4{float(pixels[0]), float(pixels[1]), float(pixels[2]), float(pixels[3])};
-    }
+    thread_local std::vector<Float4> converted;
+    converted.resize(source.width);
+    Float4* line = converted.data();
+    widen_to_floats(pixels, source.width, line);
+    const float* weights = columns.weights.data();
     for (std::uint32_t i = 0; i < target.width; ++i) {
-      const float* weight = columns.weights.data() + columns.offset[i];
-      const Float4* sample = line.data() + columns.first[i];
-      Float4 sum = {0, 0, 0, 0};
-      for (std::uint32_t k = 0; k < columns.count[i]; ++k) sum += weight[k] * sample[k];
-      into[i] = sum;
+      const float* weight = weights + columns.offset[i];
+      const Float4* sample = line + columns.first[i];
+      const std::uint32_t count = columns.count[i];
+      // Two running sums halve the chain of dependent additions.
+      Float4 even = {0, 0, 0, 0}, odd = {0, 0, 0, 0};
+      std::uint32_t k = 0;
+      for (; k + 1 < count; k += 2) {
+        even += weight[k] * sample[k];
+        odd += weight[k + 1] * sample[k + 1];
+      }
+      if (k < count) even += weight[k] * sample[k];
+      into[i] = even + odd;
     }
   }
 
   void write_row(std::uint32_t y) {
-    thread_local std::vector<Float4> sum;
-    sum.assign(target.width, Float4{0, 0, 0, 0});
+    // Blocks of pixels small enough for their sums to stay in registers while every
+    // source row of the window streams past.
+    constexpr std::uint32_t kBlock = 8;
     const float* weight = rows.weights.data() + rows.offset[y];
-    for (std::uint32_t k = 0; k < rows.count[y]; ++k) {
-      const Float4* line = ring_row(rows.first[y] + k);
-      const float w = weight[k];
-      for (std::uint32_t x = 0; x < target.width; ++x) sum[x] += w * line[x];
-    }
+    const std::uint32_t count = rows.count[y];
+    const std::uint32_t first = rows.first[y];
     std::uint8_t* pixel = out.row(y);
-    for (std::uint32_t x = 0; x < target.width; ++x) {
-      for (int c = 0; c < 4; ++c) *pixel++ = to_byte(sum[x][c]);
+    for (std::uint32_t x0 = 0; x0 < target.width; x0 += kBlock) {
+      const std::uint32_t n = std::min(kBlock, target.width - x0);
+      Float4 sum[kBlock] = {};
+      for (std::uint32_t k = 0; k < count; ++k) {
+        const Float4* line = ring_row(first + k) + x0;
+        const float w = weight[k];
+        if (n == kBlock) {
+          for (std::uint32_t i = 0; i < kBlock; ++i) sum[i] += w * line[i];
+        } else {
+          for (std::uint32_t i = 0; i < n; ++i) sum[i] += w * line[i];
+        }
+      }
+      for (std::uint32_t i = 0; i < n; ++i) {
+        for (int c = 0; c < 4; ++c) *pixel++ = to_byte(sum[i][c]);
+      }
     }
   }
 

@@ -76,10 +76,11 @@ TEST(DecodeImage, SixteenBitSamplesAreRoundedToEightBits) {
   EXPECT_EQ(testing::pixel_at(image, 0, 0), (Pixel{19, 19, 19, 255}));
 }
 
-TEST(DecodeImage, JpegColourAndGreyComeOutOpaque) {
+TEST(DecodeImage, JpegColourGreyAndCmykComeOutOpaque) {
   const RgbaImage source = testing::solid_image(16, 8, {200, 60, 30, 255});
-  for (bool grey : {false, true}) {
-    const RgbaImage image = decoded(ImageFormat::jpeg, testing::jpeg_file(source, {.grey = grey}));
+  for (int kind = 0; kind < 3; ++kind) {
+    const bool grey = kind == 1;
+    const RgbaImage image = decoded(ImageFormat::jpeg, testing::jpeg_file(source, {.grey = grey, .cmyk = kind == 2}));
     ASSERT_EQ(image.width, 16u);
     ASSERT_EQ(image.height, 8u);
     const Pixel p = testing::pixel_at(image, 5, 5);

@@ -88,7 +88,7 @@ Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
   info.image_width = image.width;
   info.image_height = image.height;
   info.input_components = 4;
-  info.in_color_space = JCS_EXT_RGBA;
+  info.in_color_space = options.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_set_defaults(&info);
   if (options.grey) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
   jpeg_set_quality(&info, options.quality, TRUE);
@@ -102,9 +102,14 @@ Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
     const Bytes exif = exif_with_orientation(options.orientation, true, true);
     jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
   }
+  Bytes row(image.row_bytes());
   while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPROW>(image.row(info.next_scanline));
-    jpeg_write_scanlines(&info, &row, 1);
+    std::memcpy(row.data(), image.row(info.next_scanline), row.size());
+    if (options.cmyk) {
+      for (std::size_t i = 3; i < row.size(); i += 4) row[i] = 255;  // inverted: no black
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&info, &pointer, 1);
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);

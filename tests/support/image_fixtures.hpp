@@ -29,6 +29,9 @@ struct JpegFixture {
   int quality = 95;
   bool subsampled = false;    // 4:2:0 instead of 4:4:4
   bool grey = false;
+  // Adobe CMYK as Photoshop stores it (inverted): red, green and blue go in as C, M and Y,
+  // with no black ink.
+  bool cmyk = false;
   std::uint16_t orientation = 0;  // 0: no EXIF block
 };
 Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options = {});

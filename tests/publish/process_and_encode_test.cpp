@@ -1,0 +1,200 @@
+#include "publish/process_and_encode.hpp"
+
+#include <gtest/gtest.h>
+
+#include "imaging/decode.hpp"
+#include "support/image_fixtures.hpp"
+#include "support/temp_folder.hpp"
+
+namespace varaza {
+namespace {
+
+using testing::Bytes;
+using testing::Pixel;
+
+WatermarkPreset preset(std::uint32_t max_dimension, std::string text = "Studio") {
+  return {WatermarkContent{WatermarkText{std::move(text)}}, {WatermarkPosition::bottomRight}, 0.5f, 0.2f, 0.02f, max_dimension};
+}
+
+RgbaImage decoded_jpeg(const Bytes& bytes) {
+  auto decoded = imaging::decode_image(imaging::ImageFormat::jpeg, bytes);
+  EXPECT_TRUE(decoded) << (decoded ? "" : decoded.error());
+  return decoded ? std::move(decoded->image) : RgbaImage{};
+}
+
+bool near(Pixel a, Pixel b, int tolerance = 24) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(int(a[c]) - int(b[c])) > tolerance) return false;
+  }
+  return true;
+}
+
+class ProcessAndEncodeTest : public ::testing::Test {
+ protected:
+  std::string file(const std::string& name, const Bytes& bytes) {
+    const std::string path = folder_ / name;
+    testing::write_file(path, bytes);
+    return path;
+  }
+  Result<EncodedPhoto> process(const std::string& path, const WatermarkPreset& p) {
+    return process_and_encode(path, p, {});
+  }
+  testing::TempFolder folder_;
+};
+
+struct SizeCase {
+  std::uint32_t width, height;
+  std::uint16_t orientation;
+  std::uint32_t max;
+  std::uint32_t photo_w, photo_h, thumb_w, thumb_h;
+};
+
+TEST_F(ProcessAndEncodeTest, FitsTheUprightPhotoAndMakesAThumbnailOfIt) {
+  const SizeCase cases[] = {
+      {6000, 4000, 0, 1200, 1200, 800, 480, 320},
+      {6000, 4000, 6, 1200, 800, 1200, 320, 480},
+      {1000, 800, 0, 0, 1000, 800, 480, 384},
+      {1000, 800, 0, 1200, 1000, 800, 480, 384},  // never enlarged
+      {300, 200, 0, 1200, 300, 200, 300, 200},
+      {300, 200, 8, 0, 200, 300, 200, 300},
+  };
+  for (const SizeCase& c : cases) {
+    const std::string path = file("photo.jpg", testing::jpeg_file(testing::quadrant_image(c.width, c.height),
+                                                                  {.quality = 80, .subsampled = true, .orientation = c.orientation}));
+    auto encoded = process(path, preset(c.max));
+    ASSERT_TRUE(encoded) << encoded.error().to_json_text();
+    const RgbaImage photo = decoded_jpeg(encoded->photo);
+    const RgbaImage thumbnail = decoded_jpeg(encoded->thumbnail);
+    EXPECT_EQ(photo.width, c.photo_w) << c.width << "x" << c.height << " orientation " << c.orientation;
+    EXPECT_EQ(photo.height, c.photo_h);
+    EXPECT_EQ(thumbnail.width, c.thumb_w);
+    EXPECT_EQ(thumbnail.height, c.thumb_h);
+  }
+}
+
+TEST_F(ProcessAndEncodeTest, TurnsEveryFormatUprightBeforeFitting) {
+  // Stored red top-left; orientation 6 turns it clockwise, putting red top-right.
+  const RgbaImage stored = testing::quadrant_image(120, 80);
+  const std::pair<std::string, Bytes> files[] = {
+      {"a.jpg", testing::jpeg_file(stored, {.orientation = 6})},
+      {"a.png", testing::png_file(stored, {.orientation = 6})},
+      {"a.webp", testing::webp_file(stored, 6)},
+      {"a.tif", testing::tiff_file(stored, {.orientation = 6})},
+  };
+  for (const auto& [name, bytes] : files) {
+    auto encoded = process(file(name, bytes), preset(60, ""));
+    ASSERT_TRUE(encoded) << name << " " << encoded.error().to_json_text();
+    const RgbaImage photo = decoded_jpeg(encoded->photo);
+    ASSERT_EQ(photo.width, 40u) << name;
+    ASSERT_EQ(photo.height, 60u);
+    EXPECT_TRUE(near(testing::pixel_at(photo, 30, 5), {255, 0, 0, 255})) << name;    // red
+    EXPECT_TRUE(near(testing::pixel_at(photo, 30, 55), {0, 255, 0, 255})) << name;   // green
+    EXPECT_TRUE(near(testing::pixel_at(photo, 5, 5), {0, 0, 255, 255})) << name;     // blue
+    EXPECT_TRUE(near(testing::pixel_at(photo, 5, 55), {255, 255, 255, 255})) << name;
+  }
+}
+
+TEST_F(ProcessAndEncodeTest, DropsPngAlphaWithoutBlending) {
+  const RgbaImage clear_blue = testing::solid_image(64, 64, {0, 0, 255, 0});
+  auto encoded = process(file("clear.png", testing::png_file(clear_blue)), preset(0, ""));
+  ASSERT_TRUE(encoded);
+  EXPECT_TRUE(near(testing::pixel_at(decoded_jpeg(encoded->photo), 32, 32), {0, 0, 255, 255}, 3));
+}
+
+TEST_F(ProcessAndEncodeTest, ProcessesSixteenBitTiffLikeAnyOtherPhoto) {
+  const RgbaImage stored = testing::quadrant_image(200, 100);
+  auto encoded = process(file("deep.tiff", testing::tiff_file(stored, {.bits = 16})), preset(100));
+  ASSERT_TRUE(encoded) << encoded.error().to_json_text();
+  const RgbaImage photo = decoded_jpeg(encoded->photo);
+  EXPECT_EQ(photo.width, 100u);
+  EXPECT_EQ(photo.height, 50u);
+  EXPECT_TRUE(near(testing::pixel_at(photo, 10, 10), {255, 0, 0, 255}));
+}
+
+TEST_F(ProcessAndEncodeTest, DrawsTheWatermarkOnThePhotoAndItsThumbnail) {
+  const std::string path = file("dark.jpg", testing::jpeg_file(testing::solid_image(1200, 800, {0, 0, 0, 255})));
+  WatermarkPreset opaque = preset(960);
+  opaque.opacity = 1;
+  auto encoded = process(path, opaque);
+  ASSERT_TRUE(encoded);
+  const auto brightest = [](const RgbaImage& image) {
+    std::uint8_t most = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) most = std::max(most, image.pixels[i]);
+    return most;
+  };
+  EXPECT_GT(brightest(decoded_jpeg(encoded->photo)), 200);
+  EXPECT_GT(brightest(decoded_jpeg(encoded->thumbnail)), 150);
+}
+
+TEST_F(ProcessAndEncodeTest, OpensNamesThatAreNotValidUtf8ThroughTheirOwnBytes) {
+  const std::string path = file("caf\xE9.jpg", testing::jpeg_file(testing::quadrant_image(40, 30)));
+  EXPECT_TRUE(process(path, preset(0)));
+  file("caf\xE9.png", testing::jpeg_file(testing::quadrant_image(40, 30)));
+  auto failed = process(folder_ / "caf\xE9.png", preset(0));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().path(), folder_ / "caf\xEF\xBF\xBD.png");  // the path as text
+}
+
+TEST_F(ProcessAndEncodeTest, ReportsDecodingFailuresWithThePathAndTheLibrarysText) {
+  const Bytes png = testing::png_file(testing::quadrant_image(32, 32));
+  Bytes cut = testing::jpeg_file(testing::pattern_image(64, 64, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+    return {std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t(x * y), 255};
+  }));
+  cut.resize(cut.size() * 2 / 3);
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"png-inside.jpg", png, "Not a JPEG file: starts with 0x89 0x50"},
+      {"cut.jpg", cut, "Premature end of JPEG file"},
+      {"photo.gif", png, "the file extension \".gif\" names no supported image format"},
+      {"photo", png, "the file has no extension naming an image format"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name, c.bytes);
+    auto encoded = process(path, preset(0));
+    ASSERT_FALSE(encoded) << c.name;
+    EXPECT_EQ(encoded.error().to_json_text(),
+              AppError::with_path(ErrorCode::imageDecodeFailed, path, c.detail).to_json_text());
+  }
+  // The same while the rows stream through the fit.
+  const std::string streamed = file("cut-fitted.jpg", cut);
+  EXPECT_EQ(process(streamed, preset(16)).error().to_json_text(),
+            AppError::with_path(ErrorCode::imageDecodeFailed, streamed, "Premature end of JPEG file").to_json_text());
+
+  auto missing = process(folder_ / "gone.jpg", preset(0));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().to_json_text(),
+            AppError::with_path(ErrorCode::imageDecodeFailed, folder_ / "gone.jpg",
+                                "No such file or directory (os error 2)").to_json_text());
+}
+
+TEST_F(ProcessAndEncodeTest, AnUnreadableLogoFailsAsLogoUnreadable) {
+  const std::string photo = file("a.jpg", testing::jpeg_file(testing::quadrant_image(40, 30)));
+  WatermarkPreset with_logo = preset(0);
+  with_logo.content = WatermarkContent{WatermarkLogo{folder_ / "logo.png"}};
+  auto encoded = process(photo, with_logo);
+  ASSERT_FALSE(encoded);
+  EXPECT_EQ(encoded.error().code(), ErrorCode::logoUnreadable);
+  EXPECT_EQ(encoded.error().path(), folder_ / "logo.png");
+}
+
+TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
+  const std::string path = file("a.jpg", testing::jpeg_file(testing::quadrant_image(400, 200)));
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
+  const FaceFinder finder = [&](const RgbaImage& photo) {
+    asked.emplace_back(photo.width, photo.height);
+    return std::vector<FaceBox>{};
+  };
+  WatermarkPreset automatic = preset(100);
+  automatic.position = {WatermarkPosition::automatic};
+  ASSERT_TRUE(process_and_encode(path, automatic, finder));
+  ASSERT_TRUE(process_and_encode(path, preset(100), finder));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], std::make_pair(100u, 50u));
+}
+
+}  // namespace
+}  // namespace varaza
