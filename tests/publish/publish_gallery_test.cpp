@@ -1,8 +1,12 @@
 // publish_gallery end to end: the harness, the fake service and real photo files.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
+#include "lib/dispatcher.hpp"
 #include "support/fake_service.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/invoke.hpp"
@@ -302,6 +306,66 @@ TEST(PublishGalleryTest, AutoPositionAndNamesThatAreNotUtf8) {
   auto requests = service.requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(jpeg_size(form_parts(requests[1])[1].second), (std::pair<int, int>{300, 200}));
+}
+
+}  // namespace
+}  // namespace varaza
+
+namespace varaza {
+namespace {
+
+// Collects one call's events and its answer, in the order they arrive.
+class Recorder : public EventSink {
+ public:
+  void deliver(std::string_view, std::string payload) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::move(payload));
+  }
+  Reply reply(std::promise<std::string>& answer) {
+    return Reply([this, &answer](bool, std::string json) {
+      {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(json);
+      }
+      answer.set_value(std::move(json));
+    });
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+TEST(PublishGalleryTest, TwoPublishesInOneProcessRunSideBySide) {
+  // The first service holds its upload answer; the second publish must not wait for it.
+  testing::FakeService slow_service, quick_service;
+  testing::TempFolder slow_folder, quick_folder;
+  write_photo(slow_folder, "a.jpg", 64, 48);
+  write_photo(quick_folder, "a.jpg", 64, 48);
+  for (auto* service : {&slow_service, &quick_service})
+    service->on("POST", "/galleries", testing::json_answer(201, kCreated));
+  slow_service.on("POST", kUploads, ScriptedAnswer{.status = 201, .delay = std::chrono::seconds(3)});
+  quick_service.on("POST", kUploads, ScriptedAnswer{.status = 201});
+
+  auto slow_events = std::make_shared<Recorder>(), quick_events = std::make_shared<Recorder>();
+  std::promise<std::string> slow_answer, quick_answer;
+  handle_command_call({"publish_gallery", publish_args(slow_service.url(), slow_folder.path()).dump(),
+                       slow_events->reply(slow_answer), slow_events});
+  handle_command_call({"publish_gallery", publish_args(quick_service.url(), quick_folder.path()).dump(),
+                       quick_events->reply(quick_answer), quick_events});
+  auto slow_result = slow_answer.get_future();
+  EXPECT_EQ(quick_answer.get_future().get(), R"({"galleryId":"g 1","url":"https://view.example/g/tok"})");
+  EXPECT_EQ(slow_result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  EXPECT_EQ(slow_result.get(), R"({"galleryId":"g 1","url":"https://view.example/g/tok"})");
+  for (auto* recorder : {slow_events.get(), quick_events.get()}) {
+    auto lines = recorder->lines();
+    ASSERT_EQ(lines.size(), 4u);  // started, photoUploaded, finished, then the answer
+    EXPECT_EQ(lines[0], R"({"status":"started","total":1})");
+  }
 }
 
 }  // namespace
