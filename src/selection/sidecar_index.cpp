@@ -9,6 +9,7 @@
 
 #include "error/file_name.hpp"
 #include "selection/unicode_text.hpp"
+#include "text/lower_case.hpp"
 
 namespace varaza::selection {
 namespace {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "text/file_name.hpp"
+#include "text/lower_case.hpp"
 #include "text/utf8.hpp"
 
 namespace varaza {
@@ -40,6 +46,57 @@ TEST(FileExtension, FollowsTheLastDotRule) {
       {"a.", ""},           {"..jpg", "jpg"},      {".hidden.png", "png"},
   };
   for (const auto& [name, extension] : cases) EXPECT_EQ(file_extension(name), extension) << name;
+}
+
+struct LowerCase {
+  std::string text;
+  std::string lowered;
+};
+
+const LowerCase kUnicodeCases[] = {
+    {"TIF", "tif"},
+    {"\u00C9T\u00C9", "\u00E9t\u00E9"},
+    {"T\u0130F", "ti\u0307f"},            // dotted capital I keeps its dot as a combining mark
+    {"\u03A3\u0391\u03A3", "\u03C3\u03B1\u03C2"},  // a sigma that ends a word is final
+    {"\u0391\u03A3.", "\u03B1\u03C2."},
+    {"\u03A3", "\u03C3"},                 // alone it ends no word
+    {"\u212A", "k"},                       // KELVIN SIGN
+    {std::string("A\0B", 3), std::string("a\0b", 3)},
+    {"", ""},
+};
+
+TEST(LowerCase, IsFullUnicodeLowerCasing) {
+  for (const auto& c : kUnicodeCases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
+}
+
+// Puts the process under `name` the way the window does at start (the environment, then
+// setlocale from it), and back afterwards.
+class ProcessLocale {
+ public:
+  explicit ProcessLocale(const char* name) : saved_locale_(std::setlocale(LC_ALL, nullptr)) {
+    if (const char* value = std::getenv("LC_ALL")) saved_env_ = value;
+    ::setenv("LC_ALL", name, 1);
+    applied_ = std::setlocale(LC_ALL, "") != nullptr;
+  }
+  ~ProcessLocale() {
+    if (saved_env_) ::setenv("LC_ALL", saved_env_->c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, saved_locale_.c_str());
+  }
+  bool applied() const { return applied_; }
+
+ private:
+  std::string saved_locale_;
+  std::optional<std::string> saved_env_;
+  bool applied_ = false;
+};
+
+TEST(LowerCase, IgnoresATurkishProcessLocale) {
+  ProcessLocale turkish("tr_TR.UTF-8");
+  if (!turkish.applied()) {
+    GTEST_SKIP() << "no tr_TR.UTF-8 locale on this machine (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
+  }
+  for (const auto& c : kUnicodeCases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
 }
 
 }  // namespace
