@@ -21,8 +21,6 @@ namespace {
 constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg", "jpeg", "png",
                                                                "webp", "tif", "tiff"};
 
-bool is_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes) == bytes; }
-
 bool is_regular_file(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);

@@ -10,6 +10,7 @@
 #include "error/file_name.hpp"
 #include "selection/unicode_text.hpp"
 #include "text/lower_case.hpp"
+#include "text/utf8.hpp"
 
 namespace varaza::selection {
 namespace {

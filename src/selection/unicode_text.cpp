@@ -13,10 +13,6 @@ bool is_white_space(gunichar c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  return g_utf8_validate_len(text.data(), text.size(), nullptr);
-}
-
 std::string_view trim_white_space(std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();

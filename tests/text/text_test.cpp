@@ -17,21 +17,27 @@ struct LossyCase {
   std::string text;
 };
 
+const LossyCase kLossyCases[] = {
+    {"IMG_0001.jpg", "IMG_0001.jpg"},
+    {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},                 // valid é kept
+    {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},                 // Latin-1 é
+    {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},               // a 4-byte character
+    {"\xF0\x9F\x93", "\xEF\xBF\xBD"},                       // cut short: one replacement
+    {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                   // cut short before a valid byte
+    {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},               // overlong: two bad bytes
+    {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+    {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
+    {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                       // a real U+FFFD stays
+    {"", ""},
+};
+
 TEST(LossyUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
-  const LossyCase cases[] = {
-      {"IMG_0001.jpg", "IMG_0001.jpg"},
-      {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},                 // valid é kept
-      {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},                 // Latin-1 é
-      {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},               // a 4-byte character
-      {"\xF0\x9F\x93", "\xEF\xBF\xBD"},                       // cut short: one replacement
-      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                   // cut short before a valid byte
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},               // overlong: two bad bytes
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
-      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                       // a real U+FFFD stays
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.bytes), c.text) << c.bytes;
+  for (const auto& c : kLossyCases) EXPECT_EQ(lossy_utf8(c.bytes), c.text) << c.bytes;
+}
+
+TEST(IsValidUtf8, HoldsForExactlyTheTextsThatNeedNoReplacement) {
+  for (const auto& c : kLossyCases) EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
+  EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
 }
 
 TEST(CodePoints, DecodesScalarValuesAndReplacesInvalidBytes) {
