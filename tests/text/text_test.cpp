@@ -1,3 +1,4 @@
+// UTF-8 checking, repair and decoding, and lower-casing.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -5,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "text/file_name.hpp"
 #include "text/lower_case.hpp"
 #include "text/utf8.hpp"
 
@@ -43,15 +43,6 @@ TEST(IsValidUtf8, HoldsForExactlyTheTextsThatNeedNoReplacement) {
 TEST(CodePoints, DecodesScalarValuesAndReplacesInvalidBytes) {
   EXPECT_EQ(code_points("To \xC3\xA9\xF0\x9F\x93\xB7"), (std::u32string{U'T', U'o', U' ', 0xE9, 0x1F4F7}));
   EXPECT_EQ(code_points("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
-}
-
-TEST(FileExtension, FollowsTheLastDotRule) {
-  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
-      {"photo.jpg", "jpg"}, {"a.b.JPG", "JPG"},   {"photo.tar.jpg", "jpg"},
-      {".jpg", std::nullopt}, {"..", std::nullopt}, {"noext", std::nullopt},
-      {"a.", ""},           {"..jpg", "jpg"},      {".hidden.png", "png"},
-  };
-  for (const auto& [name, extension] : cases) EXPECT_EQ(file_extension(name), extension) << name;
 }
 
 struct LowerCase {
