@@ -20,6 +20,7 @@
 #include "imaging/decode.hpp"
 #include "imaging/read_file.hpp"
 #include "publish/process_and_encode.hpp"
+#include "support/image_fixtures.hpp"
 
 namespace {
 
@@ -97,33 +98,6 @@ std::size_t decode_whole(const std::vector<std::uint8_t>& file, std::vector<std:
   return pixels.size();
 }
 
-// The floor's encodes: RGB at quality 90, 4:4:4, as the pipeline writes them.
-std::size_t encode(const RgbaImage& image) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = image.width;
-  info.image_height = image.height;
-  info.input_components = 4;
-  info.in_color_space = JCS_EXT_RGBX;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto* row = const_cast<JSAMPROW>(image.row(info.next_scanline));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return size;
-}
-
 double elapsed_ms(const std::function<void()>& job) {
   const auto start = Clock::now();
   job();
@@ -188,8 +162,9 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> pixels;
   const auto floor = [&] {
     decode_whole(*file, pixels);
-    encode(photo);
-    encode(thumbnail);
+    // Quality 90, 4:4:4, as the pipeline writes them.
+    testing::jpeg_file(photo, {.quality = 90});
+    testing::jpeg_file(thumbnail, {.quality = 90});
   };
   floor();
   // Alternating the two spreads any change in the machine's load over both alike.

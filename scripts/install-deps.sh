@@ -6,9 +6,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev libexif-dev
   libfreetype-dev libbrotli-dev fonts-dejavu-core
-  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
+  libicu-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus gnome-keyring libgl1-mesa-dri xdotool x11-utils
-  chromium openssl python3
+  chromium openssl python3 locales
 )
 # The machines come with Node.js and npm of their own; Debian's are only a fallback.
 command -v node >/dev/null || packages+=(nodejs)
@@ -21,4 +21,8 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The lower-casing test runs under a Turkish locale, where "I" has another lower case.
+if ! locale -a 2>/dev/null | grep -qx 'tr_TR.utf8'; then
+  localedef -i tr_TR -f UTF-8 tr_TR.UTF-8 || echo "no tr_TR.UTF-8 locale: its test will be skipped" >&2
 fi

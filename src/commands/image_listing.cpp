@@ -12,6 +12,7 @@
 
 #include "error/io_error.hpp"
 #include "text/file_name.hpp"
+#include "text/lower_case.hpp"
 #include "text/utf8.hpp"
 
 namespace varaza {
@@ -19,21 +20,6 @@ namespace {
 
 constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg", "jpeg", "png",
                                                                "webp", "tif", "tiff"};
-
-// Lower-cases the ASCII letters only. For deciding membership this is exactly full
-// Unicode lower-casing: the supported names are ASCII, and the only non-ASCII characters
-// whose lower-case forms contain ASCII letters are U+212A KELVIN SIGN (to "k", in no
-// supported name) and U+0130 (to "i" plus U+0307, never ASCII as a whole); every other
-// non-ASCII character stays non-ASCII, so such a text matches no supported name either way.
-std::string lower_case(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-bool is_valid_utf8(std::string_view bytes) { return lossy_utf8(bytes) == bytes; }
 
 bool is_regular_file(const std::string& path) {
   struct stat status;

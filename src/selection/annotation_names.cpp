@@ -1,6 +1,6 @@
 #include "selection/annotation_names.hpp"
 
-#include "error/file_name.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::selection {
 namespace {

@@ -1,8 +1,8 @@
 #include "selection/download_run.hpp"
 
-#include "error/file_name.hpp"
 #include "selection/annotation_names.hpp"
 #include "selection/file_queries.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::selection {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "error/file_name.hpp"
 #include "error/io_error.hpp"
 #include "selection/file_queries.hpp"
 #include "selection/sidecar_index.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::selection {
 namespace {

@@ -1,9 +1,9 @@
 #include "selection/precheck.hpp"
 
-#include "error/file_name.hpp"
 #include "selection/annotation_names.hpp"
 #include "selection/file_queries.hpp"
 #include "selection/sidecar_index.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::selection {
 namespace {

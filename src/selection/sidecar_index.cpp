@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "error/file_name.hpp"
 #include "selection/unicode_text.hpp"
+#include "text/file_name.hpp"
+#include "text/lower_case.hpp"
+#include "text/utf8.hpp"
 
 namespace varaza::selection {
 namespace {

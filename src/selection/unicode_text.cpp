@@ -2,9 +2,6 @@
 
 #include <glib.h>
 
-#include <algorithm>
-#include <memory>
-
 namespace varaza::selection {
 namespace {
 
@@ -16,10 +13,6 @@ bool is_white_space(gunichar c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  return g_utf8_validate_len(text.data(), text.size(), nullptr);
-}
-
 std::string_view trim_white_space(std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
@@ -30,21 +23,6 @@ std::string_view trim_white_space(std::string_view text) {
     end = last;
   }
   return std::string_view(begin, static_cast<std::size_t>(end - begin));
-}
-
-std::string lower_case(std::string_view text) {
-  // GLib stops at a NUL, which a JSON text may hold: lower-case piece by piece.
-  std::string lowered;
-  for (std::size_t start = 0;;) {
-    std::size_t end = std::min(text.find('\0', start), text.size());
-    std::string_view piece = text.substr(start, end - start);
-    std::unique_ptr<gchar, decltype(&g_free)> down(
-        g_utf8_strdown(piece.data(), static_cast<gssize>(piece.size())), &g_free);
-    lowered += down.get();
-    if (end == text.size()) return lowered;
-    lowered += '\0';
-    start = end + 1;
-  }
 }
 
 }  // namespace varaza::selection

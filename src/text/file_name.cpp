@@ -2,15 +2,40 @@
 
 namespace varaza {
 
-std::optional<std::string_view> file_extension(std::string_view name) {
+std::optional<std::string_view> plain_file_name(std::string_view text) {
+  if (text.starts_with('/') || text == "." || text.starts_with("./")) return std::nullopt;
+  std::optional<std::string_view> component;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view piece = text.substr(start, end - start);
+    if (!piece.empty() && piece != ".") {
+      if (component) return std::nullopt;
+      component = piece;
+    }
+    start = end + 1;
+  }
+  if (!component || *component == "..") return std::nullopt;
+  return component;
+}
+
+StemAndExtension split_stem_extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name == "..") return std::nullopt;
-  return name.substr(dot + 1);
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return {name, std::nullopt};
+  return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
 std::string_view last_component(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  path += name;
+  return path;
 }
 
 }  // namespace varaza

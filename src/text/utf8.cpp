@@ -50,6 +50,15 @@ Decoded decode_one(std::string_view s) {
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    Decoded d = decode_one(bytes);
+    if (!d.valid) return false;
+    bytes.remove_prefix(d.length);
+  }
+  return true;
+}
+
 std::string lossy_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "selection/selection_calls.hpp"
-#include "selection/temp_folder.hpp"
 #include "support/fake_service.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "selection/conflict_policy.hpp"
-#include "selection/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::selection {
 namespace {

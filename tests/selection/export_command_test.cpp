@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "selection/selection_calls.hpp"
-#include "selection/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "selection/sidecar_index.hpp"
-#include "selection/temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::selection {
 namespace {

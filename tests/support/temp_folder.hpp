@@ -2,6 +2,8 @@
 // A fresh folder under /tmp for one test, removed with everything in it afterwards.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +27,23 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+  // Writes `bytes` to `name` (folders on the way are made) and returns its path.
+  std::string write(const std::string& name, const std::string& bytes) const {
+    std::string file = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+  // Reads give "<missing>" for anything but a regular file (links followed).
+  std::string read(const std::string& name) const { return read_file(*this / name); }
+
+  static std::string read_file(const std::string& file) {
+    if (!std::filesystem::is_regular_file(file)) return "<missing>";
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
  private:
   std::filesystem::path path_;

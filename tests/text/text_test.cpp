@@ -1,6 +1,12 @@
+// UTF-8 checking, repair and decoding, and lower-casing.
 #include <gtest/gtest.h>
 
-#include "text/file_name.hpp"
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "text/lower_case.hpp"
 #include "text/utf8.hpp"
 
 namespace varaza {
@@ -11,21 +17,27 @@ struct LossyCase {
   std::string text;
 };
 
+const LossyCase kLossyCases[] = {
+    {"IMG_0001.jpg", "IMG_0001.jpg"},
+    {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},                 // valid é kept
+    {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},                 // Latin-1 é
+    {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},               // a 4-byte character
+    {"\xF0\x9F\x93", "\xEF\xBF\xBD"},                       // cut short: one replacement
+    {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                   // cut short before a valid byte
+    {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},               // overlong: two bad bytes
+    {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+    {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
+    {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                       // a real U+FFFD stays
+    {"", ""},
+};
+
 TEST(LossyUtf8, ReplacesEachMaximalInvalidSubpartOnce) {
-  const LossyCase cases[] = {
-      {"IMG_0001.jpg", "IMG_0001.jpg"},
-      {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},                 // valid é kept
-      {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},                 // Latin-1 é
-      {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},               // a 4-byte character
-      {"\xF0\x9F\x93", "\xEF\xBF\xBD"},                       // cut short: one replacement
-      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                   // cut short before a valid byte
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},               // overlong: two bad bytes
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
-      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                       // a real U+FFFD stays
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(lossy_utf8(c.bytes), c.text) << c.bytes;
+  for (const auto& c : kLossyCases) EXPECT_EQ(lossy_utf8(c.bytes), c.text) << c.bytes;
+}
+
+TEST(IsValidUtf8, HoldsForExactlyTheTextsThatNeedNoReplacement) {
+  for (const auto& c : kLossyCases) EXPECT_EQ(is_valid_utf8(c.bytes), c.bytes == c.text) << c.bytes;
+  EXPECT_TRUE(is_valid_utf8(std::string("a\0b", 3)));
 }
 
 TEST(CodePoints, DecodesScalarValuesAndReplacesInvalidBytes) {
@@ -33,13 +45,55 @@ TEST(CodePoints, DecodesScalarValuesAndReplacesInvalidBytes) {
   EXPECT_EQ(code_points("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
 }
 
-TEST(FileExtension, FollowsTheLastDotRule) {
-  const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
-      {"photo.jpg", "jpg"}, {"a.b.JPG", "JPG"},   {"photo.tar.jpg", "jpg"},
-      {".jpg", std::nullopt}, {"..", std::nullopt}, {"noext", std::nullopt},
-      {"a.", ""},           {"..jpg", "jpg"},      {".hidden.png", "png"},
-  };
-  for (const auto& [name, extension] : cases) EXPECT_EQ(file_extension(name), extension) << name;
+struct LowerCase {
+  std::string text;
+  std::string lowered;
+};
+
+const LowerCase kUnicodeCases[] = {
+    {"TIF", "tif"},
+    {"\u00C9T\u00C9", "\u00E9t\u00E9"},
+    {"T\u0130F", "ti\u0307f"},            // dotted capital I keeps its dot as a combining mark
+    {"\u03A3\u0391\u03A3", "\u03C3\u03B1\u03C2"},  // a sigma that ends a word is final
+    {"\u0391\u03A3.", "\u03B1\u03C2."},
+    {"\u03A3", "\u03C3"},                 // alone it ends no word
+    {"\u212A", "k"},                       // KELVIN SIGN
+    {std::string("A\0B", 3), std::string("a\0b", 3)},
+    {"", ""},
+};
+
+TEST(LowerCase, IsFullUnicodeLowerCasing) {
+  for (const auto& c : kUnicodeCases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
+}
+
+// Puts the process under `name` the way the window does at start (the environment, then
+// setlocale from it), and back afterwards.
+class ProcessLocale {
+ public:
+  explicit ProcessLocale(const char* name) : saved_locale_(std::setlocale(LC_ALL, nullptr)) {
+    if (const char* value = std::getenv("LC_ALL")) saved_env_ = value;
+    ::setenv("LC_ALL", name, 1);
+    applied_ = std::setlocale(LC_ALL, "") != nullptr;
+  }
+  ~ProcessLocale() {
+    if (saved_env_) ::setenv("LC_ALL", saved_env_->c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, saved_locale_.c_str());
+  }
+  bool applied() const { return applied_; }
+
+ private:
+  std::string saved_locale_;
+  std::optional<std::string> saved_env_;
+  bool applied_ = false;
+};
+
+TEST(LowerCase, IgnoresATurkishProcessLocale) {
+  ProcessLocale turkish("tr_TR.UTF-8");
+  if (!turkish.applied()) {
+    GTEST_SKIP() << "no tr_TR.UTF-8 locale on this machine (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
+  }
+  for (const auto& c : kUnicodeCases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
 }
 
 }  // namespace
