@@ -110,8 +110,12 @@ TEST(DecodeImage, ReadsTheOrientationWhereEachFormatKeepsIt) {
     EXPECT_EQ(image->orientation, Orientation::rotate_90) << static_cast<int>(format);
     // Decoding leaves the pixels as stored.
     EXPECT_EQ(image->image.width, 7u);
-    if (format == ImageFormat::png || format == ImageFormat::webp) EXPECT_EQ(image->image.pixels, source.pixels);
-    if (format == ImageFormat::tiff) EXPECT_EQ(image->image.pixels, opaque(source).pixels);
+    if (format == ImageFormat::png || format == ImageFormat::webp) {
+      EXPECT_EQ(image->image.pixels, source.pixels);
+    }
+    if (format == ImageFormat::tiff) {
+      EXPECT_EQ(image->image.pixels, opaque(source).pixels);
+    }
   }
   auto plain = decode_image(ImageFormat::jpeg, testing::jpeg_file(source));
   ASSERT_TRUE(plain);

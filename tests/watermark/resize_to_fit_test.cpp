@@ -20,7 +20,9 @@ TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
     const RgbaImage out = resize_to_fit(source, c.max);
     EXPECT_EQ(out.width, c.out_w) << c.w << "x" << c.h << " into " << c.max;
     EXPECT_EQ(out.height, c.out_h);
-    if (out.width == c.w && out.height == c.h) EXPECT_EQ(out.pixels, source.pixels);
+    if (out.width == c.w && out.height == c.h) {
+      EXPECT_EQ(out.pixels, source.pixels);
+    }
   }
 }
 
