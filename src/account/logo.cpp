@@ -1,6 +1,7 @@
 #include "account/logo.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +27,18 @@ class FileDescriptor {
   int fd_;
 };
 
-// The whole file, or the error number of the failing call.
-Expected<std::string, int> read_whole_file(const std::string& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return unexpected(errno);
+// The whole file, or the failure's text. A FIFO or a device is refused: a FIFO without
+// a writer would block the open or the read for ever, and a device may never end. The
+// open does not block, which means nothing for the regular file then required.
+Expected<std::string, std::string> read_whole_file(const std::string& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return unexpected(io_error_text(errno));
+  struct stat metadata;
+  if (::fstat(file.get(), &metadata) != 0) return unexpected(io_error_text(errno));
+  // A folder goes on to the read, which reports the is-a-directory error.
+  if (!S_ISREG(metadata.st_mode) && !S_ISDIR(metadata.st_mode)) {
+    return unexpected(std::string("not a regular file"));
+  }
   std::string bytes;
   char buffer[1 << 16];
   for (;;) {
@@ -38,7 +47,7 @@ Expected<std::string, int> read_whole_file(const std::string& path) {
     if (n > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
     } else if (errno != EINTR) {
-      return unexpected(errno);
+      return unexpected(io_error_text(errno));
     }
   }
 }
@@ -66,7 +75,7 @@ Result<void> upload_logo(UploadLogoArgs args) {
   // The file is read before any client exists, so a bad path never reaches the service.
   auto read = runtime::run_blocking([path = args.logoPath] { return read_whole_file(path); });
   if (!read) return unexpected(upload_failed("background task failed"));
-  if (!*read) return unexpected(upload_failed(io_error_text(read->error())));
+  if (!*read) return unexpected(upload_failed(std::move(read->error())));
 
   static const KnownCode known_codes[] = {
       {"fileNameTooLong", AppError(ErrorCode::fileNameTooLong)},

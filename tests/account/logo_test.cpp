@@ -1,6 +1,7 @@
 #include "account/logo.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,6 +46,9 @@ class LogoTest : public ::testing::Test {
 
 TEST_F(LogoTest, UnreadableFileFailsBeforeAnythingIsSent) {
   const std::string file = write_file("logo.png", "png");
+  // Neither may hang the read: a FIFO nobody writes to, a device that never ends.
+  const std::string fifo = (folder_ / "logo.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::string detail;
@@ -55,6 +59,8 @@ TEST_F(LogoTest, UnreadableFileFailsBeforeAnythingIsSent) {
       {folder_.string() + "/", "Is a directory (os error 21)"},
       {file + "/", "Not a directory (os error 20)"},
       {"", "No such file or directory (os error 2)"},
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
