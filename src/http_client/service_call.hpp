@@ -19,13 +19,13 @@ using Fallback = std::function<AppError(std::string detail)>;
 Result<Response> send_checked(Client& client, const Request& request,
                               std::span<const KnownCode> known_codes, const Fallback& fallback);
 
-// Reads a 2xx answer's whole body (decoded by its charset) strictly as T; a body that
-// was cut short or is not the record gives the fallback with the reader's text.
+// Reads a 2xx answer's whole body strictly as T, as UTF-8 JSON whatever charset the answer
+// names (a byte-order mark or an invalid sequence makes it unreadable); a body that was cut
+// short or is not the record gives the fallback with the reader's text.
 template <class T>
 Result<T> read_answer(const Response& response, const Fallback& fallback) {
   if (response.body_error) return unexpected(fallback(*response.body_error));
-  auto parsed =
-      json::read_text<T>(decode_text(response.body, response.header("Content-Type")));
+  auto parsed = json::read_text<T>(response.body);
   if (!parsed) return unexpected(fallback("error decoding response body: " + parsed.error()));
   return std::move(*parsed);
 }
