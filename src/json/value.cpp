@@ -7,6 +7,10 @@
 namespace varaza::json {
 namespace {
 
+// Far deeper than any record of ours; a tree much deeper would exhaust the stack when
+// it is taken apart again, so a hostile answer could crash the process.
+constexpr std::size_t kMaxDepth = 128;
+
 // SAX handler building a Value tree; nlohmann's own DOM would merge repeated keys.
 class TreeBuilder {
  public:
@@ -47,6 +51,10 @@ class TreeBuilder {
 
  private:
   bool open(Value::Kind kind) {
+    if (stack_.size() == kMaxDepth) {
+      error_ = "recursion limit exceeded";
+      return false;
+    }
     stack_.push_back(Value{.kind = kind});
     return true;
   }

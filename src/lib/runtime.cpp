@@ -17,7 +17,9 @@ class GrowingPool {
   void submit(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
-    if (idle_ > 0) {
+    // Each idle thread takes one queued job; a job beyond them gets a thread of its own,
+    // or it would wait behind another command's job.
+    if (idle_ >= queue_.size()) {
       wake_.notify_one();
       return;
     }

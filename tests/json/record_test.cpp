@@ -26,9 +26,14 @@ struct Sample {
 
 struct Refusal {
   const char* label;
-  const char* text;
+  std::string text;
   const char* message_part;
 };
+
+// An unknown member nested `depth` arrays deep.
+std::string nested_member(std::size_t depth) {
+  return R"({"name":"a","count":1,"x":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
 
 TEST(RecordReaderTest, RefusesWhatIsNotTheRecord) {
   const Refusal cases[] = {
@@ -46,6 +51,7 @@ TEST(RecordReaderTest, RefusesWhatIsNotTheRecord) {
       {"two values", R"({"name":"a","count":1}{})", "parse error"},
       {"byte-order mark", "\xEF\xBB\xBF{\"name\":\"a\",\"count\":1}", "expected value"},
       {"not an object", R"(["a"])", "expected a record"},
+      {"nesting too deep", nested_member(1'000'000), "recursion limit exceeded"},
   };
   for (const auto& c : cases) {
     auto read = json::read_text<Sample>(c.text);

@@ -138,6 +138,18 @@ TEST(DispatcherTest, UnknownCommandThroughTheHarness) {
   }
 }
 
+TEST(RuntimeTest, BlockingJobsQueuedTogetherRunSideBySide) {
+  // Two commands may hand the pool a job at the same moment; the second must not wait
+  // for the first (here the first can end only once the second has run).
+  auto second_ran = std::make_shared<std::promise<void>>();
+  auto first_saw_it = std::make_shared<std::promise<bool>>();
+  runtime::submit_blocking([ran = second_ran->get_future().share(), first_saw_it] {
+    first_saw_it->set_value(ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+  });
+  runtime::submit_blocking([second_ran] { second_ran->set_value(); });
+  EXPECT_TRUE(first_saw_it->get_future().get());
+}
+
 TEST(RuntimeTest, JoinKeepsInputOrderAndParallelForCoversEveryIndex) {
   std::vector<std::function<int()>> jobs;
   for (int i = 0; i < 40; ++i) jobs.push_back([i] {
