@@ -1,5 +1,7 @@
 #include "lib/dispatcher.hpp"
 
+#include <system_error>
+
 #include "lib/runtime.hpp"
 
 namespace varaza {
@@ -39,8 +41,13 @@ bool dispatch_with(std::span<const CommandEntry> table, CommandCall& call) {
     if (entry.mode == CommandMode::immediate) {
       run_guarded(entry, call);
     } else {
-      // The whole call moves into the task; nothing here waits for it.
-      runtime::spawn_task([&entry, moved = std::move(call)]() mutable { run_guarded(entry, moved); });
+      // The whole call moves into the task; nothing here waits for it. Should no thread be
+      // had, the call dies with the task's closure, and its Reply rejects it.
+      try {
+        runtime::spawn_task(
+            [&entry, moved = std::move(call)]() mutable { run_guarded(entry, moved); });
+      } catch (const std::system_error&) {
+      }
     }
     return true;
   }
