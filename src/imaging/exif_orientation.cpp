@@ -53,6 +53,7 @@ Orientation exif_orientation(std::span<const std::uint8_t> exif) {
   else return Orientation::upright;
 
   const TiffBytes tiff(exif, big_endian);
+  if (!tiff.has(4, 4)) return Orientation::upright;
   const std::uint32_t directory = tiff.u32(4);
   if (!tiff.has(directory, 2)) return Orientation::upright;
   const std::uint16_t entries = tiff.u16(directory);
