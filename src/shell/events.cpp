@@ -94,6 +94,7 @@ void EventRouter::unlisten(std::string_view event, std::uint64_t listener) {
 }
 
 void EventRouter::deliver(std::string_view event, const std::string& payload_json) {
+  if (!view_) return;
   std::vector<std::uint32_t> handlers;
   for (const Listener& l : listeners_) {
     if (l.event == event) handlers.push_back(l.handler);

@@ -21,6 +21,9 @@ class EventRouter {
   void unlisten(std::string_view event, std::uint64_t listener);
   // A page that replaces the previous one starts without listeners.
   void forget_page() { listeners_.clear(); }
+  // Once the view is destroyed nothing is delivered: events still queued behind the
+  // window's closing are lost, as any event emitted after the shell ended.
+  void forget_view() { view_ = nullptr; }
   // Calls the page's handlers of `event` with the payload, in order of registration.
   void deliver(std::string_view event, const std::string& payload_json);
 
@@ -30,7 +33,7 @@ class EventRouter {
     std::string event;
     std::uint32_t handler;
   };
-  WebKitWebView* view_;
+  WebKitWebView* view_;  // null once the view is destroyed
   std::vector<Listener> listeners_;
   std::uint64_t next_id_ = 1;
 };

@@ -228,6 +228,13 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   connect_command_channel(*state);
   create_window(*state);
   state->events = std::make_shared<EventRouter>(state->view);
+  // Events queued on the main loop can still run after the window closed in the same
+  // iteration (a close from the window manager); they must not reach the dead view.
+  g_signal_connect(state->view, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<ShellState*>(data)->events->forget_view();
+                   }),
+                   state.get());
   state->app = event_sink(state->events);
   for (auto& plugin : state->plugins) plugin->initialise(*state);
 

@@ -1,10 +1,11 @@
 // Start-up and the end of the process, seen from outside: the exit status, what the
 // process leaves on standard error, and what it keeps between runs.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
+import { promisify } from 'node:util';
 
 import {
   Driver,
@@ -18,6 +19,8 @@ import {
   userEnvironment,
   userFolders,
 } from './webdriver.mjs';
+
+const run = promisify(execFile);
 
 function start(binary, env) {
   const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -54,6 +57,33 @@ test('closing the only window ends the main loop and the process', async (t) => 
   await session.closeWindow();
   assert.deepEqual(await endedWithin(app, 10000), { code: 0, signal: null });
   assert.doesNotMatch(app.stderrText, /error while running|application context|8MiB/);
+});
+
+test('closing the window from the desktop while events flow ends the process cleanly', async (t) => {
+  const folders = userFolders();
+  const env = userEnvironment(folders);
+  const inspector = `127.0.0.1:${await freePort()}`;
+  const app = start(hostBinary, { ...env, WEBKIT_INSPECTOR_SERVER: inspector });
+  t.after(() => app.kill('SIGKILL'));
+  const driver = await Driver.start({ env, args: [`--target=${inspector}`] });
+  t.after(() => driver.stop());
+  t.after(() => removeFolders(folders));
+
+  const session = await eventually(
+    () => driver.newSession({}).catch(() => null),
+    15000,
+    'a session on the running host',
+  );
+  await eventually(() => session.run(() => !!window.__varazaShell), 10000, 'the page');
+  // Events still queued on the main loop when the window goes must not reach its view.
+  await session.run(async () => {
+    const { invoke, listen } = await import('/shell-api.js');
+    await listen('test://ticks', () => {});
+    invoke('test_emit_from_worker', { event: 'test://ticks', count: 100000 });
+  });
+  await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: 10000 });
+  assert.deepEqual(await endedWithin(app, 20000), { code: 0, signal: null });
+  assert.doesNotMatch(app.stderrText, /CRITICAL/);
 });
 
 test('local storage is kept between runs in the folders named after the identifier', async (t) => {
