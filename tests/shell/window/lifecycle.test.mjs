@@ -37,11 +37,12 @@ async function endedWithin(child, ms) {
   return outcome;
 }
 
-test('closing the only window ends the main loop and the process', async (t) => {
+// Starts the host itself (not through the driver, so that its exit status can be seen) and
+// attaches a session once its page is up.
+async function startHostWithSession(t) {
   const folders = userFolders();
   const env = userEnvironment(folders);
   const inspector = `127.0.0.1:${await freePort()}`;
-  // The host is started here, not by the driver, so that its exit status can be seen.
   const app = start(hostBinary, { ...env, WEBKIT_INSPECTOR_SERVER: inspector });
   t.after(() => app.kill('SIGKILL'));
   const driver = await Driver.start({ env, args: [`--target=${inspector}`] });
@@ -54,27 +55,18 @@ test('closing the only window ends the main loop and the process', async (t) => 
     'a session on the running host',
   );
   await eventually(() => session.run(() => !!window.__varazaShell), 10000, 'the page');
+  return { app, session };
+}
+
+test('closing the only window ends the main loop and the process', async (t) => {
+  const { app, session } = await startHostWithSession(t);
   await session.closeWindow();
   assert.deepEqual(await endedWithin(app, 10000), { code: 0, signal: null });
   assert.doesNotMatch(app.stderrText, /error while running|application context|8MiB/);
 });
 
 test('closing the window from the desktop while events flow ends the process cleanly', async (t) => {
-  const folders = userFolders();
-  const env = userEnvironment(folders);
-  const inspector = `127.0.0.1:${await freePort()}`;
-  const app = start(hostBinary, { ...env, WEBKIT_INSPECTOR_SERVER: inspector });
-  t.after(() => app.kill('SIGKILL'));
-  const driver = await Driver.start({ env, args: [`--target=${inspector}`] });
-  t.after(() => driver.stop());
-  t.after(() => removeFolders(folders));
-
-  const session = await eventually(
-    () => driver.newSession({}).catch(() => null),
-    15000,
-    'a session on the running host',
-  );
-  await eventually(() => session.run(() => !!window.__varazaShell), 10000, 'the page');
+  const { app, session } = await startHostWithSession(t);
   // Events still queued on the main loop when the window goes must not reach its view.
   await session.run(async () => {
     const { invoke, listen } = await import('/shell-api.js');
