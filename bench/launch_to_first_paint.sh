@@ -6,15 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d)
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-for _ in $(seq 200); do
-  [[ -s "$scratch/display" ]] && break
-  sleep 0.05
-done
-export DISPLAY=":$(head -n1 "$scratch/display")"
+trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_CONFIG_HOME="$scratch/config"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-dbus-run-session -- build/bench/launch_to_first_paint "$@" "$PWD/build/varaza" 2>&1 |
+bash scripts/with-private-display.sh build/bench/launch_to_first_paint "$@" "$PWD/build/varaza" 2>&1 |
   grep -v -e '^dbus-daemon' -e 'SpiRegistry'
