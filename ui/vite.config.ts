@@ -1,0 +1,24 @@
+/// <reference types="vitest/config" />
+import { readFileSync } from 'node:fs';
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+// The page's tests live in ../tests/ui, outside this folder: every package is resolved from
+// this folder's node_modules, wherever the importing file is.
+const manifest = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8'));
+const packages = [...Object.keys(manifest.dependencies), ...Object.keys(manifest.devDependencies)];
+
+export default defineConfig({
+  plugins: [react()],
+  resolve: { dedupe: packages },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+  },
+  server: { fs: { allow: ['..'] } },
+  test: {
+    environment: 'jsdom',
+    dir: '../tests/ui',
+    include: ['**/*.test.{ts,tsx}'],
+  },
+});
