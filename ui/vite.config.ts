@@ -11,6 +11,9 @@ const packages = [...Object.keys(manifest.dependencies), ...Object.keys(manifest
 export default defineConfig({
   plugins: [react()],
   resolve: { dedupe: packages },
+  // The service addresses and the web site are build-time settings handed in by the
+  // application build as VARAZA_* variables (see src/env.d.ts).
+  envPrefix: 'VARAZA_',
   build: {
     outDir: 'dist',
     emptyOutDir: true,
