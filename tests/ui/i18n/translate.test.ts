@@ -1,5 +1,10 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { startI18n, translate, type TranslationKey } from '../../../ui/src/i18n';
+import type { Catalogue } from '../../../ui/src/i18n/catalogue';
+import { en } from '../../../ui/src/i18n/en';
+import { es } from '../../../ui/src/i18n/es';
+import { fr } from '../../../ui/src/i18n/fr';
+import { pt } from '../../../ui/src/i18n/pt';
 
 function startIn(language: string): void {
   localStorage.setItem('varaza:lang', language);
@@ -12,15 +17,30 @@ afterEach(() => {
 });
 
 describe('plural forms', () => {
-  test.each([
-    { language: 'en', count: 0, text: '0 images detected' },
-    { language: 'en', count: 1, text: '1 image detected' },
-    { language: 'en', count: 2, text: '2 images detected' },
-    { language: 'en', count: 1234, text: '1234 images detected' },
-    { language: 'en', count: 1_000_000, text: '1000000 images detected' },
-  ])('$language, $count', ({ language, count, text }) => {
+  // French and Portuguese take the singular for 0 and 1, English and Spanish for 1 only; every
+  // other count, a million included, takes the plural of the same language.
+  const imagesDetected = {
+    fr: ['0 image détectée', '1 image détectée', '2 images détectées', '1234 images détectées', '1000000 images détectées'],
+    en: ['0 images detected', '1 image detected', '2 images detected', '1234 images detected', '1000000 images detected'],
+    es: ['0 imágenes detectadas', '1 imagen detectada', '2 imágenes detectadas', '1234 imágenes detectadas', '1000000 imágenes detectadas'],
+    pt: ['0 imagem detectada', '1 imagem detectada', '2 imagens detectadas', '1234 imagens detectadas', '1000000 imagens detectadas'],
+  };
+  const counts = [0, 1, 2, 1234, 1_000_000];
+
+  test.each(Object.entries(imagesDetected))('%s', (language, expected) => {
     startIn(language);
-    expect(translate('folders.imagesDetected', { count })).toBe(text);
+    expect(counts.map((count) => translate('folders.imagesDetected', { count }))).toEqual(expected);
+  });
+
+  test.each([
+    { language: 'fr-CA', count: 0, text: '0 commentaire' },
+    { language: 'fr-CA', count: 2_000_000, text: '2000000 commentaires' },
+    { language: 'pt-BR', count: 1, text: '1 comentário' },
+    { language: 'es-419', count: 1_000_000, text: '1000000 comentarios' },
+    { language: 'en-GB', count: 0, text: '0 comments' },
+  ])('a regional language takes the forms of its language: $language, $count', ({ language, count, text }) => {
+    startIn(language);
+    expect(translate('galleries.annotationsCount', { count })).toBe(text);
   });
 
   test('a plural base key asked for without a count has no text of its own', () => {
@@ -84,3 +104,18 @@ describe('placeholders', () => {
     expect(translate('errors.noSuchCode' as TranslationKey, { detail: 'x' })).toBe('errors.noSuchCode');
   });
 });
+
+test.each(Object.entries({ fr, en, es, pt } as Record<string, Catalogue>))(
+  'in %s every key finds its own text, placeholders left as they are without values',
+  (language, catalogue) => {
+    startIn(language);
+    for (const [group, keys] of Object.entries(catalogue)) {
+      for (const [key, text] of Object.entries(keys as Record<string, string>)) {
+        const asked = `${group}.${key.replace(/_(one|other)$/, '')}` as TranslationKey;
+        const count = key.endsWith('_one') ? 1 : key.endsWith('_other') ? 5 : undefined;
+        const found = translate(asked, count === undefined ? {} : { count });
+        expect({ key: asked, found }).toEqual({ key: asked, found: text.replace('{{count}}', String(count)) });
+      }
+    }
+  },
+);

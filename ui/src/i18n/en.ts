@@ -53,14 +53,10 @@ export const en = {
   licenses: {
     title: 'Licenses',
     appLicenseText: [
-      'Varaza is licensed to you, not sold. You may install it on your own computers and use it to ' +
-        'watermark your photos, publish galleries and manage your account on the Varaza service.',
-      'You may not copy, modify, redistribute or reverse-engineer the application, except where the ' +
-        'law, or the license of one of the open-source components listed below, allows it.',
-      'Your photos stay yours: the application never changes your original files, and only ' +
-        'watermarked copies are sent to the service.',
-      'The application is provided "as is", without warranty of any kind, to the extent permitted ' +
-        'by law.',
+      'Varaza is licensed to you, not sold. You may install it on your own computers and use it to watermark your photos, publish galleries and manage your account on the Varaza service.',
+      'You may not copy, modify, redistribute or reverse-engineer the application, except where the law, or the license of one of the open-source components listed below, allows it.',
+      'Your photos stay yours: the application never changes your original files, and only watermarked copies are sent to the service.',
+      'The application is provided "as is", without warranty of any kind, to the extent permitted by law.',
     ].join('\n\n'),
     thirdPartyHeading: 'Third-Party Licenses',
     intro: "The Varaza desktop app is built with open-source software. This page lists every package compiled into this build of the app, along with the two embedded assets (the watermark font and the face-detection model), and reproduces each license's full text as required. License texts are kept in their original English wording.",
