@@ -1,4 +1,4 @@
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
 #include <pthread.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/app_context.hpp"
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 #include "shell/context.hpp"
 
 namespace varaza {

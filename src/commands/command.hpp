@@ -7,8 +7,8 @@
 
 #include "error/app_error.hpp"
 #include "json/record.hpp"
-#include "lib/events.hpp"
-#include "lib/reply.hpp"
+#include "runtime/events.hpp"
+#include "runtime/reply.hpp"
 
 namespace varaza {
 

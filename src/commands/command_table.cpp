@@ -1,10 +1,10 @@
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 
 #include "account/account_settings.hpp"
 #include "account/languages.hpp"
 #include "account/logo.hpp"
 #include "gallery/gallery_actions.hpp"
-#include "commands/image_listing.hpp"
+#include "listing/image_listing.hpp"
 #include "gallery/gallery_list.hpp"
 #include "publish/publish_gallery.hpp"
 #include "selection/download_command.hpp"

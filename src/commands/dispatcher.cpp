@@ -1,8 +1,8 @@
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 
 #include <system_error>
 
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <span>
 
-#include "lib/command.hpp"
+#include "commands/command.hpp"
 
 namespace varaza {
 

@@ -1,4 +1,4 @@
-#include "error/classify.hpp"
+#include "http_client/classify.hpp"
 
 #include "json/record.hpp"
 

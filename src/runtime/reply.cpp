@@ -1,6 +1,6 @@
-#include "lib/reply.hpp"
+#include "runtime/reply.hpp"
 
-#include "error/app_error.hpp"
+#include "json/string_literal.hpp"
 
 namespace varaza {
 
@@ -10,7 +10,7 @@ Reply::~Reply() {
 
 void Reply::reject_text(std::string_view text) {
   std::string json;
-  append_json_string(json, text);
+  json::append_json_string(json, text);
   reject(std::move(json));
 }
 

@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza::runtime {
 
@@ -73,4 +73,4 @@ std::size_t compute_threads();
 
 }  // namespace varaza::runtime
 
-#include "lib/runtime_join.hpp"
+#include "runtime/runtime_join.hpp"

@@ -1,4 +1,4 @@
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 #include "support/invoke.hpp"
 
 namespace varaza {

@@ -3,8 +3,12 @@
 #include <array>
 #include <cassert>
 
+#include "json/string_literal.hpp"
+
 namespace varaza {
 namespace {
+
+using json::append_json_string;
 
 constexpr ErrorShape P{"", true, false, false};
 constexpr ErrorShape PD{"", true, false, true};
@@ -130,10 +134,6 @@ nlohmann::json to_command_error(AppError error) {
   } catch (const std::exception& failure) {
     return nlohmann::json(failure.what());
   }
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace varaza

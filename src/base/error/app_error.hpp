@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza {
 
@@ -113,8 +113,5 @@ using Result = Expected<T, AppError>;
 // The command's rejection value: the error's JSON object (a JSON string of the
 // writer's message, should writing ever fail).
 nlohmann::json to_command_error(AppError error);
-
-// Writes `text` as a JSON string literal; invalid UTF-8 becomes U+FFFD.
-void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace varaza

@@ -32,7 +32,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "error/app_error.hpp"
+#include "json/string_literal.hpp"
 #include "json/value.hpp"
 
 namespace varaza::json {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza::json {
 

@@ -8,7 +8,7 @@
 
 #include "error/io_error.hpp"
 #include "http_client/service_call.hpp"
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza::account {
 namespace {

@@ -9,7 +9,7 @@
 #include "imaging/decoders.hpp"
 #include "imaging/jpeg_reader.hpp"
 #include "imaging/resample.hpp"
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza::imaging {
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 #include "imaging/image_format.hpp"
 #include "imaging/orientation.hpp"
 #include "imaging/rgba_image.hpp"

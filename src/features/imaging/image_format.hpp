@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza::imaging {
 

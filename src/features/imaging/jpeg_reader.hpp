@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 #include "imaging/jpeg_error.hpp"
 #include "imaging/orientation.hpp"
 

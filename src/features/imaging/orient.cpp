@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "imaging/orientation.hpp"
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza::imaging {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza::imaging {
 

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza::imaging {
 namespace {

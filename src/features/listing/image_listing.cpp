@@ -1,4 +1,4 @@
-#include "commands/image_listing.hpp"
+#include "listing/image_listing.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "publish/photo_job.hpp"
 
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza {
 namespace {

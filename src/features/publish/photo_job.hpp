@@ -2,7 +2,7 @@
 // One photo's processing as a job on the blocking pool.
 #include <optional>
 
-#include "commands/image_listing.hpp"
+#include "listing/image_listing.hpp"
 #include "face/face.hpp"
 #include "publish/process_and_encode.hpp"
 

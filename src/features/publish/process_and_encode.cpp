@@ -5,7 +5,7 @@
 #include "imaging/decode.hpp"
 #include "imaging/orientation.hpp"
 #include "imaging/read_file.hpp"
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 #include "publish/encode_jpeg.hpp"
 #include "text/utf8.hpp"
 #include "watermark/apply_watermark.hpp"

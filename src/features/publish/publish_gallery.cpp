@@ -1,9 +1,9 @@
 #include "publish/publish_gallery.hpp"
 
-#include "commands/image_listing.hpp"
+#include "listing/image_listing.hpp"
 #include "face/face.hpp"
 #include "http_client/http_client.hpp"
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 #include "publish/create_gallery.hpp"
 #include "publish/photo_job.hpp"
 #include "publish/upload_photo.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error/app_error.hpp"
-#include "lib/events.hpp"
+#include "runtime/events.hpp"
 #include "publish/progress.hpp"
 #include "watermark/watermark_preset.hpp"
 

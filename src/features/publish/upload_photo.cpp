@@ -3,8 +3,8 @@
 #include <array>
 #include <chrono>
 
-#include "error/classify.hpp"
-#include "lib/runtime.hpp"
+#include "http_client/classify.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza {
 namespace {

@@ -1,6 +1,6 @@
 #include "selection/download_command.hpp"
 
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 #include "selection/download_run.hpp"
 #include "selection/media_fetch.hpp"
 

@@ -1,6 +1,6 @@
 #include "selection/export_command.hpp"
 
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 #include "selection/export_run.hpp"
 #include "selection/media_fetch.hpp"
 

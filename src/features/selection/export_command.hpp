@@ -8,7 +8,7 @@
 
 #include "error/app_error.hpp"
 #include "json/record.hpp"
-#include "lib/events.hpp"
+#include "runtime/events.hpp"
 #include "selection/records.hpp"
 
 namespace varaza::selection {

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "http_client/service_call.hpp"
-#include "lib/runtime.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza::selection {
 namespace {

@@ -1,6 +1,6 @@
 #include "watermark/font.hpp"
 
-#include "lib/embedded.hpp"
+#include "runtime/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(watermark_font)
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "face/model.hpp"
-#include "lib/embedded.hpp"
+#include "runtime/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(seeta_fd_model)
 

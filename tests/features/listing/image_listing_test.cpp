@@ -1,4 +1,4 @@
-#include "commands/image_listing.hpp"
+#include "listing/image_listing.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "support/fake_service.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/invoke.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/command.hpp"
+#include "commands/command.hpp"
 
 namespace varaza {
 namespace {

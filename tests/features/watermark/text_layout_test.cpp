@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "lib/embedded.hpp"
+#include "runtime/embedded.hpp"
 
 namespace varaza {
 namespace {
