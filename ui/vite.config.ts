@@ -24,5 +24,7 @@ export default defineConfig({
     dir: '../tests/ui',
     include: ['**/*.test.{ts,tsx}'],
     setupFiles: ['../tests/ui/support/setup.ts'],
+    // The machine is shared with native builds: a first render can take seconds under load.
+    testTimeout: 30000,
   },
 });

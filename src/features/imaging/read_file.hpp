@@ -1,0 +1,20 @@
+#pragma once
+// Reading a whole photo or logo file into memory.
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "result/expected.hpp"
+#include "text/file_name.hpp"
+
+namespace varaza::imaging {
+
+// The bytes of the file at `path`, at most `max_bytes` of them. Anything but a regular
+// file is refused at once: a FIFO would block the read for ever and a device may never
+// end (a folder goes on to the read, which reports the is-a-directory error). The error
+// is the I/O error's text, or says which of these refused the file.
+Expected<std::vector<std::uint8_t>, std::string> read_file(
+    const FilePath& path, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
+
+}  // namespace varaza::imaging
