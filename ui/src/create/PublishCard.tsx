@@ -1,6 +1,6 @@
 import type { MouseEvent, Ref } from 'react';
 import { translate } from '../i18n';
-import type { InterruptedPublish } from './publishOutcome';
+import type { InterruptedPublish } from '../tasks/progressRouter';
 
 export interface PublishRunView {
   state: 'idle' | 'running' | 'done';

@@ -1,6 +1,7 @@
 import { translate } from '../i18n';
 import { marginApplies, marginLabel, opacityLabel, sizeLabel } from './sliderLabels';
-import { watermarkPositions, watermarkTextLimit, type WatermarkPosition, type WatermarkSettings } from './watermarkPreset';
+import { watermarkPositions, watermarkTextLimit, type WatermarkPosition } from '../storage/publishSettings';
+import type { WatermarkSettings } from './watermarkPreset';
 
 export interface WatermarkCardProps {
   settings: WatermarkSettings;

@@ -1,4 +1,4 @@
-import type { WatermarkPosition } from './watermarkPreset';
+import type { WatermarkPosition } from '../storage/publishSettings';
 
 /** The catalogue lookup the labels are made with: the UI language's `translate`. */
 export type Translate = (key: SliderLabelKey, values?: Record<string, string | number>) => string;

@@ -1,31 +1,8 @@
-import { cutToCodeUnits } from './textLimit';
-
-export const watermarkPositions = [
-  'topLeft',
-  'topRight',
-  'bottomLeft',
-  'bottomRight',
-  'center',
-  'auto',
-  'random',
-] as const;
-
-export type WatermarkPosition = (typeof watermarkPositions)[number];
-
-/** The longest watermark text, in UTF-16 code units as the page's text fields count them. */
-export const watermarkTextLimit = 200;
+import { cutToCodeUnits } from '../storage/codeUnits';
+import { watermarkTextLimit, type PublishSettings, type WatermarkPosition } from '../storage/publishSettings';
 
 /** The watermark and output settings as the cards edit them: percentages as whole numbers. */
-export interface WatermarkSettings {
-  kind: string;
-  text: string;
-  logoPath: string | null;
-  position: WatermarkPosition;
-  opacity: number;
-  scale: number;
-  margin: number;
-  maxDimension: number;
-}
+export type WatermarkSettings = Omit<PublishSettings, 'enabledFormats'>;
 
 export type WatermarkContent = { kind: 'text'; text: string } | { kind: 'logo'; path: string };
 
