@@ -37,7 +37,8 @@ export interface PublishSource {
   apiKey: string;
 }
 
-export interface PublishArguments {
+// A type, not an interface: it is handed to the command call as its argument object.
+export type PublishArguments = {
   serverUrl: string;
   publicBaseUrl: string;
   name: string;
@@ -53,7 +54,7 @@ export interface PublishArguments {
   extensions: string[];
   preset: WatermarkPreset;
   apiKey: string;
-}
+};
 
 function trimmedOrNull(text: string): string | null {
   const trimmed = text.trim();
