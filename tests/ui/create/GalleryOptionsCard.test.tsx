@@ -1,9 +1,8 @@
-import { afterEach, expect, test, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { expect, test, vi } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { GalleryOptionsCard } from '../../../ui/src/create/GalleryOptionsCard';
 import { initialGalleryForm } from '../../../ui/src/create/galleryForm';
 
-afterEach(cleanup);
 
 test('the eleven styles in order, and the preview link handed to the opener without navigating', () => {
   const onOpenUrl = vi.fn();

@@ -1,9 +1,8 @@
-import { afterEach, describe, expect, test, vi } from 'vitest';
-import { cleanup, render, screen } from '@testing-library/react';
+import { describe, expect, test, vi } from 'vitest';
+import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { PhotosCard, type PhotosCardProps } from '../../../ui/src/create/PhotosCard';
 
-afterEach(cleanup);
 
 const base: PhotosCardProps = {
   sourceFolder: null,

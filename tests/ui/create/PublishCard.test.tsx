@@ -1,11 +1,13 @@
-import { afterEach, describe, expect, test } from 'vitest';
-import { cleanup, render, screen } from '@testing-library/react';
+import { describe, expect, test } from 'vitest';
+import { render, screen } from '@testing-library/react';
+import { createRef } from 'react';
 import { PublishCard, type PublishCardProps } from '../../../ui/src/create/PublishCard';
+import { idleRunner } from '../../../ui/src/tasks/taskRunner';
 
-afterEach(cleanup);
 
 const idle: PublishCardProps = {
-  run: { state: 'idle', progress: { done: 0, total: 0 }, log: [], errorMessage: null },
+  runner: idleRunner,
+  logRef: createRef(),
   enabled: true,
   interrupted: null,
   shareLink: null,
@@ -23,13 +25,13 @@ describe('PublishCard', () => {
     { state: 'done', total: 5, bar: '2/5' },
   ] as const)('the progress row while $state of $total', ({ state, total, bar }) => {
     const { container } = render(
-      <PublishCard {...idle} run={{ ...idle.run, state, progress: { done: 2, total } }} />,
+      <PublishCard {...idle} runner={{ ...idleRunner, state, progress: { done: 2, total } }} />,
     );
     expect(container.querySelector('.progress')?.textContent ?? null).toBe(bar);
   });
 
   test('the button reads "Publishing…" while running', () => {
-    render(<PublishCard {...idle} enabled={false} run={{ ...idle.run, state: 'running' }} />);
+    render(<PublishCard {...idle} enabled={false} runner={{ ...idleRunner, state: 'running' }} />);
     const button = screen.getByRole('button') as HTMLButtonElement;
     expect([button.textContent, button.disabled]).toEqual(['Publishing…', true]);
   });

@@ -1,10 +1,9 @@
-import { afterEach, describe, expect, test, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { describe, expect, test, vi } from 'vitest';
+import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { WatermarkCard } from '../../../ui/src/create/WatermarkCard';
 import type { WatermarkSettings } from '../../../ui/src/create/watermarkPreset';
 
-afterEach(cleanup);
 
 const settings: WatermarkSettings = {
   kind: 'text',

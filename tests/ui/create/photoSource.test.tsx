@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, screen } from '@testing-library/react';
+import { fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { chooseFolder, chooseInDialog, photos, renderCreateTab, settle } from './createHarness';
@@ -9,7 +9,6 @@ beforeEach(() => {
   shell = installShellStub();
 });
 afterEach(() => {
-  cleanup();
   shell.uninstall();
 });
 

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { publicGalleryUrl, serviceApiUrl } from '../../../ui/src/config';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
@@ -20,7 +20,6 @@ beforeEach(() => {
   shell.on('list_images', () => photos(3));
 });
 afterEach(() => {
-  cleanup();
   shell.uninstall();
   vi.useRealTimers();
 });
@@ -215,7 +214,7 @@ describe('following a publish', () => {
       'Gallery link: https://view.test/g/t2',
       'Delete it from the Manage tab, then publish again.',
     ]);
-    expect(errorLines(container)).toEqual(['Upload of p2.jpg failed (HTTP 503)']);
+    expect(errorLines(container)).toEqual(['Failed to upload p2.jpg (HTTP 503)']);
     expect(progressText(container)).toBe('1/3');
     expect(logLines(container)).toEqual(['✓ p1.jpg']);
     expect(events.failed).toHaveBeenCalledOnce();
@@ -229,7 +228,7 @@ describe('following a publish', () => {
     const call = await pressPublish();
     act(() => call.reject({ code: 'galleryNameTooLong' }));
     await settle();
-    expect(errorLines(container)).toEqual(['The gallery name is too long (200 characters max).']);
+    expect(errorLines(container)).toEqual(['The gallery name exceeds the 200-character limit.']);
     expect(screen.queryByRole('alert')).toBeNull();
     expect(container.querySelector('.gallery-result')).toBeNull();
     expect(progressText(container)).toBeNull();

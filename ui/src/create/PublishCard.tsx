@@ -1,18 +1,13 @@
-import type { MouseEvent, Ref } from 'react';
+import type { MouseEvent, RefObject } from 'react';
+import { LogBox } from '../frame/LogBox';
+import { RunnerStatus } from '../frame/RunnerStatus';
 import { translate } from '../i18n';
 import type { InterruptedPublish } from '../tasks/progressRouter';
-
-export interface PublishRunView {
-  state: 'idle' | 'running' | 'done';
-  progress: { done: number; total: number };
-  log: readonly string[];
-  /** The message of the error that ended the run; null when there is none. */
-  errorMessage: string | null;
-}
+import type { RunnerState } from '../tasks/taskRunner';
 
 export interface PublishCardProps {
-  run: PublishRunView;
-  logRef?: Ref<HTMLDivElement>;
+  runner: RunnerState;
+  logRef: RefObject<HTMLDivElement | null>;
   enabled: boolean;
   interrupted: InterruptedPublish | null;
   /** The share link of the gallery the last publish made. */
@@ -24,7 +19,7 @@ export interface PublishCardProps {
 }
 
 export function PublishCard(props: PublishCardProps) {
-  const { run, interrupted, shareLink } = props;
+  const { runner, interrupted, shareLink } = props;
   const link = (address: string) => (
     <a
       className="link"
@@ -40,15 +35,9 @@ export function PublishCard(props: PublishCardProps) {
   return (
     <section className="card">
       <button type="button" className="primary" disabled={!props.enabled} onClick={props.onPublish}>
-        {translate(run.state === 'running' ? 'publish.running' : 'publish.run')}
+        {translate(runner.state === 'running' ? 'publish.running' : 'publish.run')}
       </button>
-      {run.state !== 'idle' && run.progress.total > 0 && (
-        <div className="progress">
-          <progress value={run.progress.done} max={Math.max(run.progress.total, 1)} />
-          <span>{translate('common.progressCount', { done: run.progress.done, total: run.progress.total })}</span>
-        </div>
-      )}
-      {run.errorMessage !== null && <p className="error">{run.errorMessage}</p>}
+      <RunnerStatus runner={runner} showEmptyRun={false} />
       {interrupted && (
         <div className="warning" role="alert">
           <strong>{translate('publish.interruptedTitle')}</strong>
@@ -65,13 +54,7 @@ export function PublishCard(props: PublishCardProps) {
           <p>{translate('publish.interruptedAction')}</p>
         </div>
       )}
-      {run.log.length > 0 && (
-        <div className="log" ref={props.logRef}>
-          {run.log.map((line, index) => (
-            <div key={index}>{line}</div>
-          ))}
-        </div>
-      )}
+      <LogBox lines={runner.log} boxRef={props.logRef} />
       {shareLink !== null && (
         <div className="row gallery-result">
           <p className="path">

@@ -231,12 +231,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
     information: { form, onChange: changeForm },
     options: { form, stylePreviewAddress: previewAddress, onChange: changeForm, onOpenUrl: openInBrowser },
     publish: {
-      run: {
-        state: publishRunner.state,
-        progress: publishRunner.progress,
-        log: publishRunner.log,
-        errorMessage: publishRunner.hasError ? formatError(translate, publishRunner.error) : null,
-      },
+      runner: publishRunner,
       logRef: publishRunner.logRef,
       enabled: ready,
       interrupted,
