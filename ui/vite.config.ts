@@ -23,5 +23,6 @@ export default defineConfig({
     environment: 'jsdom',
     dir: '../tests/ui',
     include: ['**/*.test.{ts,tsx}'],
+    setupFiles: ['../tests/ui/support/setup.ts'],
   },
 });
