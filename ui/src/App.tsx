@@ -1,4 +1,6 @@
 import { useCallback, useState } from 'react';
+import { CreateTab } from './create/CreateTab';
+import { useCreateTab } from './create/useCreateTab';
 import { Header } from './frame/Header';
 import { KeyNotice } from './frame/KeyNotice';
 import { keyNoticeFor } from './frame/keyNotice';
@@ -7,14 +9,8 @@ import { useKeyRefused } from './frame/useKeyRefused';
 import { translate } from './i18n';
 import { useApiKey } from './storage/useApiKey';
 import { useAdditionalExtensions, useLastFolders, usePublishSettings } from './storage/useStoredSettings';
-import type { InterruptedPublish } from './tasks/progressRouter';
 import { useProgressEvents } from './tasks/useProgressEvents';
 import { useRunners } from './tasks/useRunners';
-
-export interface PublishedGallery {
-  galleryId: string;
-  url: string;
-}
 
 interface AppProps {
   /** The API key the secret store held at start ("" when none). */
@@ -35,7 +31,8 @@ interface AppProps {
  * - `publishRunner`, `exportRunner`, `annotationRunner` (a `TaskRunner` each: state, progress,
  *   log, error, logRef and the six operations; `followRun` ends a run from its command's
  *   answer too) and `selectionLog`; `RunnerStatus` and `LogBox` draw them.
- * - `publishedGallery` and `interruptedPublish`, set by the publish progress records.
+ * - `create` (`useCreateTab`): the Create tab's cards, the publish progress targets, and
+ *   `forgetInterrupted(galleryId)` for a gallery deleted in the Manage tab.
  * - `openSettings()` for anything that opens the Settings dialog.
  */
 export function App({ storedApiKey }: AppProps) {
@@ -52,16 +49,22 @@ export function App({ storedApiKey }: AppProps) {
   const additionalExtensions = useAdditionalExtensions();
 
   const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
-  const [publishedGallery, setPublishedGallery] = useState<PublishedGallery | null>(null);
-  const [interruptedPublish, setInterruptedPublish] = useState<InterruptedPublish | null>(null);
+  const create = useCreateTab({
+    apiKey: apiKey.key,
+    publishRunner,
+    settings: publishSettings.settings,
+    updateSettings: publishSettings.update,
+    lastFolders: lastFolders.folders,
+    rememberLastFolder: lastFolders.remember,
+    // The Manage tab takes these over: its Selections card, its gallery list, its active gallery.
+    onPublishStarting: () => {},
+    onPublishFailed: () => {},
+    onPublished: () => {},
+  });
 
   useProgressEvents(
     {
-      publish: {
-        runner: publishRunner,
-        interrupted: setInterruptedPublish,
-        published: (galleryId, url) => setPublishedGallery({ galleryId, url }),
-      },
+      publish: create.publishTargets,
       export: { runner: exportRunner, log: selectionLog.append },
       annotation: { runner: annotationRunner, log: selectionLog.append },
     },
@@ -71,7 +74,7 @@ export function App({ storedApiKey }: AppProps) {
   const openSettings = useCallback(() => setSettingsOpen(true), []);
 
   // Held here for the cards and dialogs that mount below.
-  void [publishSettings, lastFolders, additionalExtensions, publishedGallery, interruptedPublish, settingsOpen];
+  void [additionalExtensions, settingsOpen];
 
   return (
     <main className="container">
@@ -84,7 +87,7 @@ export function App({ storedApiKey }: AppProps) {
       <Tabs current={currentTab} onSelect={setCurrentTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={openSettings} />}
       {currentTab === 'create' ? (
-        <>{/* Create tab: Photos, Watermark, Output size, Information, Gallery options, Publish. */}</>
+        <CreateTab cards={create.cards} />
       ) : (
         <>{/* Manage tab: the gallery list, then the Selections card. */}</>
       )}
