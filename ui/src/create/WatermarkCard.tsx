@@ -23,11 +23,11 @@ export function WatermarkCard({ settings, onChange, onPickLogo }: WatermarkCardP
     <section className="card">
       <h2>{translate('watermark.sectionTitle')}</h2>
       <div className="row">
-        <label>
+        <label className="format-checkbox">
           <input type="radio" name="watermark-kind" checked={isText} onChange={() => onChange({ kind: 'text' })} />
           {translate('watermark.kindText')}
         </label>
-        <label>
+        <label className="format-checkbox">
           <input type="radio" name="watermark-kind" checked={!isText} onChange={() => onChange({ kind: 'logo' })} />
           {translate('watermark.kindLogo')}
         </label>
