@@ -6,6 +6,7 @@ import { translate } from '../../../ui/src/i18n';
 import { useLastFolders, usePublishSettings } from '../../../ui/src/storage/useStoredSettings';
 import { progressEvents, type RoutedRunner } from '../../../ui/src/tasks/progressRouter';
 import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
+import { usePublishOutcome } from '../../../ui/src/tasks/usePublishOutcome';
 import { useTaskRunner } from '../../../ui/src/tasks/useTaskRunner';
 import type { ShellStub } from '../support/shellStub';
 
@@ -18,11 +19,13 @@ export function createEvents() {
 /** The Create tab wired as the root view wires it: its runner, stored settings and events. */
 function CreatePage({ apiKey, events }: { apiKey: string; events: ReturnType<typeof createEvents> }) {
   const publishRunner = useTaskRunner();
+  const outcome = usePublishOutcome();
   const { settings, update } = usePublishSettings();
   const lastFolders = useLastFolders();
   const create = useCreateTab({
     apiKey,
     publishRunner,
+    outcome,
     settings,
     updateSettings: update,
     lastFolders: lastFolders.folders,

@@ -9,7 +9,8 @@ import { cutToCodeUnits } from '../storage/codeUnits';
 import { watermarkTextLimit, type PublishSettings } from '../storage/publishSettings';
 import { formatError } from '../tasks/errors';
 import { followRun } from '../tasks/followRun';
-import type { InterruptedPublish, PublishTargets } from '../tasks/progressRouter';
+import type { PublishTargets } from '../tasks/progressRouter';
+import type { PublishedGallery, usePublishOutcome } from '../tasks/usePublishOutcome';
 import type { TaskRunner } from '../tasks/useTaskRunner';
 import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
 import type { InformationCardProps } from './InformationCard';
@@ -26,7 +27,7 @@ import { usePhotoListing } from './usePhotoListing';
 import { buildWatermarkPreset } from './watermarkPreset';
 
 /** The gallery a publish made, as the Manage tab takes it over. */
-export interface PublishedGallery {
+export interface GalleryHandOver {
   id: string;
   /** The gallery name as it stands in the form when the publish finishes. */
   name: string;
@@ -39,6 +40,8 @@ export interface CreateTabInputs {
   /** The API key as the page holds it. */
   apiKey: string;
   publishRunner: TaskRunner;
+  /** Where the published gallery and the interrupted-publish warning are kept. */
+  outcome: PublishOutcome;
   settings: PublishSettings;
   updateSettings(change: Partial<PublishSettings>): void;
   lastFolders: LastFolders;
@@ -48,7 +51,7 @@ export interface CreateTabInputs {
   /** The publish call failed: the gallery list is reloaded. */
   onPublishFailed(): void;
   /** A publish finished: its gallery becomes the Manage tab's active one. */
-  onPublished(gallery: PublishedGallery): void;
+  onPublished(gallery: GalleryHandOver): void;
 }
 
 export interface CreateTabCards {
@@ -60,10 +63,10 @@ export interface CreateTabCards {
   publish: PublishCardProps;
 }
 
-interface PublishResult {
-  galleryId: string;
-  url: string;
-}
+type PublishOutcome = ReturnType<typeof usePublishOutcome>;
+
+/** The answer of `publish_gallery`: what its `finished` record carried. */
+type PublishResult = PublishedGallery;
 
 const folderDialog = (defaultPath: string | null): OpenDialogOptions => ({
   directory: true,
@@ -91,11 +94,10 @@ const openInBrowser = (address: string) => void openUrl(address).catch(() => {})
 
 /** The state of the Create tab, held by `App` for the life of the page. */
 export function useCreateTab(inputs: CreateTabInputs) {
-  const { publishRunner, settings } = inputs;
+  const { publishRunner, settings, outcome } = inputs;
+  const { setPublishedGallery, setInterruptedPublish } = outcome;
   const [sourceFolder, setSourceFolder] = useState<string | null>(null);
   const [form, setForm] = useState<GalleryForm>(initialGalleryForm);
-  const [interrupted, setInterrupted] = useState<InterruptedPublish | null>(null);
-  const [published, setPublished] = useState<PublishResult | null>(null);
   const listing = usePhotoListing();
   const copied = useCopiedFlag();
 
@@ -122,9 +124,9 @@ export function useCreateTab(inputs: CreateTabInputs) {
 
   const clearPublishing = () => {
     latest.current.inputs.publishRunner.reset();
-    setPublished(null);
+    setPublishedGallery(null);
     copied.clear();
-    setInterrupted(null);
+    setInterruptedPublish(null);
   };
 
   const pickFolder = async () => {
@@ -156,7 +158,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
   };
 
   const handOver = (galleryId: string, url: string) => {
-    setPublished({ galleryId, url });
+    setPublishedGallery({ galleryId, url });
     const folder = runFolder.current;
     if (folder === null) return;
     rememberOriginalsFolder(galleryId, folder);
@@ -166,7 +168,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
   const publishTargets: PublishTargets = {
     runner: publishRunner,
     interrupted: (warning) => {
-      setInterrupted(warning);
+      setInterruptedPublish(warning);
       if (runFolder.current !== null) rememberOriginalsFolder(warning.galleryId, runFolder.current);
     },
     published: handOver,
@@ -175,9 +177,9 @@ export function useCreateTab(inputs: CreateTabInputs) {
   const publish = () => {
     if (!ready || preset === null || sourceFolder === null || publishRunner.isRunning()) return;
     publishRunner.start(0);
-    setPublished(null);
+    setPublishedGallery(null);
     copied.clear();
-    setInterrupted(null);
+    setInterruptedPublish(null);
     inputs.onPublishStarting();
     runFolder.current = sourceFolder;
     const call = invoke<PublishResult>(
@@ -200,8 +202,8 @@ export function useCreateTab(inputs: CreateTabInputs) {
   };
 
   const forgetInterrupted = useCallback(
-    (galleryId: string) => setInterrupted((warning) => (warning?.galleryId === galleryId ? null : warning)),
-    [],
+    (galleryId: string) => setInterruptedPublish((warning) => (warning?.galleryId === galleryId ? null : warning)),
+    [setInterruptedPublish],
   );
 
   const changeForm = useCallback((change: Partial<GalleryForm>) => setForm((current) => ({ ...current, ...change })), []);
@@ -234,11 +236,11 @@ export function useCreateTab(inputs: CreateTabInputs) {
       runner: publishRunner,
       logRef: publishRunner.logRef,
       enabled: ready,
-      interrupted,
-      shareLink: published?.url ?? null,
+      interrupted: outcome.interruptedPublish,
+      shareLink: outcome.publishedGallery?.url ?? null,
       copied: copied.copied,
       onPublish: publish,
-      onCopy: () => published && copied.copy(published.url),
+      onCopy: () => outcome.publishedGallery && copied.copy(outcome.publishedGallery.url),
       onOpenUrl: openInBrowser,
     },
   };
