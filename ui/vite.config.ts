@@ -24,8 +24,7 @@ export default defineConfig({
     dir: '../tests/ui',
     include: ['**/*.test.{ts,tsx}'],
     setupFiles: ['../tests/ui/support/setup.ts'],
-    // A whole tab drawn in jsdom takes seconds on a machine busy with builds: the ceiling is
-    // there to stop a test that hangs, not to fail one that is only slow.
-    testTimeout: 30_000,
+    // The machine is shared with native builds: a first render can take seconds under load.
+    testTimeout: 30000,
   },
 });
