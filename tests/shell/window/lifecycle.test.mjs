@@ -54,7 +54,7 @@ async function startHostWithSession(t) {
     15000,
     'a session on the running host',
   );
-  await eventually(() => session.run(() => !!window.__varazaShell), 10000, 'the page');
+  await eventually(() => session.run(() => document.readyState === 'complete'), 10000, 'the page');
   return { app, session };
 }
 
@@ -68,8 +68,8 @@ test('closing the only window ends the main loop and the process', async (t) => 
 test('closing the window from the desktop while events flow ends the process cleanly', async (t) => {
   const { app, session } = await startHostWithSession(t);
   // Events still queued on the main loop when the window goes must not reach its view.
+  await session.openBlankPage();
   await session.run(async () => {
-    const { invoke, listen } = await import('/shell-api.js');
     await listen('test://ticks', () => {});
     invoke('test_emit_from_worker', { event: 'test://ticks', count: 100000 });
   });
