@@ -20,7 +20,7 @@ shell::AppContext build_app_context() {
   context.identity = {
       .product_name = "Varaza",
       .version = version_of(VARAZA_VERSION),
-      .identifier = "com.dezizod.varaza",
+      .identifier = VARAZA_IDENTIFIER,
   };
   // Everything else is the toolkit's default: no position, no size limits, resizable,
   // decorated, in the task bar. WebKitGTK binds no zoom keys, so the page cannot be zoomed

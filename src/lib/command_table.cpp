@@ -7,6 +7,7 @@
 #include "commands/image_listing.hpp"
 #include "gallery/gallery_list.hpp"
 #include "publish/publish_gallery.hpp"
+#include "secret_store/secret_store.hpp"
 #include "selection/download_command.hpp"
 #include "selection/export_command.hpp"
 #include "selection/lists.hpp"
@@ -48,6 +49,9 @@ std::span<const CommandEntry> command_table() {
        &run_command<selection::PrecheckExportArgs, &selection::precheck_export_conflicts>},
       {"precheck_annotation_conflicts", CommandMode::immediate,
        &run_command<selection::PrecheckAnnotationArgs, &selection::precheck_annotation_conflicts>},
+      // The API key's place in the desktop's secret store; both answer from the store's thread.
+      {"read_api_key", CommandMode::immediate, &secret_store::read_api_key},
+      {"store_api_key", CommandMode::immediate, &secret_store::store_api_key},
   };
   return table;
 }

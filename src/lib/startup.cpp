@@ -9,6 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "lib/dispatcher.hpp"
+#include "secret_store/secret_store.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {
@@ -67,6 +68,8 @@ void run() {
   auto app = std::move(builder).build(std::move(context));
   if (!app) startup::fatal("error while running the application: " + app.error());
   app->run();
+  // Keys the page stored just before the window closed still reach the secret store.
+  secret_store::wait_for_pending_stores(secret_store::kStoreDeadline * 2);
 }
 
 }  // namespace varaza
