@@ -45,11 +45,12 @@ add_custom_command(
           "VARAZA_SERVICE_API_URL=${VARAZA_SERVICE_API_URL}"
           "VARAZA_PUBLIC_GALLERY_URL=${VARAZA_PUBLIC_GALLERY_URL}"
           "VARAZA_WEBSITE_URL=${VARAZA_WEBSITE_URL}"
+          "VARAZA_LICENSE_INPUTS=${CMAKE_BINARY_DIR}/license-inputs.json"
           "${VARAZA_NPM}" run build
   COMMAND "${CMAKE_COMMAND}" -E touch "${page_built}"
   DEPENDS "${npm_installed}" ${page_sources}
           "${VARAZA_UI_DIR}/index.html" "${VARAZA_UI_DIR}/vite.config.ts"
-          "${VARAZA_UI_DIR}/tsconfig.json"
+          "${VARAZA_UI_DIR}/tsconfig.json" "${CMAKE_BINARY_DIR}/license-inputs.json"
   WORKING_DIRECTORY "${VARAZA_UI_DIR}"
   COMMENT "Building the page (npm run build)"
   USES_TERMINAL VERBATIM)
