@@ -274,9 +274,12 @@ export class Session {
 }
 
 // The usual road: a driver, a session on the test host with folders of its own.
-export async function openWindow({ folders = userFolders(), prepare } = {}) {
+// `env` adds to (or, with undefined values, removes from) the host's environment.
+export async function openWindow({ folders = userFolders(), prepare, env = {} } = {}) {
   if (prepare) prepare(folders);
-  const driver = await Driver.start({ env: userEnvironment(folders) });
+  const environment = { ...userEnvironment(folders), ...env };
+  for (const [name, value] of Object.entries(env)) if (value === undefined) delete environment[name];
+  const driver = await Driver.start({ env: environment });
   try {
     const session = await driver.newSession({
       alwaysMatch: {
