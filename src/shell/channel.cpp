@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "shell/access.hpp"
 #include "shell/host.hpp"
 #include "shell/main_thread.hpp"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/command.hpp"
+#include "commands/command.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {
