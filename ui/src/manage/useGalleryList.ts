@@ -3,7 +3,7 @@ import { serviceApiUrl } from '../config';
 import { invoke } from '../shell';
 import { useSettled } from '../tasks/useSettled';
 import { filterGalleries, normalizeFilterText } from './galleryFilter';
-import type { Failure } from './selectionsCard';
+import type { Failure } from './selectionsCardState';
 import type { GallerySummary } from './types';
 import { rowOffsetsOf } from './virtualRows';
 

@@ -23,7 +23,7 @@ import {
   type Failure,
   type RunKind,
   type SelectionsCardState,
-} from './selectionsCard';
+} from './selectionsCardState';
 import type { KeySource } from './useGalleryList';
 import type { ActiveGallery, GallerySummary, SelectedPhoto } from './types';
 

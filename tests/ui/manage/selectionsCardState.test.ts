@@ -5,7 +5,7 @@ import {
   resetSelectionsCard,
   type CardAction,
   type SelectionsCardState,
-} from '../../../ui/src/manage/selectionsCard';
+} from '../../../ui/src/manage/selectionsCardState';
 import { photo } from './fixtures';
 
 const worked: SelectionsCardState = {
