@@ -5,6 +5,9 @@ import { keyNoticeFor } from './frame/keyNotice';
 import { Tabs, type Tab } from './frame/Tabs';
 import { useKeyRefused } from './frame/useKeyRefused';
 import { translate } from './i18n';
+import { ManageDialogs } from './manage/ManageDialogs';
+import { ManageTab } from './manage/ManageTab';
+import { useManage } from './manage/useManage';
 import { useApiKey } from './storage/useApiKey';
 import { useAdditionalExtensions, useLastFolders, usePublishSettings } from './storage/useStoredSettings';
 import type { InterruptedPublish } from './tasks/progressRouter';
@@ -55,6 +58,19 @@ export function App({ storedApiKey }: AppProps) {
   const [publishedGallery, setPublishedGallery] = useState<PublishedGallery | null>(null);
   const [interruptedPublish, setInterruptedPublish] = useState<InterruptedPublish | null>(null);
 
+  // The Create tab hands its publish over through manage.publishStarting, .publishFailed and
+  // .publishFinished.
+  const manage = useManage({
+    apiKey,
+    exportRunner,
+    annotationRunner,
+    selectionLog,
+    lastFolders,
+    additionalExtensions,
+    onGalleryDeleted: (galleryId) =>
+      setInterruptedPublish((warning) => (warning?.galleryId === galleryId ? null : warning)),
+  });
+
   useProgressEvents(
     {
       publish: {
@@ -62,8 +78,8 @@ export function App({ storedApiKey }: AppProps) {
         interrupted: setInterruptedPublish,
         published: (galleryId, url) => setPublishedGallery({ galleryId, url }),
       },
-      export: { runner: exportRunner, log: selectionLog.append },
-      annotation: { runner: annotationRunner, log: selectionLog.append },
+      export: manage.exportTargets,
+      annotation: manage.annotationTargets,
     },
     translate,
   );
@@ -86,10 +102,18 @@ export function App({ storedApiKey }: AppProps) {
       {currentTab === 'create' ? (
         <>{/* Create tab: Photos, Watermark, Output size, Information, Gallery options, Publish. */}</>
       ) : (
-        <>{/* Manage tab: the gallery list, then the Selections card. */}</>
+        <ManageTab
+          manage={manage}
+          apiKey={apiKey.key}
+          exportRunner={exportRunner}
+          annotationRunner={annotationRunner}
+          selectionLog={selectionLog}
+          additionalExtensions={additionalExtensions}
+        />
       )}
       {/* Open dialogs, in this order: Settings, About, Licences, delete confirmation, unlock
           confirmation, conflict prompt; each draws itself in a `Modal`. */}
+      <ManageDialogs manage={manage} />
     </main>
   );
 }
