@@ -13,7 +13,7 @@ interface ConfirmDialogProps {
 export function ConfirmDialog({ title, text, cancelLabel, actionLabel, onCancel, onConfirm }: ConfirmDialogProps) {
   return (
     <Modal onDismiss={onCancel} closeOnEscape>
-      <h3>{title}</h3>
+      <h2>{title}</h2>
       <p>{text}</p>
       <div className="modal-actions">
         <button type="button" onClick={onCancel}>

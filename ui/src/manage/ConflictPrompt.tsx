@@ -13,7 +13,7 @@ export function ConflictPrompt({ prompt, onAnswer }: ConflictPromptProps) {
   const cancel = useCallback(() => onAnswer('cancel'), [onAnswer]);
   return (
     <Modal onDismiss={cancel}>
-      <h3>{translate('selections.conflictTitle')}</h3>
+      <h2>{translate('selections.conflictTitle')}</h2>
       <p>{translate('selections.conflictBody', { fileName: prompt.fileNames[prompt.index] ?? '' })}</p>
       <p className="hint">
         {translate('selections.conflictProgress', { current: prompt.index + 1, total: prompt.fileNames.length })}
