@@ -294,6 +294,7 @@ describe('exporting', () => {
     expect(exportButton().textContent).toBe('Exporting…');
     await userEvent.keyboard('{Escape}');
     expect(screen.getByText('File already exists')).toBeTruthy();
+    expect(document.querySelector('.modal-close')).toBeNull();
     await answerPrompt(['Overwrite']);
     await cancel();
     await settle();
