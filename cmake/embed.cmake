@@ -1,6 +1,6 @@
 # varaza_embed(<target> <symbol> <file> [SIZE <bytes>])
 # Links the bytes of <file> into <target> as `<symbol>_data` / `<symbol>_size`
-# (declared by src/resources/embedded.hpp). The assembler's .incbin keeps even a
+# (declared by src/runtime/embedded.hpp). The assembler's .incbin keeps even a
 # multi-megabyte file out of the compiler's way.
 function(varaza_embed target symbol file)
   cmake_parse_arguments(ARG "" "SIZE" "" ${ARGN})
@@ -29,5 +29,7 @@ ${symbol}_size:
     .section .note.GNU-stack,\"\",@progbits
 ")
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
+  # Where each symbol's bytes come from, for the licences of what is embedded.
+  set_property(GLOBAL PROPERTY VARAZA_EMBEDDED_${symbol} "${file}")
   target_sources(${target} PRIVATE "${asm}")
 endfunction()
