@@ -1,3 +1,5 @@
+import { CreateTab } from './create/CreateTab';
+import { useCreateTab } from './create/useCreateTab';
 import { Header } from './frame/Header';
 import { KeyNotice } from './frame/KeyNotice';
 import { keyNoticeFor } from './frame/keyNotice';
@@ -32,7 +34,9 @@ interface AppProps {
  * - `publishRunner`, `exportRunner`, `annotationRunner` (each a `TaskRunner`: state, progress,
  *   log, error, logRef and the six operations; `followRun` also ends a run from its command's
  *   answer) and `selectionLog`; `RunnerStatus` and `LogBox` draw them.
- * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records.
+ * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records
+ *   through `create.publishTargets`; `create.forgetInterrupted(galleryId)` for a gallery
+ *   deleted in the Manage tab.
  * - `frame.openSettings()` for anything that opens Settings, `frame.closeMenu()` for the menu.
  */
 export function App({ storedApiKey }: AppProps) {
@@ -48,8 +52,6 @@ export function App({ storedApiKey }: AppProps) {
   const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
   const outcome = usePublishOutcome();
 
-  // The Create tab hands its publish over through manage.publishStarting, .publishFailed and
-  // .publishFinished.
   const manage = useManage({
     apiKey,
     exportRunner,
@@ -57,25 +59,30 @@ export function App({ storedApiKey }: AppProps) {
     selectionLog,
     lastFolders,
     additionalExtensions,
-    onGalleryDeleted: (galleryId) =>
-      outcome.setInterruptedPublish((warning) => (warning?.galleryId === galleryId ? null : warning)),
+    onGalleryDeleted: (galleryId) => create.forgetInterrupted(galleryId),
+  });
+
+  const create = useCreateTab({
+    apiKey: apiKey.key,
+    publishRunner,
+    outcome,
+    settings: publishSettings.settings,
+    updateSettings: publishSettings.update,
+    lastFolders: lastFolders.folders,
+    rememberLastFolder: lastFolders.remember,
+    onPublishStarting: manage.publishStarting,
+    onPublishFailed: manage.publishFailed,
+    onPublished: manage.publishFinished,
   });
 
   useProgressEvents(
     {
-      publish: {
-        runner: publishRunner,
-        interrupted: outcome.setInterruptedPublish,
-        published: (galleryId, url) => outcome.setPublishedGallery({ galleryId, url }),
-      },
+      publish: create.publishTargets,
       export: manage.exportTargets,
       annotation: manage.annotationTargets,
     },
     translate,
   );
-
-  // Held here for the cards and dialogs that mount below.
-  void [publishSettings, lastFolders, additionalExtensions];
 
   return (
     <main className="container">
@@ -88,7 +95,7 @@ export function App({ storedApiKey }: AppProps) {
       <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={frame.openSettings} />}
       {frame.currentTab === 'create' ? (
-        <>{/* Create tab: Photos, Watermark, Output size, Information, Gallery options, Publish. */}</>
+        <CreateTab cards={create.cards} />
       ) : (
         <ManageTab
           manage={manage}

@@ -28,7 +28,7 @@ import type { KeySource } from './useGalleryList';
 import type { ActiveGallery, GallerySummary, SelectedPhoto } from './types';
 
 /** A gallery just published, as the Create tab hands it over. */
-export interface PublishedGallery {
+export interface PublishedHandOver {
   id: string;
   name: string;
   url: string;
@@ -276,7 +276,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
           originalsFolder: readOriginalsFolders()[summary.id],
         }),
       /** A finished publish: its gallery becomes active; the list is reloaded as well. */
-      publishFinished: (gallery: PublishedGallery) => {
+      publishFinished: (gallery: PublishedHandOver) => {
         dispatch({
           type: 'activate',
           gallery: { id: gallery.id, name: gallery.name, shareLink: gallery.url, originalsFolder: gallery.originalsFolder },
