@@ -71,19 +71,12 @@ function abandon(run: CommandRun): CommandRun {
 export function reduceSelectionsCard(card: SelectionsCardState, action: CardAction): SelectionsCardState {
   switch (action.type) {
     case 'reset':
-      // The card's own share of the reset, in its order: the two lists and their errors, the
-      // export folder, the include-annotations choice, then the two busy flags. The runners,
-      // the log and the conflict prompt are reset beside it (see resetSelectionsCard).
+      // The card's own share of the reset: the two lists and their errors, the export folder,
+      // the include-annotations choice and the two busy flags. The runners, the log and the
+      // conflict prompt are reset beside it (see resetSelectionsCard).
       return {
-        ...card,
-        selectedPhotos: undefined,
-        selectionsFailure: undefined,
-        annotatedPhotos: undefined,
-        annotatedFailure: undefined,
-        exportFolder: undefined,
-        includeAnnotations: true,
-        exportBusy: false,
-        annotationBusy: false,
+        ...initialSelectionsCard,
+        activeGallery: card.activeGallery,
         generation: card.generation + 1,
         exportCommand: abandon(card.exportCommand),
         annotationCommand: abandon(card.annotationCommand),
