@@ -2,43 +2,57 @@
 // the secret store on the test's own bus, the service a fake one on 127.0.0.1, the photo
 // folder chosen in the real GTK dialog. Each step below builds on the one before.
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
-import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { execFile } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { buildDir, eventually, openWindow, removeFolders, sleep, userEnvironment, userFolders } from './webdriver.mjs';
+import { PageUser, sha256Of, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
+import { eventually, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
 
 const apiKey = 'journey-key-0001';
 const gallery = { id: 'g 7', accessToken: 'tok-journey' };
+const summary = (id, name, more = {}) => ({
+  id, name, accessToken: `t-${id}`, createdAt: '2024-05-01T10:00:00Z', photoCount: 40, selectedCount: 3,
+  annotatedCount: 0, clientReference: null, targetSelectionCount: null, lockedAt: null, style: 'classic', ...more,
+});
+// Five hundred galleries of other clients, and the one of the day.
+const galleries = [
+  ...Array.from({ length: 500 }, (_, i) => summary(`other-${i}`, `Portraits ${i} — family ${i % 37}`)),
+  summary(gallery.id, 'Ana & Rui', { accessToken: gallery.accessToken, photoCount: 4, selectedCount: 2, annotatedCount: 1 }),
+];
+const annotated = { id: 'p1', fileName: '01 beach.jpg', annotation: { text: 'Crop tighter', hasAudio: false, hasDrawing: true } };
+const selections = [annotated, { id: 'p4', fileName: '04 portrait.tif' }];
+const drawing = Buffer.from('drawing of the client');
 
 const folders = userFolders();
 const photos = path.join(folders.home, 'Pictures', 'Wedding Ana');
+const exported = path.join(folders.home, 'Export');
+const existingPortrait = 'a portrait already delivered';
 let service;
 let window;
+let user;
 let originals;
-
-const sha256 = (file) => createHash('sha256').update(readFileSync(file)).digest('hex');
-const snapshot = (folder) => Object.fromEntries(readdirSync(folder).sort().map((name) => [name, sha256(path.join(folder, name))]));
 
 before(async () => {
   mkdirSync(photos, { recursive: true });
-  execFileSync(path.join(buildDir, 'varaza-test-write-photos'), [photos]);
+  writePhotos(photos);
+  writeFileSync(path.join(photos, '01 beach.CR2'), 'raw of the beach');
+  mkdirSync(exported);
+  writeFileSync(path.join(exported, '04 portrait.tif'), existingPortrait);
   originals = snapshot(photos);
-  execFileSync('gnome-keyring-daemon', ['--daemonize', '--unlock', '--components=secrets'], {
-    env: userEnvironment(folders),
-    input: 'test password',
-    stdio: ['pipe', 'ignore', 'inherit'],
-  });
+  unlockKeyring(folders);
   service = await FakeService.start();
   service.on('POST', '/galleries', { status: 201, json: gallery });
   service.on('POST', '/galleries/g%207/photos', { status: 201, json: {} });
+  service.on('GET', '/galleries', { json: { galleries } });
+  service.on('GET', '/galleries/g%207/selections', { json: { photos: selections } });
+  service.on('GET', '/galleries/g%207/annotated-photos', { json: { photos: [annotated] } });
+  service.on('GET', '/galleries/g%207/photos/p1/annotation/drawing', { body: drawing });
 });
 after(async () => {
   await window?.session.quit();
@@ -49,6 +63,7 @@ after(async () => {
 
 async function start() {
   window = await openWindow({ folders, env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US' } });
+  user = new PageUser(window.session);
   await eventually(() => window.session.run(() => !!document.querySelector('.app-header')), 10000, 'the page to draw');
 }
 
@@ -58,51 +73,9 @@ async function restart() {
   await start();
 }
 
-// The page's texts, as a user reads them.
-const text = (css) => window.session.run((css) => [...document.querySelectorAll(css)].map((e) => e.textContent.trim()), css);
-
-// The element of `css` whose text is `label`, as WebDriver knows it.
-async function byText(css, label) {
-  const element = await window.session.call('POST', '/element', {
-    using: 'xpath',
-    value: `//${css}[normalize-space(.)=${JSON.stringify(label)}]`,
-  });
-  return Object.values(element)[0];
-}
-
-const click = async (css, label) => window.session.click(await byText(css, label));
-
-async function type(element, value) {
-  await window.session.call('POST', `/element/${element}/clear`, {});
-  await window.session.call('POST', `/element/${element}/value`, { text: value });
-}
-
-async function findWindow(title) {
-  const found = await eventually(
-    () => xdotool('search', '--onlyvisible', '--name', `^${title}$`).catch(() => ''),
-    10000,
-    `the window "${title}"`,
-  );
-  return found.split('\n')[0];
-}
-
-// Answers the folder dialog: `folder` typed into its location field, or, without one, the
-// folder the dialog opened in.
-async function chooseFolder(folder) {
-  const dialog = await findWindow('Choose a folder');
-  await xdotool('windowfocus', '--sync', dialog);
-  if (folder !== undefined) {
-    await xdotool('key', '--clearmodifiers', 'ctrl+l');
-    await sleep(200);
-    await xdotool('type', '--delay', '5', folder);
-    await sleep(200);
-    await xdotool('key', 'Return');
-    await sleep(300);
-  }
-  await xdotool('key', 'Return').catch(() => {});
-  await eventually(() => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').then(() => false, () => true),
-    10000, 'the dialog to close');
-}
+const text = (css) => user.texts(css);
+const click = (step, label) => user.click(step, label);
+const type = (css, value) => user.type(css, value);
 
 // The JPEG's pixel size from its frame header.
 function jpegSize(bytes) {
@@ -150,19 +123,17 @@ test('with the key in the secret store the notice is gone after a restart', asyn
 });
 
 test('the folder chosen in the dialog lists its four photos and leaves the text file out', async () => {
-  await click('button', 'Choose source folder');
-  await chooseFolder(photos);
-  await eventually(async () => (await text('.path')).includes(photos), 10000, 'the chosen folder');
+  await user.pickFolder('Choose source folder', photos);
   await eventually(async () => (await text('.hint')).includes('4 images detected'), 10000, 'the listing');
 });
 
 test('a text watermark placed automatically is published, followed to its link and copied', async () => {
   const { session } = window;
-  await type(await session.find('input[placeholder="© Your Name"]'), '© Ana Studio');
+  await type('input[placeholder="© Your Name"]', '© Ana Studio');
   const position = await session.find('select');
   await session.click(position);
-  await session.click(await byText('option', 'Smart'));
-  await type(await session.find('input[placeholder="Alice & Bob"]'), 'Ana & Rui');
+  await session.click(await user.byText('option', 'Smart'));
+  await type('input[placeholder="Alice & Bob"]', 'Ana & Rui');
 
   await click('button', 'Publish gallery');
   const link = 'https://gallery.varaza.app/g/tok-journey';
@@ -172,13 +143,15 @@ test('a text watermark placed automatically is published, followed to its link a
   const clipboard = await run('xclip', ['-o', '-selection', 'clipboard']).then((r) => r.stdout);
   assert.equal(clipboard, link);
 
-  // What the service got: the gallery, then each photo in file-name order, with the key.
-  assert.deepEqual(service.received.map((r) => `${r.method} ${r.path}`), [
+  // What the service got: the gallery, then each photo in file-name order, with the key; the
+  // gallery list came in at start.
+  for (const request of service.received) assert.equal(request.headers.authorization, `Bearer ${apiKey}`);
+  assert.ok(service.requests('GET', '/galleries').length >= 1);
+  assert.deepEqual(service.requests('POST').map((r) => `${r.method} ${r.path}`), [
     'POST /galleries',
     ...Array(4).fill('POST /galleries/g%207/photos'),
   ]);
-  for (const request of service.received) assert.equal(request.headers.authorization, `Bearer ${apiKey}`);
-  const created = service.received[0].json;
+  const created = service.requests('POST', '/galleries')[0].json;
   assert.equal(created.name, 'Ana & Rui');
 
   const uploads = service.requests('POST', '/galleries/g%207/photos');
@@ -195,6 +168,56 @@ test('a text watermark placed automatically is published, followed to its link a
   assert.deepEqual(snapshot(photos), originals, 'the originals are untouched and nothing was added');
 });
 
+const rows = () => window.session.run(() => [...document.querySelectorAll('.gallery-row strong')].map((e) => e.textContent));
+
+test('in Manage the filter finds the gallery among 500, and its selections are exported and annotations downloaded', async () => {
+  const { session } = window;
+  await click('*[@role="tab"]', 'Manage galleries');
+  await eventually(async () => (await rows()).length > 0, 20000, 'the gallery list');
+  await type('input.gallery-filter', 'ana & RUI');
+  await eventually(async () => JSON.stringify(await rows()) === '["Ana & Rui"]', 10000, 'the filtered list');
+  await session.click(await session.find('.gallery-row'));
+  await eventually(async () => (await text('button')).includes('Export selected originals'), 10000, 'the selections');
+  assert.ok(service.requests('GET', '/galleries/g%207/selections').length >= 1);
+  assert.ok(service.requests('GET', '/galleries/g%207/annotated-photos').length >= 1);
+
+  await user.pickFolder('Choose source folder', photos);
+  await user.pickFolder('Choose export folder', exported);
+  await type('input[placeholder="e.g. CR2, XMP, NEF"]', 'cr2');
+  const include = await session.call('POST', '/element', {
+    using: 'xpath', value: '//label[contains(., "Include client annotations")]/input',
+  });
+  if (!(await session.run(() => document.evaluate('//label[contains(., "Include client annotations")]/input', document, null, 9).singleNodeValue.checked))) {
+    await session.click(Object.values(include)[0]);
+  }
+
+  await click('button', 'Export selected originals');
+  await eventually(async () => (await text('.modal h2')).includes('File already exists'), 10000, 'the conflict prompt');
+  assert.match((await text('.modal p')).join(' '), /"04 portrait.tif" already exists/);
+  await click('button', 'Skip');
+  await eventually(
+    async () => (await text('.log > *')).some((line) => line.startsWith('Done: 1 photos exported')),
+    20000, 'the export to finish');
+  assert.deepEqual(snapshot(exported), {
+    '01 beach.CR2': originals['01 beach.CR2'],
+    '01 beach.annotation-drawing.png': sha256Of(drawing),
+    '01 beach.comment.txt': sha256Of(Buffer.from('Crop tighter')),
+    '01 beach.jpg': originals['01 beach.jpg'],
+    '04 portrait.tif': sha256Of(Buffer.from(existingPortrait)),
+  });
+
+  await click('button', 'Download annotations to source folder');
+  await eventually(
+    async () => (await text('.log > *')).some((line) => line.startsWith('Done: 2 annotation files downloaded')),
+    20000, 'the download to finish');
+  assert.deepEqual(snapshot(photos), {
+    ...originals,
+    '01 beach.annotation-drawing.png': sha256Of(drawing),
+    '01 beach.comment.txt': sha256Of(Buffer.from('Crop tighter')),
+  });
+  for (const request of service.received) assert.equal(request.headers.authorization, `Bearer ${apiKey}`);
+});
+
 test('after a restart the key, the watermark settings and the last folder are there again', async () => {
   await restart();
   const { session } = window;
@@ -206,8 +229,7 @@ test('after a restart the key, the watermark settings and the last folder are th
   assert.equal(await session.run(() => document.querySelector('select').value), 'auto');
   // The dialog opens in the last folder: accepting it as it is chooses that folder again.
   await click('button', 'Choose source folder');
-  await chooseFolder();
+  await user.chooseFolder();
   await eventually(async () => (await text('.path')).includes(photos), 10000, 'the last folder');
   await eventually(async () => (await text('.hint')).includes('4 images detected'), 10000, 'the listing');
-  assert.deepEqual(snapshot(photos), originals);
 });
