@@ -15,7 +15,7 @@ import { eventually, freePort, openWindow, removeFolders, userFolders } from './
 const gallery = { id: 'g1', accessToken: 'tok' };
 const summary = { id: 'g1', name: 'Ana & Rui', accessToken: 'tok', createdAt: '2024-05-01T10:00:00Z',
   photoCount: 4, selectedCount: 1, annotatedCount: 0, style: 'classic' };
-const galleryCard = 'Your galleries';
+const galleryCard = 'Galleries';
 const publishCard = 'Publish gallery';
 
 let service;
@@ -100,10 +100,13 @@ test('a refused key: the notice tells the user to check it in Settings', async (
   service.on('GET', '/galleries', { status: 401, json: {} });
   const user = await openWith(t);
   await tab(user, 'Manage galleries');
-  await eventually(async () => (await user.texts('.notice span')).length > 0, 20000, 'the notice');
-  const [notice] = await user.texts('.notice span');
-  assert.notEqual(notice, 'Enter your API key in Settings to publish galleries and manage your account.');
-  assert.match(notice, /key/i);
+  const refused = 'Your API key is invalid or your account is inactive. Update it in Settings.';
+  await eventually(async () => (await user.texts('.notice span')).includes(refused), 20000, 'the notice');
+  const [line] = await errorsIn(user, galleryCard);
+  assert.equal(line, 'Invalid or missing API key');
+  // The rest of the window still answers: the Create tab comes back.
+  await tab(user, 'Create a gallery');
+  await eventually(async () => (await user.texts('h2')).includes('Photos'), 5000, 'the Create tab');
 });
 
 test('a photo damaged partway through: the interruption warning, the gallery left to delete', async (t) => {
