@@ -1,0 +1,83 @@
+import { Header } from './frame/Header';
+import { KeyNotice } from './frame/KeyNotice';
+import { keyNoticeFor } from './frame/keyNotice';
+import { Tabs } from './frame/Tabs';
+import { useFrame } from './frame/useFrame';
+import { useKeyRefused } from './frame/useKeyRefused';
+import { translate } from './i18n';
+import { useApiKey } from './storage/useApiKey';
+import { useAdditionalExtensions, useLastFolders, usePublishSettings } from './storage/useStoredSettings';
+import { useProgressEvents } from './tasks/useProgressEvents';
+import { usePublishOutcome } from './tasks/usePublishOutcome';
+import { useRunners } from './tasks/useRunners';
+
+interface AppProps {
+  /** The API key the secret store held at start ("" when none). */
+  storedApiKey: string;
+}
+
+/**
+ * The root view. It holds every piece of the page's state for the life of the page; each area
+ * keeps its share in a hook of its own, and the cards and dialogs get what they show and do as
+ * props:
+ * - `apiKey.key`: the key for every command and every blank test (already trimmed); the
+ *   Settings field shows `apiKey.fieldText` and hands each change to `apiKey.change`;
+ *   `apiKey.current()` tells an answer's key from the key of this moment.
+ * - `publishSettings.settings` / `.update(change)`: the watermark and output settings (stored
+ *   after every change); `lastFolders.folders[which]` / `.remember(which, folder)`;
+ *   `additionalExtensions.text` / `.change(text)`.
+ * - `publishRunner`, `exportRunner`, `annotationRunner` (each a `TaskRunner`: state, progress,
+ *   log, error, logRef and the six operations; `followRun` also ends a run from its command's
+ *   answer) and `selectionLog`; `RunnerStatus` and `LogBox` draw them.
+ * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records.
+ * - `frame.openSettings()` for anything that opens Settings, `frame.closeMenu()` for the menu.
+ */
+export function App({ storedApiKey }: AppProps) {
+  const frame = useFrame();
+  const apiKey = useApiKey(storedApiKey);
+  const keyRefused = useKeyRefused(apiKey.key, apiKey.current);
+  const notice = keyNoticeFor(apiKey.key, keyRefused);
+
+  const publishSettings = usePublishSettings();
+  const lastFolders = useLastFolders();
+  const additionalExtensions = useAdditionalExtensions();
+
+  const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
+  const outcome = usePublishOutcome();
+
+  useProgressEvents(
+    {
+      publish: {
+        runner: publishRunner,
+        interrupted: outcome.setInterruptedPublish,
+        published: (galleryId, url) => outcome.setPublishedGallery({ galleryId, url }),
+      },
+      export: { runner: exportRunner, log: selectionLog.append },
+      annotation: { runner: annotationRunner, log: selectionLog.append },
+    },
+    translate,
+  );
+
+  // Held here for the cards and dialogs that mount below.
+  void [publishSettings, lastFolders, additionalExtensions];
+
+  return (
+    <main className="container">
+      <Header
+        menuOpen={frame.menuOpen}
+        onToggleMenu={frame.toggleMenu}
+        // The menu's list mounts here.
+        menuList={null}
+      />
+      <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
+      {notice && <KeyNotice kind={notice} onOpenSettings={frame.openSettings} />}
+      {frame.currentTab === 'create' ? (
+        <>{/* Create tab: Photos, Watermark, Output size, Information, Gallery options, Publish. */}</>
+      ) : (
+        <>{/* Manage tab: the gallery list, then the Selections card. */}</>
+      )}
+      {/* The open dialogs, in this order: Settings, About, Licences, the delete confirmation,
+          the unlock confirmation, the conflict prompt; each draws itself in a `Modal`. */}
+    </main>
+  );
+}
