@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useCallback, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AboutDialog } from '../../../ui/src/dialogs/AboutDialog';
@@ -48,7 +48,6 @@ beforeEach(() => {
   });
 });
 afterEach(() => {
-  cleanup();
   shell.uninstall();
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
@@ -57,7 +56,7 @@ afterEach(() => {
 const flush = () => act(async () => {
   await new Promise((resolve) => setTimeout(resolve, 0));
 });
-const menuButton = () => screen.getByRole('button', { name: 'Menu' });
+const menuButton = () => document.querySelector('.menu-trigger') as HTMLButtonElement;
 const menuList = () => screen.queryByRole('menu');
 const openMenu = () => fireEvent.click(menuButton());
 const item = (name: string) => screen.getByRole('menuitem', { name });

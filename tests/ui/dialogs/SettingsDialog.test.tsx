@@ -1,7 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SettingsDialog } from '../../../ui/src/dialogs/SettingsDialog';
 import { useSettingsDialog } from '../../../ui/src/dialogs/useSettingsDialog';
+import { useFrame } from '../../../ui/src/frame/useFrame';
 import { startI18n } from '../../../ui/src/i18n';
 import { useApiKey } from '../../../ui/src/storage/useApiKey';
 import { useLastFolders } from '../../../ui/src/storage/useStoredSettings';
@@ -18,18 +19,22 @@ const account = (over: Partial<Record<string, unknown>> = {}) => ({
 const languages = [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }, { code: 'es', label: 'Español' }];
 const refused = { code: 'unauthorized' };
 
+// The dialog as the root view holds it: open and closed by the frame.
 function Harness({ storedKey }: { storedKey: string }) {
+  const frame = useFrame();
   const apiKey = useApiKey(storedKey);
   const lastFolders = useLastFolders();
   const settings = useSettingsDialog({
+    open: frame.settingsOpen,
+    onClose: frame.closeSettings,
     apiKey,
     logoFolder: lastFolders.folders.accountLogo,
     rememberLogoFolder: (folder) => lastFolders.remember('accountLogo', folder),
   });
   return (
     <>
-      <button type="button" onClick={settings.open}>open settings</button>
-      {settings.state.open && <SettingsDialog settings={settings} apiKey={apiKey} />}
+      <button type="button" onClick={frame.openSettings}>open settings</button>
+      {frame.settingsOpen && <SettingsDialog settings={settings} apiKey={apiKey} />}
     </>
   );
 }
@@ -44,7 +49,6 @@ beforeEach(() => {
   shell.on('get_account_settings', () => account());
 });
 afterEach(() => {
-  cleanup();
   shell.uninstall();
   vi.useRealTimers();
 });

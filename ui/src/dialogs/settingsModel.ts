@@ -27,7 +27,6 @@ export interface LanguageOption {
 }
 
 export interface SettingsState {
-  open: boolean;
   keyShown: boolean;
   accountEmail: string | null;
   notificationEmail: string;
@@ -45,7 +44,6 @@ export interface SettingsState {
 }
 
 export const initialSettings: SettingsState = {
-  open: false,
   keyShown: false,
   accountEmail: null,
   notificationEmail: '',
@@ -64,7 +62,7 @@ export const initialSettings: SettingsState = {
 
 /** Closing keeps everything but the key's visibility. */
 export function closed(state: SettingsState): SettingsState {
-  return { ...state, open: false, keyShown: false };
+  return { ...state, keyShown: false };
 }
 
 /** A successful account answer, applied in one step. */

@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { serviceApiUrl } from '../config';
 import { invoke, openDialog } from '../shell';
 import type { ApiKey } from '../storage/useApiKey';
@@ -25,6 +25,9 @@ import {
 export const logoFilter = { name: 'Logo', extensions: ['jpg', 'jpeg', 'png', 'webp'] };
 
 interface SettingsDeps {
+  /** Whether the dialog is shown; the frame holds it, as anything may open Settings. */
+  open: boolean;
+  onClose(): void;
   apiKey: ApiKey;
   /** The folder the studio logo dialog opens at, or null. */
   logoFolder: string | null;
@@ -33,7 +36,6 @@ interface SettingsDeps {
 
 export interface SettingsDialogModel {
   state: SettingsState;
-  open(): void;
   close(): void;
   toggleKeyShown(): void;
   typeEmail(text: string): void;
@@ -49,7 +51,7 @@ export interface SettingsDialogModel {
  * asked at each opening and again once the key has settled after typing; only the answer to
  * the latest request, for the key still in place and the opening still shown, is applied.
  */
-export function useSettingsDialog({ apiKey, logoFolder, rememberLogoFolder }: SettingsDeps): SettingsDialogModel {
+export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberLogoFolder }: SettingsDeps): SettingsDialogModel {
   const [state, setState] = useState<SettingsState>(initialSettings);
   const isOpen = useRef(false);
   const opening = useRef(0);
@@ -74,28 +76,28 @@ export function useSettingsDialog({ apiKey, logoFolder, rememberLogoFolder }: Se
     if (isOpen.current) askAccount(key);
   });
 
-  const open = useCallback(() => {
-    if (isOpen.current) return;
-    isOpen.current = true;
+  // Each opening asks at once: the account first, then the languages. A closing makes every
+  // answer of that opening stale.
+  useEffect(() => {
+    isOpen.current = open;
     const asked = ++opening.current;
-    setState((s) => ({ ...s, open: true }));
+    if (!open) return;
     askAccount(currentKey());
     dropStale(invoke<LanguageOption[]>('list_languages', { serverUrl: serviceApiUrl }),
       () => isOpen.current && opening.current === asked)
       .then((languages) => setState((s) => ({ ...s, languages })), () => {});
-  }, [askAccount, currentKey]);
+  }, [open, askAccount, currentKey]);
 
   const close = useCallback(() => {
-    isOpen.current = false;
     setState(closed);
-  }, []);
+    onClose();
+  }, [onClose]);
 
   const key = apiKey.key;
   const args = { serverUrl: serviceApiUrl, apiKey: key };
 
   return {
     state,
-    open,
     close,
     toggleKeyShown: () => setState((s) => ({ ...s, keyShown: !s.keyShown })),
     typeEmail: (text) => setState((s) => withEmailTyped(s, text)),
