@@ -1,4 +1,6 @@
 import { useCallback } from 'react';
+import { CreateTab } from './create/CreateTab';
+import { useCreateTab } from './create/useCreateTab';
 import { AboutDialog } from './dialogs/AboutDialog';
 import { LicensesDialog } from './dialogs/LicensesDialog';
 import { MenuList } from './dialogs/MenuList';
@@ -36,7 +38,9 @@ interface AppProps {
  * - `publishRunner`, `exportRunner`, `annotationRunner` (each a `TaskRunner`: state, progress,
  *   log, error, logRef and the six operations; `followRun` also ends a run from its command's
  *   answer) and `selectionLog`; `RunnerStatus` and `LogBox` draw them.
- * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records.
+ * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records
+ *   through `create.publishTargets`; `create.forgetInterrupted(galleryId)` for a gallery
+ *   deleted in the Manage tab.
  * - `frame.openSettings()` for anything that opens Settings, `frame.closeMenu()` for the menu.
  */
 export function App({ storedApiKey }: AppProps) {
@@ -52,13 +56,23 @@ export function App({ storedApiKey }: AppProps) {
   const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
   const outcome = usePublishOutcome();
 
+  const create = useCreateTab({
+    apiKey: apiKey.key,
+    publishRunner,
+    outcome,
+    settings: publishSettings.settings,
+    updateSettings: publishSettings.update,
+    lastFolders: lastFolders.folders,
+    rememberLastFolder: lastFolders.remember,
+    // The Manage tab takes these over: its Selections card, its gallery list, its active gallery.
+    onPublishStarting: () => {},
+    onPublishFailed: () => {},
+    onPublished: () => {},
+  });
+
   useProgressEvents(
     {
-      publish: {
-        runner: publishRunner,
-        interrupted: outcome.setInterruptedPublish,
-        published: (galleryId, url) => outcome.setPublishedGallery({ galleryId, url }),
-      },
+      publish: create.publishTargets,
       export: { runner: exportRunner, log: selectionLog.append },
       annotation: { runner: annotationRunner, log: selectionLog.append },
     },
@@ -77,7 +91,7 @@ export function App({ storedApiKey }: AppProps) {
   const licensesContent = menu.licenses.content;
 
   // Held here for the cards and dialogs that mount below.
-  void [publishSettings, additionalExtensions];
+  void [additionalExtensions];
 
   return (
     <main className="container">
@@ -89,7 +103,7 @@ export function App({ storedApiKey }: AppProps) {
       <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={frame.openSettings} />}
       {frame.currentTab === 'create' ? (
-        <>{/* Create tab: Photos, Watermark, Output size, Information, Gallery options, Publish. */}</>
+        <CreateTab cards={create.cards} />
       ) : (
         <>{/* Manage tab: the gallery list, then the Selections card. */}</>
       )}
