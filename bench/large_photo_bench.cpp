@@ -33,7 +33,7 @@ int measure(const std::string& path) {
                                {WatermarkPosition::bottomRight}, 0.5f, 0.3f, 0.03f, 2048};
   const long before = status_kib("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
-  auto encoded = process_and_encode(path, preset, {});
+  auto encoded = process_and_encode(FilePath::from_text(path).value(), preset, {});
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (!encoded) {
     std::fprintf(stderr, "%s\n", encoded.error().to_json_text().c_str());

@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("varaza-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const std::string path = (folder / "photo.jpg").string();
-  write_photo(path);
+  const FilePath path = FilePath::from_text((folder / "photo.jpg").string()).value();
+  write_photo(path.text());
   std::printf("photo: %u x %u, %ju bytes, %d runs each\n", kWidth, kHeight,
-              static_cast<std::uintmax_t>(std::filesystem::file_size(path)), runs);
+              static_cast<std::uintmax_t>(std::filesystem::file_size(path.text())), runs);
 
   const WatermarkPreset preset{WatermarkContent{WatermarkText{"\xC2\xA9 Varaza Studio"}},
                                {WatermarkPosition::bottomRight}, 0.5f, 0.3f, 0.03f, kMaxDimension};

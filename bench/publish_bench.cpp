@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   double processing = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     auto start = Clock::now();
-    auto encoded = varaza::process_and_encode(entry.path().string(), args.preset, {});
+    auto encoded = varaza::process_and_encode(
+        varaza::FilePath::from_text(entry.path().string()).value(), args.preset, {});
     processing += seconds_since(start);
     if (!encoded) {
       std::fprintf(stderr, "processing failed: %s\n", encoded.error().to_json_text().c_str());

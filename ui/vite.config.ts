@@ -23,5 +23,8 @@ export default defineConfig({
     environment: 'jsdom',
     dir: '../tests/ui',
     include: ['**/*.test.{ts,tsx}'],
+    setupFiles: ['../tests/ui/support/setup.ts'],
+    // The machine is shared with native builds: a first render can take seconds under load.
+    testTimeout: 30000,
   },
 });

@@ -9,6 +9,7 @@
 #include "error/io_error.hpp"
 #include "http_client/service_call.hpp"
 #include "lib/runtime.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::account {
 namespace {
@@ -30,8 +31,10 @@ class FileDescriptor {
 // The whole file, or the failure's text. A FIFO or a device is refused: a FIFO without
 // a writer would block the open or the read for ever, and a device may never end. The
 // open does not block, which means nothing for the regular file then required.
-Expected<std::string, std::string> read_whole_file(const std::string& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+Expected<std::string, std::string> read_whole_file(const std::string& path_text) {
+  const auto path = FilePath::from_text(path_text);
+  if (!path) return unexpected(std::string(kNulInPathText));
+  const FileDescriptor file(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return unexpected(io_error_text(errno));
   struct stat metadata;
   if (::fstat(file.get(), &metadata) != 0) return unexpected(io_error_text(errno));

@@ -21,7 +21,7 @@ namespace {
 constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg", "jpeg", "png",
                                                                "webp", "tif", "tiff"};
 
-bool is_regular_file(const std::string& path) {
+bool is_regular_file(const FilePath& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
@@ -34,20 +34,18 @@ struct DirectoryCloser {
 
 Result<std::vector<ImageEntry>> list_images(const std::string& folder,
                                             const std::vector<std::string>& extensions) {
-  // A NUL would make the system look at the folder named by the text before it.
+  const auto folder_path = FilePath::from_text(folder);
   struct stat status;
-  if (folder.find('\0') != std::string::npos || ::stat(folder.c_str(), &status) != 0 ||
-      !S_ISDIR(status.st_mode)) {
+  if (!folder_path || ::stat(folder_path->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return unexpected(AppError::with_path(ErrorCode::notADirectory, folder));
   }
   std::set<std::string, std::less<>> requested;
   for (const std::string& extension : extensions) requested.insert(lower_case(extension));
 
-  const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+  const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder_path->c_str()));
   if (!directory) {
     return unexpected(AppError::with_path(ErrorCode::directoryReadFailed, folder, io_error_text(errno)));
   }
-  const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
   std::vector<ImageEntry> entries;
   // readdir ends the walk on an unreadable entry as on the last one: either way the
   // entries it did return are all there is to list.
@@ -61,9 +59,9 @@ Result<std::vector<ImageEntry>> list_images(const std::string& folder,
         !requested.contains(lower)) {
       continue;
     }
-    std::string os_path = prefix + std::string(name);
-    if (!is_regular_file(os_path)) continue;
-    entries.push_back({lossy_utf8(os_path), lossy_utf8(name), std::move(os_path)});
+    auto os_path = FilePath::in_folder(*folder_path, name);
+    if (!os_path || !is_regular_file(*os_path)) continue;
+    entries.push_back({lossy_utf8(os_path->text()), lossy_utf8(name), std::move(*os_path)});
   }
   std::ranges::stable_sort(entries, std::less<>{}, &ImageEntry::fileName);
   return entries;

@@ -6,6 +6,7 @@
 
 #include "error/app_error.hpp"
 #include "json/record.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza {
 
@@ -14,7 +15,7 @@ struct ImageEntry {
   std::string fileName;  // the name alone, converted likewise
   // The operating system's own bytes for `path`, which open the file even when the
   // name is not valid UTF-8 and `path` no longer names it. Not written to JSON.
-  std::string os_path;
+  FilePath os_path;
 
   static auto json_fields() {
     return std::tuple{json::field("path", &ImageEntry::path),

@@ -20,13 +20,9 @@ ByteSource ByteSource::of(std::span<const std::uint8_t> bytes) {
   return source;
 }
 
-Expected<ByteSource, std::string> ByteSource::open(const std::string& os_path) {
-  // The system would silently open the name cut at the first NUL.
-  if (os_path.find('\0') != std::string::npos) {
-    return unexpected(std::string("file name contained an unexpected NUL byte"));
-  }
+Expected<ByteSource, std::string> ByteSource::open(const FilePath& path) {
   ByteSource source;
-  source.fd_ = ::open(os_path.c_str(), O_RDONLY | O_CLOEXEC);
+  source.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (source.fd_ < 0) return unexpected(io_error_text(errno));
   struct stat status;
   if (::fstat(source.fd_, &status) != 0) return unexpected(io_error_text(errno));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "error/expected.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::imaging {
 
@@ -16,9 +17,8 @@ class ByteSource {
  public:
   // The bytes in memory, which must outlive the source.
   static ByteSource of(std::span<const std::uint8_t> bytes);
-  // The file at `os_path` (the operating system's bytes for the name), kept open. The
-  // error is the I/O error's text.
-  static Expected<ByteSource, std::string> open(const std::string& os_path);
+  // The file at `path`, kept open. The error is the I/O error's text.
+  static Expected<ByteSource, std::string> open(const FilePath& path);
 
   ByteSource(ByteSource&&) noexcept;
   ByteSource& operator=(ByteSource&&) noexcept;

@@ -18,12 +18,8 @@ struct FileCloser {
 
 }  // namespace
 
-Expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& os_path) {
-  // The system would silently open the name cut at the first NUL.
-  if (os_path.find('\0') != std::string::npos) {
-    return unexpected(std::string("file name contained an unexpected NUL byte"));
-  }
-  const int fd = ::open(os_path.c_str(), O_RDONLY | O_CLOEXEC);
+Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return unexpected(io_error_text(errno));
   const FileCloser closer{fd};
   struct stat status;

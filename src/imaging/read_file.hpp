@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "error/expected.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::imaging {
 
-// The bytes of the file at `os_path` (the operating system's bytes for the name). The
-// error is the I/O error's text.
-Expected<std::vector<std::uint8_t>, std::string> read_file(const std::string& os_path);
+// The bytes of the file at `path`. The error is the I/O error's text.
+Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path);
 
 }  // namespace varaza::imaging

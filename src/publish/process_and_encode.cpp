@@ -15,8 +15,8 @@ namespace {
 
 // Decodes, turns upright and fits. The fit runs on the stored orientation, where a JPEG
 // can stream through it; the sizes come out the same as fitting the upright image.
-Expected<RgbaImage, std::string> fitted_upright(const std::string& os_path, std::uint32_t max) {
-  auto format = imaging::format_for_path(os_path);
+Expected<RgbaImage, std::string> fitted_upright(const FilePath& os_path, std::uint32_t max) {
+  auto format = imaging::format_for_path(os_path.text());
   auto source = imaging::ByteSource::open(os_path);
   if (!source) return unexpected(std::move(source).error());
   if (!format) return unexpected(std::move(format).error());
@@ -27,9 +27,9 @@ Expected<RgbaImage, std::string> fitted_upright(const std::string& os_path, std:
 
 }  // namespace
 
-Result<EncodedPhoto> process_and_encode(const std::string& os_path, const WatermarkPreset& preset,
+Result<EncodedPhoto> process_and_encode(const FilePath& os_path, const WatermarkPreset& preset,
                                         const FaceFinder& find_faces) {
-  const std::string path_text = lossy_utf8(os_path);
+  const std::string path_text = lossy_utf8(os_path.text());
   auto fitted = fitted_upright(os_path, preset.maxDimension);
   if (!fitted) {
     return unexpected(AppError::with_path(ErrorCode::imageDecodeFailed, path_text, std::move(fitted).error()));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "error/app_error.hpp"
+#include "text/file_name.hpp"
 #include "watermark/face_box.hpp"
 #include "watermark/watermark_preset.hpp"
 
@@ -22,7 +23,7 @@ struct EncodedPhoto {
 // `find_faces` for "auto") and encodes the photo and its thumbnail. Nothing is written to
 // disk. Errors carry the path as text: imageDecodeFailed, imageEncodeFailed, and
 // apply_watermark's fontLoadFailed, logoUnreadable, logoEmpty unchanged.
-Result<EncodedPhoto> process_and_encode(const std::string& os_path, const WatermarkPreset& preset,
+Result<EncodedPhoto> process_and_encode(const FilePath& os_path, const WatermarkPreset& preset,
                                         const FaceFinder& find_faces);
 
 }  // namespace varaza

@@ -5,9 +5,10 @@
 namespace varaza::selection {
 namespace {
 
-// An extension with a "/" would put the audio file outside its folder.
+// An extension with a "/" would put the audio file outside its folder, one with a NUL
+// would name another file.
 bool is_plain_extension(std::string_view extension) {
-  return extension.find('/') == std::string_view::npos;
+  return extension.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 std::string comment_name(std::string_view stem) { return std::string(stem) + ".comment.txt"; }

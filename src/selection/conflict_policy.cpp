@@ -37,9 +37,11 @@ std::optional<IoError> refuse_overwrite(const struct stat& target, const struct 
   return std::nullopt;
 }
 
-Opened open_for_overwrite(const std::string& path, const struct stat* source) {
+Opened open_for_overwrite(const FilePath& path, const struct stat* source,
+                          const OriginalsGuard& originals) {
   struct stat existing;
-  if (::stat(path.c_str(), &existing) == 0) {
+  const bool existed = ::stat(path.c_str(), &existing) == 0;
+  if (existed) {
     if (auto refused = refuse_overwrite(existing, source)) return unexpected(std::move(*refused));
   }
   // Non-blocking, so an entry swapped for a FIFO after the check cannot hang the open;
@@ -49,13 +51,18 @@ Opened open_for_overwrite(const std::string& path, const struct stat* source) {
   struct stat opened;
   if (::fstat(fd.get(), &opened) != 0) return unexpected(io_error(errno));
   if (auto refused = refuse_overwrite(opened, source)) return unexpected(std::move(*refused));
+  // A file the open created is no original; one that was there is judged as opened, so
+  // that a link to an original (symbolic or hard) never gets it emptied.
+  if (existed && originals.protects(opened, path)) {
+    return unexpected(IoError{0, "destination is another file of the originals folder"});
+  }
   if (::ftruncate(fd.get(), 0) != 0) return unexpected(io_error(errno));
   return std::optional<UniqueFd>(std::move(fd));
 }
 
-Opened open_destination(const std::string& path, ConflictPolicy policy,
-                        const struct stat* source) {
-  if (policy == ConflictPolicy::Overwrite) return open_for_overwrite(path, source);
+Opened open_destination(const FilePath& path, ConflictPolicy policy, const struct stat* source,
+                        const OriginalsGuard& originals) {
+  if (policy == ConflictPolicy::Overwrite) return open_for_overwrite(path, source, originals);
   if (policy == ConflictPolicy::Skip) {
     struct stat existing;
     if (::stat(path.c_str(), &existing) == 0) return std::optional<UniqueFd>();
@@ -120,13 +127,13 @@ ConflictPolicy ConflictSets::policy_for(std::string_view name) const {
   return ConflictPolicy::Fail;
 }
 
-WriteResult copy_with_conflict_policy(const std::string& source, const std::string& destination,
-                                      ConflictPolicy policy) {
+WriteResult copy_with_conflict_policy(const FilePath& source, const FilePath& destination,
+                                      ConflictPolicy policy, const OriginalsGuard& originals) {
   UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (!from) return unexpected(io_error(errno));
   struct stat source_stat;
   if (::fstat(from.get(), &source_stat) != 0) return unexpected(io_error(errno));
-  auto to = open_destination(destination, policy, &source_stat);
+  auto to = open_destination(destination, policy, &source_stat, originals);
   if (!to) return unexpected(std::move(to).error());
   if (!*to) return WriteOutcome::skipped;
   auto copied = copy_bytes(from.get(), (*to)->get());
@@ -134,9 +141,10 @@ WriteResult copy_with_conflict_policy(const std::string& source, const std::stri
   return WriteOutcome::written;
 }
 
-WriteResult write_bytes_with_conflict_policy(const std::string& destination,
-                                             std::string_view bytes, ConflictPolicy policy) {
-  auto to = open_destination(destination, policy, nullptr);
+WriteResult write_bytes_with_conflict_policy(const FilePath& destination, std::string_view bytes,
+                                             ConflictPolicy policy,
+                                             const OriginalsGuard& originals) {
+  auto to = open_destination(destination, policy, nullptr, originals);
   if (!to) return unexpected(std::move(to).error());
   if (!*to) return WriteOutcome::skipped;
   auto written = write_all((*to)->get(), bytes);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "error/app_error.hpp"
+#include "selection/originals_guard.hpp"
+#include "text/file_name.hpp"
 
 namespace varaza::selection {
 
@@ -39,17 +41,20 @@ enum class WriteOutcome { written, skipped };
 using WriteResult = Expected<WriteOutcome, IoError>;
 
 // Streams `source` into `destination`. The source is opened first, so an unreadable
-// source fails even where Skip would skip. Under Overwrite a destination that is the
-// source itself (a link to it) or not a regular file fails before anything is truncated.
-// A failure part-way leaves the destination as far as it was written.
-[[nodiscard]] WriteResult copy_with_conflict_policy(const std::string& source,
-                                                    const std::string& destination,
-                                                    ConflictPolicy policy);
+// source fails even where Skip would skip. Under Overwrite an existing destination that
+// is the source itself, a file `originals` protects, or not a regular file fails before
+// anything is truncated. A failure part-way leaves the destination as far as it was
+// written.
+[[nodiscard]] WriteResult copy_with_conflict_policy(const FilePath& source,
+                                                    const FilePath& destination,
+                                                    ConflictPolicy policy,
+                                                    const OriginalsGuard& originals);
 
 // Writes `bytes` (possibly none) as the whole content of `destination`.
-[[nodiscard]] WriteResult write_bytes_with_conflict_policy(const std::string& destination,
+[[nodiscard]] WriteResult write_bytes_with_conflict_policy(const FilePath& destination,
                                                            std::string_view bytes,
-                                                           ConflictPolicy policy);
+                                                           ConflictPolicy policy,
+                                                           const OriginalsGuard& originals);
 
 // EEXIST gives `destinationFileExists` {exists_name}; anything else `copyFailed`
 // {failed_name, the error's text}.

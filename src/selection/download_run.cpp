@@ -10,9 +10,9 @@ Result<FileCounts> run_download_annotations(const std::string& source_folder,
                                             const FetchedAnnotations& fetched,
                                             const ConflictSets& conflicts,
                                             const DownloadEmitter& emit) {
-  if (!is_directory(source_folder)) {
-    return unexpected(AppError::with_path(ErrorCode::notADirectory, source_folder));
-  }
+  auto folder = checked_source_folder(source_folder);
+  if (!folder) return unexpected(std::move(folder).error());
+  const OriginalsGuard originals(*folder);
   std::vector<PlannedFile> planned;
   for (const SidecarAnnotation& annotation : fetched.annotations) {
     for (PlannedFile& file : planned_annotation_files(annotation)) planned.push_back(std::move(file));
@@ -27,8 +27,11 @@ Result<FileCounts> run_download_annotations(const std::string& source_folder,
   }
   for (const PlannedFile& file : planned) {
     ++index;
-    auto outcome = write_bytes_with_conflict_policy(join_path(source_folder, file.name),
-                                                    file.content, conflicts.policy_for(file.name));
+    // A planned name is a stem and a fixed suffix, any extension checked, so it is always
+    // a plain file name and the join cannot fail.
+    auto outcome = write_bytes_with_conflict_policy(FilePath::in_folder(*folder, file.name).value(),
+                                                    file.content, conflicts.policy_for(file.name),
+                                                    originals);
     if (!outcome) {
       ++counts.failed;
       emit(progress::FileFailed{file.name, index, total, {to_app_error(outcome.error(), file.name)}});

@@ -25,12 +25,13 @@ std::string parent_folder(std::string_view path) {
 }
 
 // mkdir -p: an existing folder (or a link to one) is fine. Gives the errno of the failure.
-std::optional<int> create_folder_all(const std::string& path) {
+std::optional<int> create_folder_all(const FilePath& path) {
   if (::mkdir(path.c_str(), kFolderMode) == 0) return std::nullopt;
   int failure = errno;
   if (failure == ENOENT) {
-    std::string parent = parent_folder(path);
-    if (!parent.empty() && parent != path) {
+    // A part of a path holds no NUL either.
+    const FilePath parent = FilePath::from_text(parent_folder(path.text())).value();
+    if (!parent.text().empty() && parent != path) {
       if (auto parent_failure = create_folder_all(parent)) return parent_failure;
       if (::mkdir(path.c_str(), kFolderMode) == 0) return std::nullopt;
       failure = errno;
@@ -40,31 +41,40 @@ std::optional<int> create_folder_all(const std::string& path) {
   return failure;
 }
 
-std::optional<std::string> canonical_path(const std::string& path) {
+std::optional<std::string> canonical_path(const FilePath& path) {
   std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
   if (!resolved) return std::nullopt;
   return std::string(resolved.get());
 }
 
+struct Folders {
+  FilePath source;
+  FilePath output;
+};
+
 // Folder checks before the first record.
-Expected<void, AppError> check_folders(const std::string& source_folder,
-                                       const std::string& output_folder) {
-  if (!is_directory(source_folder)) {
-    return unexpected(AppError::with_path(ErrorCode::notADirectory, source_folder));
+Expected<Folders, AppError> check_folders(const std::string& source_folder,
+                                          const std::string& output_folder) {
+  auto source = checked_source_folder(source_folder);
+  if (!source) return unexpected(std::move(source).error());
+  auto output = FilePath::from_text(output_folder);
+  if (!output) {
+    return unexpected(AppError::with_path(ErrorCode::outputDirUnavailable, output_folder,
+                                          std::string(kNulInPathText)));
   }
   // An empty text would put every copy into the process's working folder.
   std::optional<int> failure = output_folder.empty() ? std::optional<int>(ENOENT)
-                                                     : create_folder_all(output_folder);
+                                                     : create_folder_all(*output);
   if (failure) {
     return unexpected(
         AppError::with_path(ErrorCode::outputDirUnavailable, output_folder, io_error_text(*failure)));
   }
-  auto source = canonical_path(source_folder);
-  auto output = canonical_path(output_folder);
-  if (source && output && *source == *output) {
+  auto source_canonical = canonical_path(*source);
+  auto output_canonical = canonical_path(*output);
+  if (source_canonical && output_canonical && *source_canonical == *output_canonical) {
     return unexpected(AppError(ErrorCode::exportOutputSameAsSource));
   }
-  return {};
+  return Folders{std::move(*source), std::move(*output)};
 }
 
 // A copy failure names `failed_name` (the companion's source path, or the annotation
@@ -80,47 +90,55 @@ void emit_sidecar_outcome(const ExportEmitter& emit, const WriteResult& outcome,
   }
 }
 
-void copy_companions(const ExportJob& job, const std::string& file_name,
+void copy_companions(const FilePath& output_folder, const std::string& file_name,
                      const SidecarIndex& index, const ExtensionSet& extensions,
+                     const ConflictSets& conflicts, const OriginalsGuard& originals,
                      const ExportEmitter& emit) {
   for (const SidecarFile* companion : sidecar_source_paths_for(file_name, index, extensions)) {
-    auto outcome = copy_with_conflict_policy(companion->path,
-                                             join_path(job.output_folder, companion->name),
-                                             job.conflicts.policy_for(companion->name));
-    emit_sidecar_outcome(emit, outcome, companion->name, companion->path);
+    // A listed name is always a plain file name.
+    auto outcome = copy_with_conflict_policy(
+        companion->path, FilePath::in_folder(output_folder, companion->name).value(),
+        conflicts.policy_for(companion->name), originals);
+    emit_sidecar_outcome(emit, outcome, companion->name, companion->path.text());
   }
 }
 
 }  // namespace
 
-Result<WriteOutcome> copy_one(const std::string& source_folder, const std::string& output_folder,
-                              const std::string& file_name, const ConflictSets& conflicts) {
-  auto component = plain_file_name(file_name);
-  if (!component) return unexpected(AppError::with_file(ErrorCode::unsafeFileName, file_name));
-  std::string source = join_path(source_folder, *component);
-  if (!is_regular_file(source)) {
+Result<WriteOutcome> copy_one(const FilePath& source_folder, const FilePath& output_folder,
+                              const std::string& file_name, const ConflictSets& conflicts,
+                              const OriginalsGuard& originals) {
+  auto source = FilePath::in_folder(source_folder, file_name);
+  auto destination = FilePath::in_folder(output_folder, file_name);
+  if (!source || !destination) {
+    return unexpected(AppError::with_file(ErrorCode::unsafeFileName, file_name));
+  }
+  if (!is_regular_file(*source)) {
     return unexpected(AppError::with_file(ErrorCode::sourcePhotoMissing, file_name));
   }
-  auto outcome = copy_with_conflict_policy(source, join_path(output_folder, *component),
-                                           conflicts.policy_for(file_name));
+  auto outcome = copy_with_conflict_policy(*source, *destination, conflicts.policy_for(file_name),
+                                           originals);
   if (!outcome) return unexpected(to_app_error(outcome.error(), file_name));
   return *outcome;
 }
 
-void write_one_annotation_sidecar(const std::string& output_folder, const PlannedFile& file,
-                                  const ConflictSets& conflicts, const ExportEmitter& emit) {
-  auto outcome = write_bytes_with_conflict_policy(join_path(output_folder, file.name), file.content,
-                                                  conflicts.policy_for(file.name));
+void write_one_annotation_sidecar(const FilePath& output_folder, const PlannedFile& file,
+                                  const ConflictSets& conflicts, const OriginalsGuard& originals,
+                                  const ExportEmitter& emit) {
+  // A planned name is a stem and a fixed suffix, any extension checked: always plain.
+  auto outcome = write_bytes_with_conflict_policy(FilePath::in_folder(output_folder, file.name).value(),
+                                                  file.content, conflicts.policy_for(file.name),
+                                                  originals);
   emit_sidecar_outcome(emit, outcome, file.name, file.name);
 }
 
 Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit) {
-  if (auto checked = check_folders(job.source_folder, job.output_folder); !checked) {
-    return unexpected(std::move(checked).error());
-  }
+  auto folders = check_folders(job.source_folder, job.output_folder);
+  if (!folders) return unexpected(std::move(folders).error());
+  const OriginalsGuard originals(folders->source);
   const ExtensionSet extensions = normalize_extensions(job.additional_extensions);
   const SidecarIndex index =
-      extensions.empty() ? SidecarIndex{} : build_sidecar_index(job.source_folder, extensions);
+      extensions.empty() ? SidecarIndex{} : build_sidecar_index(folders->source, extensions);
 
   const std::uint64_t total = job.file_names.size();
   emit(progress::Started{total});
@@ -131,7 +149,7 @@ Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit)
   for (std::size_t position = 0; position < job.file_names.size(); ++position) {
     const std::string& file_name = job.file_names[position];
     const std::uint64_t index_1 = position + 1;
-    auto copied = copy_one(job.source_folder, job.output_folder, file_name, job.conflicts);
+    auto copied = copy_one(folders->source, folders->output, file_name, job.conflicts, originals);
     if (!copied) {
       ++counts.failed;
       emit(progress::FileFailed{file_name, index_1, total, {std::move(copied).error()}});
@@ -142,10 +160,12 @@ Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit)
       ++counts.skipped;
       emit(progress::FileSkipped{file_name, index_1, total});
     }
-    if (!index.empty()) copy_companions(job, file_name, index, extensions, emit);
+    if (!index.empty()) {
+      copy_companions(folders->output, file_name, index, extensions, job.conflicts, originals, emit);
+    }
     if (annotation != job.fetched.annotations.end() && annotation->position == position) {
       for (const PlannedFile& file : planned_annotation_files(*annotation)) {
-        write_one_annotation_sidecar(job.output_folder, file, job.conflicts, emit);
+        write_one_annotation_sidecar(folders->output, file, job.conflicts, originals, emit);
       }
       ++annotation;
     }

@@ -30,12 +30,15 @@ struct ExportJob {
 Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit);
 
 // One photo: `unsafeFileName` unless a plain file name, `sourcePhotoMissing` unless a
-// regular file; the policy is looked up by the whole text `file_name`.
-Result<WriteOutcome> copy_one(const std::string& source_folder, const std::string& output_folder,
-                              const std::string& file_name, const ConflictSets& conflicts);
+// regular file; the policy is looked up by the whole text `file_name`. `originals` keeps
+// an Overwrite from reaching a file of the source folder through a link.
+Result<WriteOutcome> copy_one(const FilePath& source_folder, const FilePath& output_folder,
+                              const std::string& file_name, const ConflictSets& conflicts,
+                              const OriginalsGuard& originals);
 
 // Writes one annotation file into the export folder and emits its sidecar record.
-void write_one_annotation_sidecar(const std::string& output_folder, const PlannedFile& file,
-                                  const ConflictSets& conflicts, const ExportEmitter& emit);
+void write_one_annotation_sidecar(const FilePath& output_folder, const PlannedFile& file,
+                                  const ConflictSets& conflicts, const OriginalsGuard& originals,
+                                  const ExportEmitter& emit);
 
 }  // namespace varaza::selection

@@ -3,10 +3,16 @@
 // there, a dangling link, no permission) answers false.
 #include <string>
 
+#include "error/app_error.hpp"
+#include "text/file_name.hpp"
+
 namespace varaza::selection {
 
-bool path_exists(const std::string& path);
-bool is_directory(const std::string& path);
-bool is_regular_file(const std::string& path);
+bool path_exists(const FilePath& path);
+bool is_directory(const FilePath& path);
+bool is_regular_file(const FilePath& path);
+
+// The source folder of a run, or `notADirectory` whose path is `text` as given.
+Result<FilePath> checked_source_folder(const std::string& text);
 
 }  // namespace varaza::selection

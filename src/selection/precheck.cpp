@@ -9,26 +9,27 @@ namespace varaza::selection {
 namespace {
 
 // An empty folder text names no folder (the export refuses it), so nothing in the
-// working folder is ever reported.
-bool exists_in(const std::string& folder, std::string_view name) {
-  return !folder.empty() && path_exists(join_path(folder, name));
+// working folder is ever reported; nor is anything for a name that is not plain.
+bool exists_in(const FilePath* folder, std::string_view name) {
+  if (!folder || folder->text().empty()) return false;
+  auto path = FilePath::in_folder(*folder, name);
+  return path && path_exists(*path);
 }
 
 }  // namespace
 
 Result<std::vector<std::string>> precheck_export_conflicts(PrecheckExportArgs args) {
-  if (!is_directory(args.source_folder)) {
-    return unexpected(AppError::with_path(ErrorCode::notADirectory, args.source_folder));
-  }
+  auto source = checked_source_folder(args.source_folder);
+  if (!source) return unexpected(std::move(source).error());
   const ExtensionSet extensions = normalize_extensions(args.additional_extensions);
   const SidecarIndex index =
-      extensions.empty() ? SidecarIndex{} : build_sidecar_index(args.source_folder, extensions);
-  const std::string& output = args.output_folder;
+      extensions.empty() ? SidecarIndex{} : build_sidecar_index(*source, extensions);
+  const std::optional<FilePath> output_folder = FilePath::from_text(args.output_folder);
+  const FilePath* output = output_folder ? &*output_folder : nullptr;
   std::vector<std::string> found;
   for (const SelectedPhoto& photo : args.selections) {
-    auto component = plain_file_name(photo.file_name);
-    if (!component) continue;
-    if (exists_in(output, *component)) found.push_back(photo.file_name);
+    if (!plain_file_name(photo.file_name)) continue;
+    if (exists_in(output, photo.file_name)) found.push_back(photo.file_name);
     for (const SidecarFile* companion : sidecar_source_paths_for(photo.file_name, index, extensions)) {
       if (exists_in(output, companion->name)) found.push_back(companion->name);
     }
@@ -41,13 +42,12 @@ Result<std::vector<std::string>> precheck_export_conflicts(PrecheckExportArgs ar
 }
 
 Result<std::vector<std::string>> precheck_annotation_conflicts(PrecheckAnnotationArgs args) {
-  if (!is_directory(args.source_folder)) {
-    return unexpected(AppError::with_path(ErrorCode::notADirectory, args.source_folder));
-  }
+  auto source = checked_source_folder(args.source_folder);
+  if (!source) return unexpected(std::move(source).error());
   std::vector<std::string> found;
   for (const SelectedPhoto& photo : args.selections) {
     for (std::string& name : planned_annotation_names(photo.file_name, photo.annotation)) {
-      if (exists_in(args.source_folder, name)) found.push_back(std::move(name));
+      if (exists_in(&*source, name)) found.push_back(std::move(name));
     }
   }
   return found;

@@ -50,7 +50,7 @@ void SidecarIndex::insert(std::string_view stem, std::string_view extension, Sid
   files_.insert_or_assign(index_key(stem, extension), std::move(file));
 }
 
-SidecarIndex build_sidecar_index(const std::string& source_folder, const ExtensionSet& extensions) {
+SidecarIndex build_sidecar_index(const FilePath& source_folder, const ExtensionSet& extensions) {
   SidecarIndex index;
   std::unique_ptr<DIR, FolderCloser> folder(::opendir(source_folder.c_str()));
   if (!folder) return index;
@@ -64,7 +64,9 @@ SidecarIndex build_sidecar_index(const std::string& source_folder, const Extensi
     if (std::find(extensions.begin(), extensions.end(), lowered) == extensions.end()) continue;
     struct stat metadata;
     if (::fstatat(folder_fd, entry->d_name, &metadata, 0) != 0 || !S_ISREG(metadata.st_mode)) continue;
-    index.insert(stem, lowered, {std::string(name), join_path(source_folder, name)});
+    if (auto path = FilePath::in_folder(source_folder, name)) {
+      index.insert(stem, lowered, {std::string(name), std::move(*path)});
+    }
   }
   return index;
 }

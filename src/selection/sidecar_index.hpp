@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/file_name.hpp"
+
 namespace varaza::selection {
 
 // Trimmed of Unicode white space, leading "." removed, Unicode lower-cased; empty
@@ -16,7 +18,7 @@ ExtensionSet normalize_extensions(const std::vector<std::string>& additional_ext
 
 struct SidecarFile {
   std::string name;  // as listed, valid UTF-8
-  std::string path;  // the source folder joined with the name
+  FilePath path;     // the source folder joined with the name
 };
 
 // The source folder's regular files (links followed) whose lower-cased extension is in
@@ -32,7 +34,7 @@ class SidecarIndex {
 };
 
 // Lists `source_folder` once; an unlistable folder gives an empty index.
-SidecarIndex build_sidecar_index(const std::string& source_folder, const ExtensionSet& extensions);
+SidecarIndex build_sidecar_index(const FilePath& source_folder, const ExtensionSet& extensions);
 
 // The companions of one photo, at most one per extension, never the photo itself; none
 // when `file_name` is not a plain file name. The entries point into `index`.

@@ -3,6 +3,7 @@
 namespace varaza {
 
 std::optional<std::string_view> plain_file_name(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (text.starts_with('/') || text == "." || text.starts_with("./")) return std::nullopt;
   std::optional<std::string_view> component;
   std::size_t start = 0;
@@ -31,11 +32,18 @@ std::string_view last_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
+std::optional<FilePath> FilePath::from_text(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  return FilePath(std::string(text));
+}
+
+std::optional<FilePath> FilePath::in_folder(const FilePath& folder, std::string_view name) {
+  auto component = plain_file_name(name);
+  if (!component) return std::nullopt;
+  std::string path = folder.text_;
   if (!path.empty() && !path.ends_with('/')) path += '/';
-  path += name;
-  return path;
+  path += *component;
+  return FilePath(std::move(path));
 }
 
 }  // namespace varaza

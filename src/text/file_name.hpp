@@ -4,14 +4,39 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace varaza {
 
-// The single component of a plain file name, or none. A plain name does not begin with
-// "/", is not "." and does not begin with "./", and split at "/" (empty and "." pieces
-// dropped) leaves exactly one piece, which is not "..". "IMG_1.jpg/" gives "IMG_1.jpg";
-// "", "..", "./x", "/x", "a/b" give none. Join only this component to a folder.
+// The single component of a plain file name, or none. A plain name holds no NUL, does not
+// begin with "/", is not "." and does not begin with "./", and split at "/" (empty and "."
+// pieces dropped) leaves exactly one piece, which is not "..". "IMG_1.jpg/" gives
+// "IMG_1.jpg"; "", "..", "./x", "/x", "a/b" give none. Join only this component to a folder.
 std::optional<std::string_view> plain_file_name(std::string_view text);
+
+// The detail given when a path holds a NUL and so cannot be handed to the system.
+inline constexpr std::string_view kNulInPathText = "file name contained an unexpected NUL byte";
+
+// A path as the system is given it. The system reads a name up to its first NUL, so a
+// text holding one would open another file than the one the code reasons about; a
+// FilePath holds none, and every file the native side opens or looks at is named by one.
+class FilePath {
+ public:
+  // `text` unchanged (a folder or file the user picked), or none when it holds a NUL.
+  [[nodiscard]] static std::optional<FilePath> from_text(std::string_view text);
+  // `folder` joined by one "/" (none added when it is empty or ends in "/") with the single
+  // component of `name`, or none when `name` is not a plain file name.
+  [[nodiscard]] static std::optional<FilePath> in_folder(const FilePath& folder,
+                                                         std::string_view name);
+
+  const std::string& text() const { return text_; }
+  const char* c_str() const { return text_.c_str(); }
+  bool operator==(const FilePath&) const = default;
+
+ private:
+  explicit FilePath(std::string text) : text_(std::move(text)) {}
+  std::string text_;
+};
 
 struct StemAndExtension {
   std::string_view stem;
@@ -30,9 +55,5 @@ inline std::optional<std::string_view> file_extension(std::string_view name) {
 
 // The last component of a path (everything after its last "/").
 std::string_view last_component(std::string_view path);
-
-// `folder` joined with `name` by one "/" (none added when the folder is empty or already
-// ends in "/").
-std::string join_path(std::string_view folder, std::string_view name);
 
 }  // namespace varaza

@@ -79,7 +79,9 @@ Result<RgbaImage> draw_logo_watermark(RgbaImage canvas, const std::string& path,
   const auto unreadable = [&](std::string detail) {
     return unexpected(AppError::with_path(ErrorCode::logoUnreadable, path, std::move(detail)));
   };
-  auto bytes = imaging::read_file(path);
+  const auto file = FilePath::from_text(path);
+  if (!file) return unreadable(std::string(kNulInPathText));
+  auto bytes = imaging::read_file(*file);
   if (!bytes) return unreadable(std::move(bytes).error());
   auto format = imaging::format_for_path(path);
   if (!format) return unreadable(std::move(format).error());

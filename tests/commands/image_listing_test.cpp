@@ -85,7 +85,7 @@ TEST_F(ImageListingTest, JoinsTheFolderAsGivenWithOneSlash) {
     auto listed = list_images(folder, {"jpg"});
     ASSERT_TRUE(listed);
     EXPECT_EQ((*listed)[0].path, folder_.path().string() + "/a.jpg");
-    EXPECT_EQ((*listed)[0].os_path, (*listed)[0].path);
+    EXPECT_EQ((*listed)[0].os_path.text(), (*listed)[0].path);
   }
 }
 
@@ -111,8 +111,8 @@ TEST_F(ImageListingTest, ShowsInvalidUtf8AsReplacementCharactersButKeepsTheBytes
   const ImageEntry& entry = (*listed)[0];
   EXPECT_EQ(entry.fileName, "caf\xEF\xBF\xBD.jpg");
   EXPECT_EQ(entry.path, folder_.path().string() + "/caf\xEF\xBF\xBD.jpg");
-  EXPECT_EQ(entry.os_path, folder_.path().string() + "/caf\xE9.jpg");
-  EXPECT_TRUE(fs::is_regular_file(entry.os_path));
+  EXPECT_EQ(entry.os_path.text(), folder_.path().string() + "/caf\xE9.jpg");
+  EXPECT_TRUE(fs::is_regular_file(entry.os_path.text()));
   EXPECT_EQ(json::to_text(entry), R"({"path":")" + folder_.path().string() + "/caf\xEF\xBF\xBD.jpg\",\"fileName\":\"caf\xEF\xBF\xBD.jpg\"}");
   // An extension that is itself not valid UTF-8 is no extension.
   touch("photo.jp\xE9");

@@ -216,7 +216,7 @@ TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
   for (const Case& c : cases) {
     const std::string path = folder / "image";
     testing::write_file(path, c.bytes);
-    auto file = ByteSource::open(path);
+    auto file = ByteSource::open(FilePath::from_text(path).value());
     ASSERT_TRUE(file) << file.error();
     auto whole = decode_image(c.format, c.bytes);
     auto fitted = decode_fitted(c.format, *file, 100);

@@ -41,7 +41,7 @@ class ProcessAndEncodeTest : public ::testing::Test {
     return path;
   }
   Result<EncodedPhoto> process(const std::string& path, const WatermarkPreset& p) {
-    return process_and_encode(path, p, {});
+    return process_and_encode(FilePath::from_text(path).value(), p, {});
   }
   testing::TempFolder folder_;
 };
@@ -244,7 +244,8 @@ TEST_F(ProcessAndEncodeTest, AnUnreadableLogoFailsAsLogoUnreadable) {
 }
 
 TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
-  const std::string path = file("a.jpg", testing::jpeg_file(testing::quadrant_image(400, 200)));
+  const FilePath path =
+      FilePath::from_text(file("a.jpg", testing::jpeg_file(testing::quadrant_image(400, 200)))).value();
   std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
   const FaceFinder finder = [&](const RgbaImage& photo) {
     asked.emplace_back(photo.width, photo.height);

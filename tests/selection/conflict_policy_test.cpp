@@ -18,6 +18,24 @@ namespace {
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
+FilePath at(const std::string& text) { return FilePath::from_text(text).value(); }
+
+// Most cases write where no originals folder is: a guard of a folder that does not exist.
+const OriginalsGuard& no_originals() {
+  static const OriginalsGuard guard(at("/nonexistent/originals"));
+  return guard;
+}
+
+WriteResult copy(const std::string& source, const std::string& destination, ConflictPolicy policy,
+                 const OriginalsGuard& originals = no_originals()) {
+  return copy_with_conflict_policy(at(source), at(destination), policy, originals);
+}
+
+WriteResult write(const std::string& destination, std::string_view bytes, ConflictPolicy policy,
+                  const OriginalsGuard& originals = no_originals()) {
+  return write_bytes_with_conflict_policy(at(destination), bytes, policy, originals);
+}
+
 TEST(ConflictSetsTest, OverwriteBeforeSkipThenFail) {
   ConflictSets sets({"IMG_1.JPG", "both.jpg", "both.jpg"}, {"both.jpg", "skip.jpg", " pad.jpg"});
   EXPECT_EQ(sets.policy_for("IMG_1.JPG"), ConflictPolicy::Overwrite);
@@ -92,7 +110,7 @@ TEST(ConflictPolicyTest, CopyEveryBranch) {
     TempFolder dir;
     dir.write("source", "new");
     prepare(dir, c.existing);
-    check(c, dir, copy_with_conflict_policy(dir / "source", dir / "dest", c.policy));
+    check(c, dir, copy(dir / "source", dir / "dest", c.policy));
     EXPECT_EQ(dir.read("source"), "new");
   }
 }
@@ -101,21 +119,21 @@ TEST(ConflictPolicyTest, WriteBytesEveryBranch) {
   for (const auto& c : kCases) {
     TempFolder dir;
     prepare(dir, c.existing);
-    check(c, dir, write_bytes_with_conflict_policy(dir / "dest", "new", c.policy));
+    check(c, dir, write(dir / "dest", "new", c.policy));
   }
 }
 
 TEST(ConflictPolicyTest, ErrorsCarryTheSystemText) {
   TempFolder dir;
   fs::create_directory(dir / "dest");
-  auto result = write_bytes_with_conflict_policy(dir / "dest", "x", ConflictPolicy::Overwrite);
+  auto result = write(dir / "dest", "x", ConflictPolicy::Overwrite);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, "Is a directory (os error 21)");
   AppError error = to_app_error(result.error(), "dest");
   EXPECT_EQ(error.to_json_text(),
             R"x({"code":"copyFailed","fileName":"dest","detail":"Is a directory (os error 21)"})x");
 
-  auto missing = copy_with_conflict_policy(dir / "nothing", dir / "out", ConflictPolicy::Fail);
+  auto missing = copy(dir / "nothing", dir / "out", ConflictPolicy::Fail);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
   EXPECT_EQ(to_app_error(IoError{EEXIST, "File exists (os error 17)"}, "a", "b").to_json_text(),
@@ -125,7 +143,7 @@ TEST(ConflictPolicyTest, ErrorsCarryTheSystemText) {
 TEST(ConflictPolicyTest, SourceIsOpenedBeforeTheDestinationIsLookedAt) {
   TempFolder dir;
   dir.write("dest", "kept");
-  auto result = copy_with_conflict_policy(dir / "missing", dir / "dest", ConflictPolicy::Skip);
+  auto result = copy(dir / "missing", dir / "dest", ConflictPolicy::Skip);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().errnum, ENOENT);
   EXPECT_EQ(dir.read("dest"), "kept");
@@ -133,17 +151,17 @@ TEST(ConflictPolicyTest, SourceIsOpenedBeforeTheDestinationIsLookedAt) {
 
 TEST(ConflictPolicyTest, MissingDestinationFolderFails) {
   TempFolder dir;
-  auto result = write_bytes_with_conflict_policy(dir / "no/dest", "x", ConflictPolicy::Fail);
+  auto result = write(dir / "no/dest", "x", ConflictPolicy::Fail);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().errnum, ENOENT);
 }
 
 TEST(ConflictPolicyTest, ZeroBytesMakeAnEmptyFile) {
   TempFolder dir;
-  ASSERT_TRUE(write_bytes_with_conflict_policy(dir / "new", "", ConflictPolicy::Fail));
+  ASSERT_TRUE(write(dir / "new", "", ConflictPolicy::Fail));
   EXPECT_EQ(dir.read("new"), "");
   dir.write("old", "something");
-  ASSERT_TRUE(write_bytes_with_conflict_policy(dir / "old", "", ConflictPolicy::Overwrite));
+  ASSERT_TRUE(write(dir / "old", "", ConflictPolicy::Overwrite));
   EXPECT_EQ(dir.read("old"), "");
 }
 
@@ -151,11 +169,11 @@ TEST(ConflictPolicyTest, NewFilesFollowTheUmaskOverwrittenKeepTheirMode) {
   TempFolder dir;
   mode_t previous = ::umask(022);
   dir.write("source", "bytes");
-  ASSERT_TRUE(copy_with_conflict_policy(dir / "source", dir / "copied", ConflictPolicy::Fail));
-  ASSERT_TRUE(write_bytes_with_conflict_policy(dir / "written", "x", ConflictPolicy::Skip));
+  ASSERT_TRUE(copy(dir / "source", dir / "copied", ConflictPolicy::Fail));
+  ASSERT_TRUE(write(dir / "written", "x", ConflictPolicy::Skip));
   dir.write("kept", "old");
   fs::permissions(dir / "kept", fs::perms(0600));
-  ASSERT_TRUE(write_bytes_with_conflict_policy(dir / "kept", "new", ConflictPolicy::Overwrite));
+  ASSERT_TRUE(write(dir / "kept", "new", ConflictPolicy::Overwrite));
   ::umask(previous);
   EXPECT_EQ(fs::status(dir / "copied").permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(dir / "written").permissions(), fs::perms(0644));
@@ -168,7 +186,7 @@ TEST(ConflictPolicyTest, CopiesLargeFilesWhole) {
   std::string bytes(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 1000);
   dir.write("big", bytes);
-  ASSERT_TRUE(copy_with_conflict_policy(dir / "big", dir / "copy", ConflictPolicy::Fail));
+  ASSERT_TRUE(copy(dir / "big", dir / "copy", ConflictPolicy::Fail));
   EXPECT_EQ(dir.read("copy"), bytes);
 }
 
@@ -180,7 +198,7 @@ TEST(ConflictPolicyTest, OverwriteOntoTheSourceItselfLeavesItIntact) {
   fs::create_symlink(dir / "photo.jpg", dir / "symlinked.jpg");
   fs::create_hard_link(dir / "photo.jpg", dir / "hardlinked.jpg");
   for (const char* dest : {"symlinked.jpg", "hardlinked.jpg", "photo.jpg"}) {
-    auto result = copy_with_conflict_policy(dir / "photo.jpg", dir / dest, ConflictPolicy::Overwrite);
+    auto result = copy(dir / "photo.jpg", dir / dest, ConflictPolicy::Overwrite);
     ASSERT_FALSE(result) << dest;
     EXPECT_EQ(to_app_error(result.error(), dest).code(), ErrorCode::copyFailed);
     EXPECT_EQ(dir.read("photo.jpg"), "original bytes") << dest;
@@ -195,18 +213,39 @@ TEST(ConflictPolicyTest, OverwriteRefusesWhatIsNotARegularFile) {
   fs::create_symlink("/dev/null", dir / "device");
   dir.write("source", "bytes");
   for (const char* dest : {"fifo", "device"}) {
-    auto copied = copy_with_conflict_policy(dir / "source", dir / dest, ConflictPolicy::Overwrite);
+    auto copied = copy(dir / "source", dir / dest, ConflictPolicy::Overwrite);
     ASSERT_FALSE(copied) << dest;
     EXPECT_NE(copied.error().errnum, EEXIST);
-    auto written = write_bytes_with_conflict_policy(dir / dest, "x", ConflictPolicy::Overwrite);
+    auto written = write(dir / dest, "x", ConflictPolicy::Overwrite);
     ASSERT_FALSE(written) << dest;
     EXPECT_EQ(to_app_error(written.error(), dest).code(), ErrorCode::copyFailed);
   }
   // Fail and Skip never open an existing entry at all.
-  EXPECT_EQ(write_bytes_with_conflict_policy(dir / "fifo", "x", ConflictPolicy::Fail).error().errnum,
+  EXPECT_EQ(write(dir / "fifo", "x", ConflictPolicy::Fail).error().errnum,
             EEXIST);
-  EXPECT_EQ(*write_bytes_with_conflict_policy(dir / "fifo", "x", ConflictPolicy::Skip),
+  EXPECT_EQ(*write(dir / "fifo", "x", ConflictPolicy::Skip),
             WriteOutcome::skipped);
+}
+
+// The guard lists the originals once and must still see a link made into them later in
+// the run, even within the same tick of the clock that stamps the folder.
+TEST(OriginalsGuardTest, SeesLinksMadeAfterItLooked) {
+  TempFolder originals, out;
+  originals.write("IMG_1.comment.txt", "old comment");
+  out.write("plain", "old");
+  out.write("later", "becomes an original");
+  const OriginalsGuard guard(at(originals.path()));
+  ASSERT_TRUE(write(out / "plain", "new", ConflictPolicy::Overwrite, guard));
+  // Its own entry in the originals folder is no other file.
+  ASSERT_TRUE(write(originals / "IMG_1.comment.txt", "new", ConflictPolicy::Overwrite, guard));
+  EXPECT_EQ(originals.read("IMG_1.comment.txt"), "new");
+
+  ASSERT_EQ(::link((out / "later").c_str(), (originals / "IMG_2.jpg").c_str()), 0);
+  auto refused = write(out / "later", "x", ConflictPolicy::Overwrite, guard);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(to_app_error(refused.error(), "later").to_json_text(),
+            R"({"code":"copyFailed","fileName":"later","detail":"destination is another file of the originals folder"})");
+  EXPECT_EQ(out.read("later"), "becomes an original");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 namespace varaza::selection {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(AnnotationStemTest, FollowsThePlainNameRule) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"IMG_0042.JPG", "IMG_0042"},   {"wedding.final.jpg", "wedding.final"},
@@ -43,6 +45,10 @@ TEST(PlannedAnnotationNamesTest, CommentAudioDrawingInOrder) {
       {"extension without audio", "IMG_1.jpg", {std::nullopt, false, "m4a", false}, {}},
       {"extension with a slash", "IMG_1.jpg", {"x", true, "m4a/../x", true},
        {"IMG_1.comment.txt", "IMG_1.annotation-drawing.png"}},
+      // The system would cut these at the NUL and write over another file.
+      {"extension with a NUL", "IMG_1.jpg", {"x", true, "jpg\0x"s, true},
+       {"IMG_1.comment.txt", "IMG_1.annotation-drawing.png"}},
+      {"name with a NUL", "IMG_1.jpg\0.x"s, {"nice", true, "m4a", true}, {}},
       {"empty extension", "IMG_1.jpg", {std::nullopt, true, "", false}, {"IMG_1.annotation-audio."}},
       {"two dots", "IMG_1.jpg", {std::nullopt, true, "..", false}, {"IMG_1.annotation-audio..."}},
       {"upper case kept", "IMG_1.jpg", {std::nullopt, true, "MP3", false}, {"IMG_1.annotation-audio.MP3"}},
@@ -69,11 +75,13 @@ TEST(PlannedAnnotationFilesTest, SameNamesWithTheFetchedContents) {
   EXPECT_EQ(files[2].name, "IMG_1.annotation-drawing.png");
   EXPECT_EQ(files[2].content, "");  // a drawing of zero bytes is still a file
 
-  sidecar.audio->extension = "a/b";
   sidecar.text = "";
-  auto dropped = planned_annotation_files(sidecar);
-  ASSERT_EQ(dropped.size(), 1u);
-  EXPECT_EQ(dropped[0].name, "IMG_1.annotation-drawing.png");
+  for (std::string extension : {"a/b"s, "m4a\0x"s}) {
+    sidecar.audio->extension = extension;
+    auto dropped = planned_annotation_files(sidecar);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].name, "IMG_1.annotation-drawing.png");
+  }
 
   sidecar.file_name = "../IMG_1.jpg";
   EXPECT_TRUE(planned_annotation_files(sidecar).empty());

@@ -17,6 +17,8 @@ namespace {
 using testing::TempFolder;
 namespace fs = std::filesystem;
 
+FilePath at(const std::string& text) { return FilePath::from_text(text).value(); }
+
 ExtensionSet sorted(ExtensionSet set) {
   std::sort(set.begin(), set.end());
   return set;
@@ -56,20 +58,20 @@ TEST(SidecarIndexTest, SameStemAnyCaseOfExtension) {
     dir.write(name, name);
   }
   const ExtensionSet xmp = normalize_extensions({"xmp"});
-  SidecarIndex index = build_sidecar_index(dir.path(), xmp);
+  SidecarIndex index = build_sidecar_index(at(dir.path()), xmp);
   EXPECT_EQ(companion_names("IMG_1.jpg", index, xmp), std::vector<std::string>{"IMG_1.XMP"});
   EXPECT_EQ(companion_names("IMG_1.tar.jpg", index, xmp), std::vector<std::string>{"IMG_1.tar.xmp"});
   EXPECT_TRUE(companion_names("IMG_2.jpg", index, xmp).empty());
   EXPECT_TRUE(companion_names("sub/IMG_1.jpg", index, xmp).empty());
 
   const ExtensionSet both = normalize_extensions({"jpg", ".CR2"});
-  SidecarIndex both_index = build_sidecar_index(dir.path(), both);
+  SidecarIndex both_index = build_sidecar_index(at(dir.path()), both);
   EXPECT_TRUE(companion_names("IMG_1.jpg", both_index, both).empty());  // never itself
   EXPECT_EQ(companion_names("IMG_2.jpg", both_index, both), std::vector<std::string>{"IMG_2.cr2"});
   EXPECT_EQ(companion_names("IMG_2.cr2", both_index, both), std::vector<std::string>{"IMG_2.jpg"});
   auto paths = sidecar_source_paths_for("IMG_2.jpg/", both_index, both);
   ASSERT_EQ(paths.size(), 1u);
-  EXPECT_EQ(paths[0]->path, dir / "IMG_2.cr2");
+  EXPECT_EQ(paths[0]->path.text(), dir / "IMG_2.cr2");
 }
 
 TEST(SidecarIndexTest, OfTwoFilesWithOneKeyTheLaterListedWins) {
@@ -77,7 +79,7 @@ TEST(SidecarIndexTest, OfTwoFilesWithOneKeyTheLaterListedWins) {
   dir.write("IMG_1.XMP", "upper");
   dir.write("IMG_1.xmp", "lower");
   const ExtensionSet xmp = {"xmp"};
-  SidecarIndex index = build_sidecar_index(dir.path(), xmp);
+  SidecarIndex index = build_sidecar_index(at(dir.path()), xmp);
   auto found = sidecar_source_paths_for("IMG_1.jpg", index, xmp);
   ASSERT_EQ(found.size(), 1u);
   std::string later;
@@ -93,7 +95,7 @@ TEST(SidecarIndexTest, LinksToFilesCountFoldersAndDanglingLinksDoNot) {
   fs::create_directory(dir / "C.xmp");
   dir.write("D\xff.xmp", "not UTF-8");
   const ExtensionSet xmp = {"xmp"};
-  SidecarIndex index = build_sidecar_index(dir.path(), xmp);
+  SidecarIndex index = build_sidecar_index(at(dir.path()), xmp);
   EXPECT_EQ(companion_names("A.jpg", index, xmp), std::vector<std::string>{"A.xmp"});
   EXPECT_TRUE(companion_names("B.jpg", index, xmp).empty());
   EXPECT_TRUE(companion_names("C.jpg", index, xmp).empty());
@@ -102,11 +104,11 @@ TEST(SidecarIndexTest, LinksToFilesCountFoldersAndDanglingLinksDoNot) {
 
 TEST(SidecarIndexTest, UnlistableFolderGivesNothing) {
   TempFolder dir;
-  EXPECT_TRUE(build_sidecar_index(dir / "missing", {"xmp"}).empty());
+  EXPECT_TRUE(build_sidecar_index(at(dir / "missing"), {"xmp"}).empty());
   dir.write("locked/IMG_1.xmp", "x");
   fs::permissions(dir / "locked", fs::perms::none);
   if (::geteuid() != 0) {  // root lists any folder
-    EXPECT_TRUE(build_sidecar_index(dir / "locked", {"xmp"}).empty());
+    EXPECT_TRUE(build_sidecar_index(at(dir / "locked"), {"xmp"}).empty());
   }
   fs::permissions(dir / "locked", fs::perms::owner_all);
 }

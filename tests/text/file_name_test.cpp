@@ -11,6 +11,8 @@
 namespace varaza {
 namespace {
 
+using namespace std::string_literals;
+
 struct PlainCase {
   std::string text;
   std::optional<std::string> component;
@@ -24,12 +26,37 @@ TEST(PlainFileNameTest, KeepsOnlySingleComponents) {
       {"../", std::nullopt},        {"./x", std::nullopt},        {"./IMG_1.jpg", std::nullopt},
       {"/IMG_1.jpg", std::nullopt}, {"sub/IMG_1.jpg", std::nullopt},
       {"../IMG_1.jpg", std::nullopt}, {"x/..", std::nullopt},     {"//", std::nullopt},
+      {"IMG_1.jpg\0.x"s, std::nullopt}, {"IMG_1.jpg/\0"s, std::nullopt}, {"\0"s, std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = plain_file_name(c.text);
     EXPECT_EQ(got ? std::optional<std::string>(std::string(*got)) : std::nullopt, c.component)
         << "text: \"" << c.text << "\"";
   }
+}
+
+// The system is only ever given the text the code reasons about.
+TEST(FilePathTest, HoldsNoNulAndJoinsOnlyPlainNames) {
+  EXPECT_EQ(FilePath::from_text("/photos/a b")->text(), "/photos/a b");
+  EXPECT_EQ(FilePath::from_text(""s)->text(), "");
+  EXPECT_FALSE(FilePath::from_text("/photos\0/x"s));
+
+  const struct {
+    std::string folder;
+    std::string name;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"/photos", "IMG_1.jpg", "/photos/IMG_1.jpg"},  {"/photos/", "IMG_1.jpg", "/photos/IMG_1.jpg"},
+      {"", "IMG_1.jpg", "IMG_1.jpg"},                 {"/photos", "IMG_1.jpg/", "/photos/IMG_1.jpg"},
+      {"/photos", "../IMG_1.jpg", std::nullopt},     {"/photos", "sub/IMG_1.jpg", std::nullopt},
+      {"/photos", "IMG_1.jpg\0.x"s, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto joined = FilePath::in_folder(*FilePath::from_text(c.folder), c.name);
+    EXPECT_EQ(joined ? std::optional<std::string>(joined->text()) : std::nullopt, c.path)
+        << c.folder << " + " << c.name;
+  }
+  EXPECT_STREQ(FilePath::from_text("/a/b")->c_str(), "/a/b");
 }
 
 struct StemCase {

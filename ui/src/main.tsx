@@ -1,12 +1,4 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+import './frame/styles.css';
+import { startPage } from './frame/startPage';
 
-function App() {
-  return <h1>Varaza</h1>;
-}
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+void startPage(document.getElementById('root')!);

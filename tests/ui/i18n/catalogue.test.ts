@@ -1,0 +1,94 @@
+import { describe, expect, test } from 'vitest';
+import type { Catalogue } from '../../../ui/src/i18n/catalogue';
+import { en } from '../../../ui/src/i18n/en';
+import { es } from '../../../ui/src/i18n/es';
+import { fr } from '../../../ui/src/i18n/fr';
+import { pt } from '../../../ui/src/i18n/pt';
+
+const catalogues: Record<string, Catalogue> = { fr, en, es, pt };
+const languages = Object.keys(catalogues);
+
+function texts(catalogue: Catalogue): Map<string, string> {
+  const all = new Map<string, string>();
+  for (const [group, keys] of Object.entries(catalogue)) {
+    for (const [key, text] of Object.entries(keys as Record<string, string>)) all.set(`${group}.${key}`, text);
+  }
+  return all;
+}
+
+function placeholders(text: string): string[] {
+  return [...text.matchAll(/\{\{([^{}]*)\}\}/g)].map(([, name]) => name!).sort();
+}
+
+const english = texts(en);
+
+test('the English catalogue has its 206 keys in 16 groups, in order', () => {
+  expect(Object.entries(en).map(([group, keys]) => [group, Object.keys(keys).length])).toEqual([
+    ['app', 1], ['tabs', 2], ['settings', 25], ['menu', 1], ['about', 8], ['licenses', 7],
+    ['folders', 6], ['watermark', 13], ['size', 2], ['positions', 7], ['styles', 11],
+    ['common', 1], ['publish', 28], ['galleries', 25], ['selections', 26], ['errors', 43],
+  ]);
+  expect(english.size).toBe(206);
+});
+
+describe.each(languages)('%s', (language) => {
+  const own = texts(catalogues[language]!);
+
+  test('holds the English keys, in the same order, each with its placeholders', () => {
+    expect([...own.keys()]).toEqual([...english.keys()]);
+    for (const [key, text] of own) {
+      expect({ key, placeholders: placeholders(text) }).toEqual({ key, placeholders: placeholders(english.get(key)!) });
+    }
+  });
+
+  test('no text is empty, holds markup or three dots; only the licence notice has line breaks', () => {
+    for (const [key, text] of own) {
+      expect({ key, empty: text.trim() === '', markup: /<[a-z/!]/i.test(text), dots: text.includes('...') }).toEqual({
+        key, empty: false, markup: false, dots: false,
+      });
+      if (key !== 'licenses.appLicenseText') expect({ key, text }).toEqual({ key, text: text.replace(/\n/g, '') });
+    }
+    const paragraphs = own.get('licenses.appLicenseText')!.split('\n\n');
+    expect(paragraphs.length).toBeGreaterThan(1);
+    for (const paragraph of paragraphs) expect(paragraph).toMatch(/^\S[^\n]*\S$/);
+  });
+
+  test('the note appended to the margin label begins with a blank', () => {
+    expect(own.get('watermark.marginNotApplicable')).toMatch(/^ \S/);
+  });
+
+  test('the update message ends with the web site host name', () => {
+    expect(own.get('errors.appUpdateRequired')).toMatch(/ varaza\.app\.$/);
+  });
+});
+
+test('French puts a blank before ":", "?" and "!", the other languages none', () => {
+  for (const [language, catalogue] of Object.entries(catalogues)) {
+    for (const [key, text] of texts(catalogue)) {
+      const wrong = language === 'fr' ? /[^ ][:?!]/ : / [:?!]/;
+      expect({ language, key, wrong: wrong.test(text) }).toEqual({ language, key, wrong: false });
+    }
+  }
+});
+
+test('Spanish opens every question and exclamation', () => {
+  for (const [key, text] of texts(es)) {
+    const count = (mark: string) => text.split(mark).length - 1;
+    expect({ key, questions: count('¿'), exclamations: count('¡') }).toEqual({
+      key, questions: count('?'), exclamations: count('!'),
+    });
+  }
+});
+
+test.each([
+  { key: 'galleries.confirmDelete', en: '"{{name}}"', fr: '« {{name}} »', es: '«{{name}}»', pt: '"{{name}}"' },
+  { key: 'galleries.confirmUnlock', en: '"{{name}}"', fr: '« {{name}} »', es: '«{{name}}»', pt: '"{{name}}"' },
+  { key: 'selections.conflictBody', en: '"{{fileName}}"', fr: '« {{fileName}} »', es: '"{{fileName}}"', pt: '"{{fileName}}"' },
+  { key: 'publish.interruptedBody', en: '“{{name}}”', fr: '« {{name}} »', es: '«{{name}}»', pt: '“{{name}}”' },
+])('$key quotes the name as each language does', ({ key, ...quoted }) => {
+  for (const [language, catalogue] of Object.entries(catalogues)) {
+    expect({ language, text: texts(catalogue).get(key) }).toEqual({
+      language, text: expect.stringContaining(quoted[language as keyof typeof quoted]),
+    });
+  }
+});

@@ -1,0 +1,126 @@
+import { translate } from '../i18n';
+import { cutToCodeUnits } from './codeUnits';
+import { readItem, storageKeys, writeItem } from './localStore';
+
+export const watermarkPositions = [
+  'topLeft',
+  'topRight',
+  'bottomLeft',
+  'bottomRight',
+  'center',
+  'auto',
+  'random',
+] as const;
+
+export type WatermarkPosition = (typeof watermarkPositions)[number];
+
+export const photoFormatLabels = ['JPEG', 'PNG', 'WEBP', 'TIFF'] as const;
+
+/** The longest watermark text, in UTF-16 code units as the text fields count. */
+export const watermarkTextLimit = 200;
+
+/** The watermark and output settings of the Create tab, as stored. */
+export interface PublishSettings {
+  /** "text" or "logo"; anything else is treated as a logo. */
+  kind: string;
+  text: string;
+  logoPath: string | null;
+  position: WatermarkPosition;
+  /** Percent, 0 to 100. */
+  opacity: number;
+  /** Percent, 20 to 75. */
+  scale: number;
+  /** Percent, 0 to 10. */
+  margin: number;
+  /** Pixels of the long side, 600 to 1600. */
+  maxDimension: number;
+  /** Labels of the ticked formats, in the order they were ticked. */
+  enabledFormats: string[];
+}
+
+export function defaultPublishSettings(text: string): PublishSettings {
+  return {
+    kind: 'text',
+    text,
+    logoPath: null,
+    position: 'bottomRight',
+    opacity: 70,
+    scale: 20,
+    margin: 3,
+    maxDimension: 1600,
+    enabledFormats: [...photoFormatLabels],
+  };
+}
+
+type NumberField = 'opacity' | 'scale' | 'margin' | 'maxDimension';
+
+const ranges: Record<NumberField, readonly [number, number]> = {
+  opacity: [0, 100],
+  scale: [20, 75],
+  margin: [0, 10],
+  maxDimension: [600, 1600],
+};
+
+function clamped(value: unknown, [low, high]: readonly [number, number], fallback: number): number {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
+  return Math.min(high, Math.max(low, value));
+}
+
+const isPosition = (value: unknown): value is WatermarkPosition =>
+  typeof value === 'string' && (watermarkPositions as readonly string[]).includes(value);
+
+// Fields the page never writes in these shapes take their default rather than break a view.
+const isTextList = (value: unknown): value is string[] =>
+  Array.isArray(value) && value.every((entry) => typeof entry === 'string');
+
+/** Reads the stored settings over the defaults and brings each field into its range. */
+export function parsePublishSettings(stored: string | null, defaultText: string): PublishSettings {
+  const defaults = defaultPublishSettings(defaultText);
+  if (!stored) return defaults;
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(stored);
+  } catch {
+    return defaults;
+  }
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return defaults;
+  const fields = parsed as Record<string, unknown>;
+  const has = (name: keyof PublishSettings) => Object.prototype.hasOwnProperty.call(fields, name);
+
+  let text = defaults.text;
+  if (has('text')) {
+    if (typeof fields.text !== 'string') return defaults;
+    text = cutToCodeUnits(fields.text, watermarkTextLimit);
+  }
+  const number = (name: NumberField) => (has(name) ? clamped(fields[name], ranges[name], defaults[name]) : defaults[name]);
+
+  return {
+    kind: has('kind') && typeof fields.kind === 'string' ? fields.kind : defaults.kind,
+    text,
+    logoPath:
+      has('logoPath') && (typeof fields.logoPath === 'string' || fields.logoPath === null)
+        ? fields.logoPath
+        : defaults.logoPath,
+    position: has('position') && isPosition(fields.position) ? fields.position : defaults.position,
+    opacity: number('opacity'),
+    scale: number('scale'),
+    margin: number('margin'),
+    maxDimension: number('maxDimension'),
+    enabledFormats: has('enabledFormats') && isTextList(fields.enabledFormats) ? fields.enabledFormats : defaults.enabledFormats,
+  };
+}
+
+/** The stored watermark and output settings; the default text is in the UI language. */
+export function loadPublishSettings(): PublishSettings {
+  return parsePublishSettings(readItem(storageKeys.publishSettings), translate('watermark.textPlaceholder'));
+}
+
+/** The nine values as one JSON object, in their fixed order. */
+export function serializePublishSettings(settings: PublishSettings): string {
+  const { kind, text, logoPath, position, opacity, scale, margin, maxDimension, enabledFormats } = settings;
+  return JSON.stringify({ kind, text, logoPath, position, opacity, scale, margin, maxDimension, enabledFormats });
+}
+
+export function savePublishSettings(settings: PublishSettings): void {
+  writeItem(storageKeys.publishSettings, serializePublishSettings(settings));
+}

@@ -1,0 +1,42 @@
+import { useEffect, useLayoutEffect, useRef } from 'react';
+import { listen } from '../shell';
+import type { Translate } from './errors';
+import {
+  progressEvents,
+  routeAnnotationRecord,
+  routeExportRecord,
+  routePublishRecord,
+  type PublishTargets,
+  type SelectionTargets,
+} from './progressRouter';
+
+export interface ProgressTargets {
+  publish: PublishTargets;
+  export: SelectionTargets;
+  annotation: SelectionTargets;
+}
+
+/**
+ * The three progress subscriptions, made after the first draw in the order publish, export,
+ * annotation download, and kept while the view lives. Each is released once its listen call
+ * has answered, so one still under way when the view goes is released too.
+ */
+export function useProgressEvents(targets: ProgressTargets, t: Translate): void {
+  const latest = useRef(targets);
+  useLayoutEffect(() => {
+    latest.current = targets;
+  });
+
+  useEffect(() => {
+    const subscriptions = [
+      listen(progressEvents.publish, (record) => routePublishRecord(record, t, latest.current.publish)),
+      listen(progressEvents.export, (record) => routeExportRecord(record, t, latest.current.export)),
+      listen(progressEvents.annotation, (record) => routeAnnotationRecord(record, t, latest.current.annotation)),
+    ];
+    // A listen that fails is left alone: its run still ends through its command's answer.
+    for (const subscription of subscriptions) subscription.catch(() => {});
+    return () => {
+      for (const subscription of subscriptions) subscription.then((unlisten) => unlisten(), () => {});
+    };
+  }, [t]);
+}
