@@ -29,5 +29,7 @@ ${symbol}_size:
     .section .note.GNU-stack,\"\",@progbits
 ")
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${file}")
+  # Where each symbol's bytes come from, for the licences of what is embedded.
+  set_property(GLOBAL PROPERTY VARAZA_EMBEDDED_${symbol} "${file}")
   target_sources(${target} PRIVATE "${asm}")
 endfunction()

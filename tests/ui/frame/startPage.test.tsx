@@ -22,6 +22,7 @@ let root: HTMLElement;
 
 beforeEach(() => {
   order.length = 0;
+  localStorage.clear();
   shell = installShellStub();
   shell.on('get_account_settings', () => ({}));
   shell.on('plugin:app|version', () => '1.3.0');
@@ -63,6 +64,16 @@ describe('start of the page', () => {
     root.append(field);
     expect(rightClick(field)).toBe(true);
     expect(rightClick(document.body)).toBe(true);
+  });
+
+  test('in French the document keeps its language attribute and the header its name', async () => {
+    document.documentElement.lang = 'en';
+    localStorage.setItem('varaza:lang', 'fr');
+    shell.on('read_api_key', () => null);
+    await act(() => startPage(root));
+    expect(screen.getByText('Filigrane en lot, sans jamais toucher aux fichiers originaux.')).toBeTruthy();
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Varaza');
+    expect(document.documentElement.lang).toBe('en');
   });
 
   test('a secret store that does not answer within a second: the page starts without a key', async () => {
