@@ -25,7 +25,7 @@ function(varaza_embed_folder target function folder)
 // Generated from @folder@ by varaza_embed_folder(); do not edit.
 #include <span>
 
-#include \"lib/embedded.hpp\"
+#include \"runtime/embedded.hpp\"
 #include \"shell/context.hpp\"
 
 @declarations@

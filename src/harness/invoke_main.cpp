@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "error/app_error.hpp"
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
+#include "json/string_literal.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ class PrintingSink : public varaza::EventSink {
  public:
   void deliver(std::string_view event, std::string payload_json) override {
     std::string line = "{\"event\":";
-    varaza::append_json_string(line, event);
+    varaza::json::append_json_string(line, event);
     line += ",\"payload\":" + payload_json + "}";
     print_line(line);
   }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "error/expected.hpp"
+#include "result/expected.hpp"
 
 namespace varaza::http {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "error/app_error.hpp"
-#include "error/classify.hpp"
+#include "http_client/classify.hpp"
 #include "http_client/http_client.hpp"
 #include "json/record.hpp"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "lib/dispatcher.hpp"
+#include "commands/dispatcher.hpp"
 #include "shell/host.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"

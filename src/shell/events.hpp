@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/events.hpp"
+#include "runtime/events.hpp"
 
 namespace varaza::shell {
 

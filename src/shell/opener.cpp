@@ -1,6 +1,6 @@
 #include <gio/gio.h>
 
-#include "lib/embedded.hpp"
+#include "runtime/embedded.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin_command.hpp"
 

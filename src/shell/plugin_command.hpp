@@ -3,7 +3,7 @@
 // application's commands.
 #include <utility>
 
-#include "lib/command.hpp"
+#include "commands/command.hpp"
 
 namespace varaza::shell {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "error/expected.hpp"
-#include "lib/command.hpp"
+#include "result/expected.hpp"
+#include "commands/command.hpp"
 #include "shell/context.hpp"
 
 namespace varaza::shell {

@@ -2,7 +2,7 @@
 // commands that exist only here, for what the application's commands cannot show.
 #include <string>
 
-#include "lib/command.hpp"
+#include "commands/command.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {

@@ -1,0 +1,38 @@
+#include "publish/photo_job.hpp"
+
+#include "runtime/runtime.hpp"
+
+namespace varaza {
+namespace {
+
+struct JobOutcome {
+  Result<EncodedPhoto> encoded;
+  std::optional<FaceDetector> detector;
+};
+
+}  // namespace
+
+Result<EncodedPhoto> run_photo_job(const ImageEntry& photo, const WatermarkPreset& preset,
+                                   std::optional<FaceDetector>& detector) {
+  // The job owns its inputs: they cross to a pool thread and the detector comes back.
+  auto outcome = runtime::run_blocking(
+      [os_path = photo.os_path, preset = preset, lent = std::move(detector)]() mutable {
+        FaceFinder find_faces;
+        if (lent) {
+          find_faces = [&lent](const RgbaImage& image) {
+            return lent->detect(RgbaView{image.width, image.height, image.pixels.data()});
+          };
+        }
+        auto encoded = process_and_encode(os_path, preset, find_faces);
+        return JobOutcome{std::move(encoded), std::move(lent)};
+      });
+  detector.reset();
+  if (!outcome) {
+    return unexpected(AppError::with_path(ErrorCode::imageDecodeFailed, photo.path,
+                                          "image processing task failed: " + outcome.error()));
+  }
+  detector = std::move(outcome->detector);
+  return std::move(outcome->encoded);
+}
+
+}  // namespace varaza

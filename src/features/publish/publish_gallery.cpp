@@ -1,0 +1,79 @@
+#include "publish/publish_gallery.hpp"
+
+#include "listing/image_listing.hpp"
+#include "face/face.hpp"
+#include "http_client/http_client.hpp"
+#include "runtime/runtime.hpp"
+#include "publish/create_gallery.hpp"
+#include "publish/photo_job.hpp"
+#include "publish/upload_photo.hpp"
+
+namespace varaza {
+namespace {
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+std::string share_link(std::string_view public_base_url, std::string_view access_token) {
+  return http::base_address(public_base_url) + "/g/" + std::string(access_token);
+}
+
+Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallback& progress) {
+  auto photos = list_images(args.sourceFolder, args.extensions);
+  if (!photos) return unexpected(std::move(photos).error());
+
+  const std::string base = http::base_address(args.serverUrl);
+  http::Client client = http::new_client();
+  auto gallery = create_gallery(client, base, args.apiKey,
+                                {.allowAudioAnnotations = args.allowAudioAnnotations,
+                                 .allowDrawingAnnotations = args.allowDrawingAnnotations,
+                                 .allowTextAnnotations = args.allowTextAnnotations,
+                                 .clientReference = args.clientReference,
+                                 .date = args.date,
+                                 .name = args.name,
+                                 .style = args.style,
+                                 .subtitle = args.subtitle,
+                                 .targetSelectionCount = args.targetSelectionCount});
+  if (!gallery) return unexpected(std::move(gallery).error());
+  const std::string url = share_link(args.publicBaseUrl, gallery->accessToken);
+
+  const std::uint64_t total = photos->size();
+  progress({PublishStarted{total}});
+
+  std::optional<FaceDetector> detector;
+  if (args.preset.position.value == WatermarkPosition::automatic) detector = FaceDetector::create();
+
+  for (std::uint64_t i = 0; i < total; ++i) {
+    const ImageEntry& photo = (*photos)[i];
+    auto encoded = run_photo_job(photo, args.preset, detector);
+    Result<void> uploaded = [&]() -> Result<void> {
+      if (!encoded) return unexpected(std::move(encoded).error());
+      return upload_photo(client, progress,
+                          {.base = base,
+                           .gallery_id = gallery->id,
+                           .api_key = args.apiKey,
+                           .file_name = photo.fileName,
+                           .photo_jpeg = as_text(encoded->photo),
+                           .thumbnail_jpeg = as_text(encoded->thumbnail)});
+    }();
+    if (!uploaded) {
+      progress({PublishInterrupted{gallery->id, args.name, i, total, url}});
+      return unexpected(std::move(uploaded).error());
+    }
+    progress({PhotoUploaded{photo.fileName, i + 1, total}});
+  }
+
+  progress({PublishFinished{gallery->id, url}});
+  return PublishResult{gallery->id, url};
+}
+
+Result<PublishResult> publish_gallery_command(PublishArgs args, const AppHandle& app) {
+  return run_publish(std::move(args), [&app](const PublishProgress& record) {
+    emit(app, kPublishProgressEvent, record);
+  });
+}
+
+}  // namespace varaza

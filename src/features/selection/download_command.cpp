@@ -1,0 +1,30 @@
+#include "selection/download_command.hpp"
+
+#include "runtime/runtime.hpp"
+#include "selection/download_run.hpp"
+#include "selection/media_fetch.hpp"
+
+namespace varaza::selection {
+
+Result<void> download_annotations(DownloadAnnotationsArgs args, const AppHandle& app) {
+  FetchedAnnotations fetched =
+      fetch_sidecar_annotations(args.server_url, args.gallery_id, args.api_key, args.selections);
+  ConflictSets conflicts(args.overwrite_file_names, args.skip_file_names);
+  // The job takes the fetched media over; the task only waits for it.
+  auto ran = runtime::run_blocking(
+      [source_folder = std::move(args.source_folder), fetched = std::move(fetched),
+       conflicts = std::move(conflicts), app] {
+        return run_download_annotations(source_folder, fetched, conflicts,
+                                        [&app](const auto& record) {
+                                          emit(app, kAnnotationDownloadEvent, record);
+                                        });
+      });
+  if (!ran) {
+    return unexpected(AppError::with_file(ErrorCode::copyFailed, "(annotation download)",
+                                          "annotation download task failed: " + ran.error()));
+  }
+  if (!*ran) return unexpected(std::move(*ran).error());
+  return {};
+}
+
+}  // namespace varaza::selection

@@ -1,0 +1,91 @@
+#include "selection/media_fetch.hpp"
+
+#include <functional>
+#include <variant>
+
+#include "http_client/service_call.hpp"
+#include "runtime/runtime.hpp"
+
+namespace varaza::selection {
+namespace {
+
+AppError fetch_failed(std::string detail) {
+  return AppError::with_detail(ErrorCode::annotationsFetchFailed, std::move(detail));
+}
+
+Result<std::string> fetch_media(std::string_view server_url, std::string_view gallery_id,
+                                std::string_view api_key, std::string_view photo_id,
+                                std::string_view kind) {
+  auto gallery = http::path_segment(gallery_id);
+  if (!gallery) return unexpected(fetch_failed(gallery.error()));
+  auto photo = http::path_segment(photo_id);
+  if (!photo) return unexpected(fetch_failed(photo.error()));
+  http::Request request{.method = "GET",
+                        .url = http::base_address(server_url) + "/galleries/" + *gallery +
+                               "/photos/" + *photo + "/annotation/" + std::string(kind),
+                        .bearer = std::string(api_key)};
+  http::Client client = http::new_client();
+  auto response = http::send_checked(client, request, {}, fetch_failed);
+  if (!response) return unexpected(std::move(response).error());
+  if (response->body_error) return unexpected(fetch_failed(*response->body_error));
+  return std::move(response->body);
+}
+
+using PhotoOutcome = std::variant<SidecarAnnotation, FetchFailure>;
+
+// One photo's requests, strictly one after the other.
+PhotoOutcome fetch_photo(std::string_view server_url, std::string_view gallery_id,
+                         std::string_view api_key, const SelectedPhoto& photo,
+                         std::size_t position) {
+  const AnnotationInfo& annotation = photo.annotation;
+  SidecarAnnotation sidecar{.position = position, .file_name = photo.file_name, .text = annotation.text};
+  auto failure = [&](AppError error) {
+    return FetchFailure{position, photo.file_name, std::move(error)};
+  };
+  if (annotation.has_audio && annotation.audio_extension) {
+    auto audio = fetch_annotation_audio(server_url, gallery_id, api_key, photo.id);
+    if (!audio) return failure(std::move(audio).error());
+    sidecar.audio = AnnotationAudio{*annotation.audio_extension, std::move(*audio)};
+  }
+  if (annotation.has_drawing) {
+    auto drawing = fetch_annotation_drawing(server_url, gallery_id, api_key, photo.id);
+    if (!drawing) return failure(std::move(drawing).error());
+    sidecar.drawing = std::move(*drawing);
+  }
+  return sidecar;
+}
+
+}  // namespace
+
+Result<std::string> fetch_annotation_audio(std::string_view server_url, std::string_view gallery_id,
+                                           std::string_view api_key, std::string_view photo_id) {
+  return fetch_media(server_url, gallery_id, api_key, photo_id, "audio");
+}
+
+Result<std::string> fetch_annotation_drawing(std::string_view server_url,
+                                             std::string_view gallery_id, std::string_view api_key,
+                                             std::string_view photo_id) {
+  return fetch_media(server_url, gallery_id, api_key, photo_id, "drawing");
+}
+
+FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url, std::string_view gallery_id,
+                                             std::string_view api_key,
+                                             const std::vector<SelectedPhoto>& photos) {
+  // The jobs borrow the photos and arguments; join_in_order returns only once all ended.
+  std::vector<std::function<PhotoOutcome()>> jobs;
+  jobs.reserve(photos.size());
+  for (std::size_t i = 0; i < photos.size(); ++i) {
+    jobs.emplace_back([&, i] { return fetch_photo(server_url, gallery_id, api_key, photos[i], i); });
+  }
+  FetchedAnnotations fetched;
+  for (PhotoOutcome& outcome : runtime::join_in_order(std::move(jobs), kMaxPhotosInFlight)) {
+    if (auto* sidecar = std::get_if<SidecarAnnotation>(&outcome)) {
+      fetched.annotations.push_back(std::move(*sidecar));
+    } else {
+      fetched.failures.push_back(std::get<FetchFailure>(std::move(outcome)));
+    }
+  }
+  return fetched;
+}
+
+}  // namespace varaza::selection

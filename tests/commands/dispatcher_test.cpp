@@ -1,0 +1,170 @@
+#include "commands/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <latch>
+#include <map>
+#include <mutex>
+
+#include "runtime/runtime.hpp"
+#include "support/invoke.hpp"
+
+namespace varaza {
+namespace {
+
+struct EchoArgs {
+  std::string text;
+  std::uint32_t times = 0;
+  std::optional<bool> loud;
+  static auto json_fields() {
+    return std::tuple{json::field("text", &EchoArgs::text), json::field("times", &EchoArgs::times),
+                      json::field("loud", &EchoArgs::loud)};
+  }
+};
+
+Result<std::string> echo(EchoArgs args) {
+  if (args.times == 0) return unexpected(AppError::with_path(ErrorCode::notADirectory, args.text));
+  std::string out;
+  for (std::uint32_t i = 0; i < args.times; ++i) out += args.text;
+  return out;
+}
+
+// Lets the slow tasks finish only once the quick one has been answered.
+std::latch* quick_answered = nullptr;
+
+struct NoArgs {
+  static auto json_fields() { return std::tuple{}; }
+};
+Result<void> slow(NoArgs) {
+  quick_answered->wait();
+  return {};
+}
+Result<void> explode(NoArgs) { throw std::runtime_error("boom"); }
+Result<void> fault_in_blocking_job(NoArgs) {
+  auto outcome = runtime::run_blocking([]() -> int { throw std::runtime_error("job died"); });
+  return unexpected(AppError::with_detail(ErrorCode::galleryCreateFailed, outcome.error()));
+}
+
+const CommandEntry kTable[] = {
+    {"echo", CommandMode::immediate, &run_command<EchoArgs, &echo>},
+    {"echo_task", CommandMode::task, &run_command<EchoArgs, &echo>},
+    {"slow", CommandMode::task, &run_command<NoArgs, &slow>},
+    {"explode", CommandMode::task, &run_command<NoArgs, &explode>},
+    {"blocking_fault", CommandMode::task, &run_command<NoArgs, &fault_in_blocking_job>},
+};
+
+struct Answer {
+  bool fulfilled;
+  std::string json;
+};
+
+// Dispatches `name` and returns a future for its answer.
+std::future<Answer> call(const std::string& name, const std::string& args, bool* handled = nullptr) {
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto future = promise->get_future();
+  CommandCall c{name, args, Reply([promise](bool ok, std::string json) {
+                  promise->set_value({ok, std::move(json)});
+                }),
+                nullptr};
+  bool was_handled = dispatch_with(kTable, c);
+  if (handled) *handled = was_handled;
+  return future;
+}
+
+TEST(DispatcherTest, ImmediateAndTaskCommandsAnswerAlike) {
+  struct Case {
+    const char* name;
+    const char* args;
+    bool fulfilled;
+    const char* json;
+  };
+  const Case cases[] = {
+      {"echo", R"({"text":"ab","times":2})", true, R"("abab")"},
+      {"echo_task", R"({"text":"ab","times":2,"loud":null})", true, R"("abab")"},
+      {"echo", R"({"text":"/p","times":0})", false, R"({"code":"notADirectory","path":"/p"})"},
+      {"echo_task", R"({"text":"/p","times":0})", false, R"({"code":"notADirectory","path":"/p"})"},
+      {"echo", R"({"times":2})", false,
+       R"("invalid args `text` for command `echo`: command echo missing required key text")"},
+      {"echo_task", R"({"text":"a","times":"2"})", false,
+       R"("invalid args `times` for command `echo_task`: invalid type: string \"2\", expected u32")"},
+      {"echo", R"({"text":"a","times":1.0})", false,
+       R"("invalid args `times` for command `echo`: invalid type: floating point `1`, expected u32")"},
+      {"echo", R"({"text":"a","times":1,"loud":"yes"})", false,
+       R"("invalid args `loud` for command `echo`: invalid type: string \"yes\", expected a boolean")"},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.name, c.args).get();
+    EXPECT_EQ(answer.fulfilled, c.fulfilled) << c.name << " " << c.args;
+    EXPECT_EQ(answer.json, c.json) << c.name << " " << c.args;
+  }
+}
+
+TEST(DispatcherTest, NamesMatchByteForByte) {
+  using namespace std::string_literals;
+  for (const std::string& name : {"Echo"s, "echo "s, "ech"s, "echo\0x"s, ""s}) {
+    bool handled = true;
+    auto future = call(name, "{}", &handled);
+    EXPECT_FALSE(handled) << '"' << name << '"';
+  }
+}
+
+TEST(DispatcherTest, LongTasksDoNotHoldUpAShortOne) {
+  std::latch latch(1);
+  quick_answered = &latch;
+  std::vector<std::future<Answer>> slow_answers;
+  for (int i = 0; i < 8; ++i) slow_answers.push_back(call("slow", "{}"));
+  auto quick = call("echo_task", R"({"text":"x","times":1})");
+  EXPECT_EQ(quick.get().json, R"("x")");  // would hang if it queued behind the slow ones
+  latch.count_down();
+  for (auto& answer : slow_answers) EXPECT_EQ(answer.get().json, "null");
+}
+
+TEST(DispatcherTest, FaultsStillAnswerTheCall) {
+  auto thrown = call("explode", "{}").get();
+  EXPECT_FALSE(thrown.fulfilled);
+  EXPECT_EQ(thrown.json, R"("command explode failed: boom")");
+  auto job = call("blocking_fault", "{}").get();
+  EXPECT_EQ(job.json, R"({"code":"galleryCreateFailed","detail":"job died"})");
+}
+
+TEST(DispatcherTest, UnknownCommandThroughTheHarness) {
+  for (const char* name : {"List_images", "list_images ", "list_image"}) {
+    auto outcome = testing::invoke(name, "{}");
+    EXPECT_EQ(outcome.exit_status, 0);
+    EXPECT_FALSE(outcome.fulfilled);
+    EXPECT_EQ(outcome.answer, std::string("Command ") + name + " not found");
+  }
+}
+
+TEST(RuntimeTest, BlockingJobsQueuedTogetherRunSideBySide) {
+  // Two commands may hand the pool a job at the same moment; the second must not wait
+  // for the first (here the first can end only once the second has run).
+  auto second_ran = std::make_shared<std::promise<void>>();
+  auto first_saw_it = std::make_shared<std::promise<bool>>();
+  runtime::submit_blocking([ran = second_ran->get_future().share(), first_saw_it] {
+    first_saw_it->set_value(ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+  });
+  runtime::submit_blocking([second_ran] { second_ran->set_value(); });
+  EXPECT_TRUE(first_saw_it->get_future().get());
+}
+
+TEST(RuntimeTest, JoinKeepsInputOrderAndParallelForCoversEveryIndex) {
+  std::vector<std::function<int()>> jobs;
+  for (int i = 0; i < 40; ++i) jobs.push_back([i] {
+    runtime::sleep_for(std::chrono::milliseconds((40 - i) % 7));
+    return i;
+  });
+  auto results = runtime::join_in_order(std::move(jobs), 16);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(results[i], i);
+
+  std::vector<std::atomic<int>> hits(1000);
+  runtime::parallel_for(hits.size(), [&](std::size_t i) {
+    runtime::parallel_for(3, [&](std::size_t) { ++hits[i]; });  // nested fan-outs must not stall
+  });
+  for (auto& h : hits) EXPECT_EQ(h.load(), 3);
+}
+
+}  // namespace
+}  // namespace varaza

@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DVARAZA_TREE=<folder holding src/> -P check_includes.cmake
+# Fails, naming each offending line, when a source under src/ includes a header of a module
+# that is not below its own in VARAZA_MODULES (cmake/layers.cmake).
+get_filename_component(project_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+include("${project_root}/cmake/layers.cmake")
+set(CMAKE_SOURCE_DIR "${VARAZA_TREE}")  # what varaza_module_of_folder reads
+
+file(GLOB_RECURSE sources "${VARAZA_TREE}/src/*.cpp" "${VARAZA_TREE}/src/*.hpp" "${VARAZA_TREE}/src/*.h")
+set(faults "")
+foreach(source IN LISTS sources)
+  get_filename_component(folder "${source}" DIRECTORY)
+  varaza_module_of_folder("${folder}" module)
+  list(FIND VARAZA_MODULES "${module}" rank)
+  file(RELATIVE_PATH shown "${VARAZA_TREE}" "${source}")
+  if(rank LESS 0)
+    list(APPEND faults "${shown}: not in a module of VARAZA_MODULES")
+    continue()
+  endif()
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" used "${line}")
+    list(FIND VARAZA_MODULES "${used}" used_rank)
+    if(used_rank LESS 0 OR used STREQUAL module)
+      continue()
+    endif()
+    if(NOT used_rank LESS rank)
+      list(APPEND faults "${shown} (module ${module}) includes ${used}, which is not below it")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()

@@ -1,0 +1,3 @@
+#pragma once
+// A base module reaching up into the runtime.
+#include "runtime/runtime.hpp"
