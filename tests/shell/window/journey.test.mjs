@@ -2,7 +2,8 @@
 // the secret store on the test's own bus, the service a fake one on 127.0.0.1, the photo
 // folder chosen in the real GTK dialog. Each step below builds on the one before.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -50,6 +51,11 @@ before(async () => {
   service.on('POST', '/galleries', { status: 201, json: gallery });
   service.on('POST', '/galleries/g%207/photos', { status: 201, json: {} });
   service.on('GET', '/galleries', { json: { galleries } });
+  service.on('GET', '/me', { json: {
+    email: 'ana@studio.example', notificationEmail: 'ana@studio.example', language: 'pt',
+    totalPhotoLimit: 1000, totalPhotosUsed: 120,
+  } });
+  service.on('GET', '/languages', { json: { languages: [{ label: 'Português', code: 'pt', flag: '🇵🇹' }] } });
   service.on('GET', '/galleries/g%207/selections', { json: { photos: selections } });
   service.on('GET', '/galleries/g%207/annotated-photos', { json: { photos: [annotated] } });
   service.on('GET', '/galleries/g%207/photos/p1/annotation/drawing', { body: drawing });
@@ -74,6 +80,14 @@ async function restart() {
 }
 
 const text = (css) => user.texts(css);
+
+// The key, trimmed, on every call but the list of languages, which needs none.
+function assertKeyOnEveryCall() {
+  for (const request of service.received) {
+    const expected = request.path === '/languages' ? undefined : `Bearer ${apiKey}`;
+    assert.equal(request.headers.authorization, expected, `${request.method} ${request.path}`);
+  }
+}
 const click = (step, label) => user.click(step, label);
 const type = (css, value) => user.type(css, value);
 
@@ -115,11 +129,31 @@ test('a first start without a key shows the missing-key notice and nothing reach
   assert.deepEqual(service.received, []);
 });
 
-test('with the key in the secret store the notice is gone after a restart', async () => {
-  // The Settings dialog is where a user pastes it; the store behind it is the same.
-  assert.deepEqual(await window.session.invoke('store_api_key', { apiKey }), { ok: null });
-  await restart();
-  assert.deepEqual(await text('.notice'), []);
+test('Settings from the menu: the key pasted with a trailing blank, the notice gone, the usage shown', async () => {
+  const { session } = window;
+  await session.click(await session.find('button.menu-trigger'));
+  await click('*[@role="menuitem"]', 'Settings');
+  await eventually(async () => (await text('.modal h2')).includes('Settings'), 5000, 'the Settings dialog');
+  // Pasted as a user pastes it: from the clipboard, with the blank a copy from a mail brings.
+  // xclip stays behind as the clipboard's owner until the display ends.
+  const owner = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
+  owner.stdin.end(`${apiKey} `);
+  await once(owner, 'exit');
+  await session.click(await session.find('#settings-api-key'));
+  await session.call('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [
+      { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'v' },
+      { type: 'keyUp', value: 'v' }, { type: 'keyUp', value: '\uE009' }] }],
+  });
+  await session.call('DELETE', '/actions');
+  assert.equal(await session.run(() => document.querySelector('#settings-api-key').value), `${apiKey} `);
+  await eventually(async () => (await text('.notice')).length === 0, 10000, 'the notice to go');
+  await eventually(async () => (await text('.settings-modal .progress span')).includes('120/1000'), 10000, 'the usage');
+  await session.click(await session.find('.modal-close'));
+  await eventually(async () => (await text('.modal')).length === 0, 5000, 'the dialog to close');
+  const me = service.requests('GET', '/me');
+  assert.ok(me.length >= 1);
+  for (const request of me) assert.equal(request.headers.authorization, `Bearer ${apiKey}`, 'the key sent trimmed');
 });
 
 test('the folder chosen in the dialog lists its four photos and leaves the text file out', async () => {
@@ -145,7 +179,7 @@ test('a text watermark placed automatically is published, followed to its link a
 
   // What the service got: the gallery, then each photo in file-name order, with the key; the
   // gallery list came in at start.
-  for (const request of service.received) assert.equal(request.headers.authorization, `Bearer ${apiKey}`);
+  assertKeyOnEveryCall();
   assert.ok(service.requests('GET', '/galleries').length >= 1);
   assert.deepEqual(service.requests('POST').map((r) => `${r.method} ${r.path}`), [
     'POST /galleries',
@@ -215,7 +249,7 @@ test('in Manage the filter finds the gallery among 500, and its selections are e
     '01 beach.annotation-drawing.png': sha256Of(drawing),
     '01 beach.comment.txt': sha256Of(Buffer.from('Crop tighter')),
   });
-  for (const request of service.received) assert.equal(request.headers.authorization, `Bearer ${apiKey}`);
+  assertKeyOnEveryCall();
 });
 
 test('after a restart the key, the watermark settings and the last folder are there again', async () => {
@@ -231,5 +265,6 @@ test('after a restart the key, the watermark settings and the last folder are th
   await click('button', 'Choose source folder');
   await user.chooseFolder();
   await eventually(async () => (await text('.path')).includes(photos), 10000, 'the last folder');
-  await eventually(async () => (await text('.hint')).includes('4 images detected'), 10000, 'the listing');
+  // The downloaded drawing is a PNG beside the photos now: it is listed with them.
+  await eventually(async () => (await text('.hint')).includes('5 images detected'), 10000, 'the listing');
 });

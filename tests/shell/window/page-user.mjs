@@ -73,27 +73,27 @@ export class PageUser {
   // Answers the folder dialog: `folder` typed into its location field, or, without one, the
   // folder the dialog opened in.
   async chooseFolder(folder) {
-    const found = await eventually(
-      () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => ''),
-      10000,
-      'the folder dialog',
-    );
-    const dialog = found.split('\n')[0];
+    const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
+    const dialog = (await eventually(open, 10000, 'the folder dialog')).split('\n')[0];
     await xdotool('windowfocus', '--sync', dialog);
     if (folder !== undefined) {
+      // A dialog with no last folder opens on Recent, where a typed path is only a search:
+      // Home first, as a user would.
+      await xdotool('key', '--clearmodifiers', 'alt+Home');
+      await sleep(300);
       await xdotool('key', '--clearmodifiers', 'ctrl+l');
-      await sleep(200);
+      await sleep(300);
       await xdotool('type', '--delay', '5', folder);
-      await sleep(200);
-      await xdotool('key', 'Return');
       await sleep(300);
     }
-    await xdotool('key', 'Return').catch(() => {});
-    await eventually(
-      () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').then(() => false, () => true),
-      10000,
-      'the folder dialog to close',
-    );
+    // Return goes into the typed folder, the next one chooses it; a slow dialog may need one
+    // more before it has taken the first.
+    await eventually(async () => {
+      if ((await open()) === '') return true;
+      await xdotool('key', 'Return').catch(() => {});
+      await sleep(700);
+      return false;
+    }, 15000, 'the folder dialog to close');
   }
 
   // Clicks `label` and answers the folder dialog it opens with `folder`.
