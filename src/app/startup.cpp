@@ -9,6 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "commands/dispatcher.hpp"
+#include "runtime/runtime.hpp"
 #include "secret_store/secret_store.hpp"
 #include "shell/shell.hpp"
 
@@ -70,6 +71,7 @@ void run() {
   app->run();
   // Keys the page stored just before the window closed still reach the secret store.
   secret_store::wait_for_pending_stores(secret_store::kStoreDeadline * 2);
+  runtime::shutdown_or_exit(0);
 }
 
 }  // namespace varaza

@@ -1,3 +1,5 @@
+import { CreateTab } from './create/CreateTab';
+import { useCreateTab } from './create/useCreateTab';
 import { Header } from './frame/Header';
 import { KeyNotice } from './frame/KeyNotice';
 import { keyNoticeFor } from './frame/keyNotice';
@@ -29,7 +31,9 @@ interface AppProps {
  * - `publishRunner`, `exportRunner`, `annotationRunner` (each a `TaskRunner`: state, progress,
  *   log, error, logRef and the six operations; `followRun` also ends a run from its command's
  *   answer) and `selectionLog`; `RunnerStatus` and `LogBox` draw them.
- * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records.
+ * - `outcome.publishedGallery` and `outcome.interruptedPublish`, set by the publish records
+ *   through `create.publishTargets`; `create.forgetInterrupted(galleryId)` for a gallery
+ *   deleted in the Manage tab.
  * - `frame.openSettings()` for anything that opens Settings, `frame.closeMenu()` for the menu.
  */
 export function App({ storedApiKey }: AppProps) {
@@ -45,13 +49,23 @@ export function App({ storedApiKey }: AppProps) {
   const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
   const outcome = usePublishOutcome();
 
+  const create = useCreateTab({
+    apiKey: apiKey.key,
+    publishRunner,
+    outcome,
+    settings: publishSettings.settings,
+    updateSettings: publishSettings.update,
+    lastFolders: lastFolders.folders,
+    rememberLastFolder: lastFolders.remember,
+    // The Manage tab takes these over: its Selections card, its gallery list, its active gallery.
+    onPublishStarting: () => {},
+    onPublishFailed: () => {},
+    onPublished: () => {},
+  });
+
   useProgressEvents(
     {
-      publish: {
-        runner: publishRunner,
-        interrupted: outcome.setInterruptedPublish,
-        published: (galleryId, url) => outcome.setPublishedGallery({ galleryId, url }),
-      },
+      publish: create.publishTargets,
       export: { runner: exportRunner, log: selectionLog.append },
       annotation: { runner: annotationRunner, log: selectionLog.append },
     },
@@ -59,7 +73,7 @@ export function App({ storedApiKey }: AppProps) {
   );
 
   // Held here for the cards and dialogs that mount below.
-  void [publishSettings, lastFolders, additionalExtensions];
+  void [additionalExtensions];
 
   return (
     <main className="container">
@@ -72,7 +86,7 @@ export function App({ storedApiKey }: AppProps) {
       <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={frame.openSettings} />}
       {frame.currentTab === 'create' ? (
-        <>{/* Create tab: Photos, Watermark, Output size, Information, Gallery options, Publish. */}</>
+        <CreateTab cards={create.cards} />
       ) : (
         <>{/* Manage tab: the gallery list, then the Selections card. */}</>
       )}

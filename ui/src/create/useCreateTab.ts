@@ -1,0 +1,249 @@
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { publicGalleryUrl, serviceApiUrl, stylePreviewUrl } from '../config';
+import { translate, uiBaseLanguage } from '../i18n';
+import { invoke, openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import type { LastFolder, LastFolders } from '../storage/lastFolders';
+import { parentFolder } from '../storage/lastFolders';
+import { rememberOriginalsFolder } from '../storage/originalsFolders';
+import { cutToCodeUnits } from '../storage/codeUnits';
+import { watermarkTextLimit, type PublishSettings } from '../storage/publishSettings';
+import { formatError } from '../tasks/errors';
+import { followRun } from '../tasks/followRun';
+import type { PublishTargets } from '../tasks/progressRouter';
+import type { PublishedGallery, usePublishOutcome } from '../tasks/usePublishOutcome';
+import type { TaskRunner } from '../tasks/useTaskRunner';
+import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
+import type { InformationCardProps } from './InformationCard';
+import type { OutputSizeCardProps } from './OutputSizeCard';
+import type { PhotosCardProps } from './PhotosCard';
+import type { PublishCardProps } from './PublishCard';
+import type { WatermarkCardProps } from './WatermarkCard';
+import { initialGalleryForm, publishArguments, type GalleryForm } from './galleryForm';
+import { stylePreviewAddress } from './galleryStyles';
+import { enabledExtensions, listingKey, toggleFormat } from './photoFormats';
+import { canPublish } from './publishRule';
+import { useCopiedFlag } from './useCopiedFlag';
+import { usePhotoListing } from './usePhotoListing';
+import { buildWatermarkPreset } from './watermarkPreset';
+
+/** The gallery a publish made, as the Manage tab takes it over. */
+export interface GalleryHandOver {
+  id: string;
+  /** The gallery name as it stands in the form when the publish finishes. */
+  name: string;
+  url: string;
+  /** The folder the publish was started with. */
+  originalsFolder: string;
+}
+
+export interface CreateTabInputs {
+  /** The API key as the page holds it. */
+  apiKey: string;
+  publishRunner: TaskRunner;
+  /** Where the published gallery and the interrupted-publish warning are kept. */
+  outcome: PublishOutcome;
+  settings: PublishSettings;
+  updateSettings(change: Partial<PublishSettings>): void;
+  lastFolders: LastFolders;
+  rememberLastFolder(which: LastFolder, folder: string): void;
+  /** A publish starts: the Selections card's working state is cleared. */
+  onPublishStarting(): void;
+  /** The publish call failed: the gallery list is reloaded. */
+  onPublishFailed(): void;
+  /** A publish finished: its gallery becomes the Manage tab's active one. */
+  onPublished(gallery: GalleryHandOver): void;
+}
+
+export interface CreateTabCards {
+  photos: PhotosCardProps;
+  watermark: WatermarkCardProps;
+  outputSize: OutputSizeCardProps;
+  information: InformationCardProps;
+  options: GalleryOptionsCardProps;
+  publish: PublishCardProps;
+}
+
+type PublishOutcome = ReturnType<typeof usePublishOutcome>;
+
+/** The answer of `publish_gallery`: what its `finished` record carried. */
+type PublishResult = PublishedGallery;
+
+const folderDialog = (defaultPath: string | null): OpenDialogOptions => ({
+  directory: true,
+  multiple: false,
+  ...(defaultPath !== null && { defaultPath }),
+});
+
+const logoDialog = (defaultPath: string | null): OpenDialogOptions => ({
+  multiple: false,
+  filters: [{ name: 'Logo PNG', extensions: ['png'] }],
+  ...(defaultPath !== null && { defaultPath }),
+});
+
+/** A dialog's chosen path; a cancelled or failed dialog gives null. */
+async function choosePath(options: OpenDialogOptions): Promise<string | null> {
+  try {
+    const chosen = await openDialog(options);
+    return typeof chosen === 'string' ? chosen : null;
+  } catch {
+    return null;
+  }
+}
+
+const openInBrowser = (address: string) => void openUrl(address).catch(() => {});
+
+/** The state of the Create tab, held by `App` for the life of the page. */
+export function useCreateTab(inputs: CreateTabInputs) {
+  const { publishRunner, settings, outcome } = inputs;
+  const { setPublishedGallery, setInterruptedPublish } = outcome;
+  const [sourceFolder, setSourceFolder] = useState<string | null>(null);
+  const [form, setForm] = useState<GalleryForm>(initialGalleryForm);
+  const listing = usePhotoListing();
+  const copied = useCopiedFlag();
+
+  // Handlers that run after an await or from a progress record read these, not a past draw.
+  const latest = useRef({ inputs, form, sourceFolder });
+  useLayoutEffect(() => {
+    latest.current = { inputs, form, sourceFolder };
+  });
+  // The folder of the running publish: its warning and its hand-over keep it, whatever folder
+  // is chosen meanwhile.
+  const runFolder = useRef<string | null>(null);
+
+  const extensions = enabledExtensions(settings.enabledFormats);
+  const preset = buildWatermarkPreset(settings);
+  const ready = canPublish({
+    sourceFolder,
+    listingPending: listing.pending,
+    photoCount: listing.photos.length,
+    preset,
+    galleryName: form.name,
+    apiKey: inputs.apiKey,
+    publishRunning: publishRunner.state === 'running',
+  });
+
+  const clearPublishing = () => {
+    latest.current.inputs.publishRunner.reset();
+    setPublishedGallery(null);
+    copied.clear();
+    setInterruptedPublish(null);
+  };
+
+  const pickFolder = async () => {
+    const chosen = await choosePath(folderDialog(latest.current.inputs.lastFolders.source));
+    if (chosen === null) return;
+    const current = latest.current.inputs;
+    setSourceFolder(chosen);
+    current.rememberLastFolder('source', chosen);
+    listing.clearFailure();
+    if (!current.publishRunner.isRunning()) clearPublishing();
+    // Even the folder already chosen is listed again: its content may have changed since.
+    listing.list(chosen, enabledExtensions(current.settings.enabledFormats));
+  };
+
+  const toggle = (label: string) => {
+    const formats = toggleFormat(settings.enabledFormats, label);
+    inputs.updateSettings({ enabledFormats: formats });
+    if (sourceFolder !== null && listingKey(formats) !== listingKey(settings.enabledFormats)) {
+      listing.list(sourceFolder, enabledExtensions(formats));
+    }
+  };
+
+  const pickLogo = async () => {
+    const chosen = await choosePath(logoDialog(latest.current.inputs.lastFolders.logo));
+    if (chosen === null) return;
+    const current = latest.current.inputs;
+    current.updateSettings({ logoPath: chosen });
+    current.rememberLastFolder('logo', parentFolder(chosen));
+  };
+
+  const handOver = (galleryId: string, url: string) => {
+    setPublishedGallery({ galleryId, url });
+    const folder = runFolder.current;
+    if (folder === null) return;
+    rememberOriginalsFolder(galleryId, folder);
+    latest.current.inputs.onPublished({ id: galleryId, name: latest.current.form.name, url, originalsFolder: folder });
+  };
+
+  const publishTargets: PublishTargets = {
+    runner: publishRunner,
+    interrupted: (warning) => {
+      setInterruptedPublish(warning);
+      if (runFolder.current !== null) rememberOriginalsFolder(warning.galleryId, runFolder.current);
+    },
+    published: handOver,
+  };
+
+  const publish = () => {
+    if (!ready || preset === null || sourceFolder === null || publishRunner.isRunning()) return;
+    publishRunner.start(0);
+    setPublishedGallery(null);
+    copied.clear();
+    setInterruptedPublish(null);
+    inputs.onPublishStarting();
+    runFolder.current = sourceFolder;
+    const call = invoke<PublishResult>(
+      'publish_gallery',
+      publishArguments(form, {
+        serverUrl: serviceApiUrl,
+        publicBaseUrl: publicGalleryUrl,
+        sourceFolder,
+        extensions,
+        preset,
+        apiKey: inputs.apiKey,
+      }),
+    );
+    call.catch(() => latest.current.inputs.onPublishFailed());
+    // Should the `finished` record never arrive, the answer carries the same two values.
+    void followRun(publishRunner, call, (result) => {
+      publishRunner.finish(translate('publish.logFinished'));
+      handOver(result.galleryId, result.url);
+    });
+  };
+
+  const forgetInterrupted = useCallback(
+    (galleryId: string) => setInterruptedPublish((warning) => (warning?.galleryId === galleryId ? null : warning)),
+    [setInterruptedPublish],
+  );
+
+  const changeForm = useCallback((change: Partial<GalleryForm>) => setForm((current) => ({ ...current, ...change })), []);
+
+  const previewAddress = stylePreviewAddress(stylePreviewUrl, form.style, uiBaseLanguage());
+  const cards: CreateTabCards = {
+    photos: {
+      sourceFolder,
+      enabledFormats: settings.enabledFormats,
+      photoCount: listing.photos.length,
+      listingErrorMessage: listing.failure && formatError(translate, listing.failure.error),
+      onPickFolder: () => void pickFolder(),
+      onToggleFormat: toggle,
+    },
+    watermark: {
+      settings,
+      onChange: (change) =>
+        inputs.updateSettings(
+          change.text === undefined ? change : { ...change, text: cutToCodeUnits(change.text, watermarkTextLimit) },
+        ),
+      onPickLogo: () => void pickLogo(),
+    },
+    outputSize: {
+      maxDimension: settings.maxDimension,
+      onChange: (maxDimension) => inputs.updateSettings({ maxDimension }),
+    },
+    information: { form, onChange: changeForm },
+    options: { form, stylePreviewAddress: previewAddress, onChange: changeForm, onOpenUrl: openInBrowser },
+    publish: {
+      runner: publishRunner,
+      logRef: publishRunner.logRef,
+      enabled: ready,
+      interrupted: outcome.interruptedPublish,
+      shareLink: outcome.publishedGallery?.url ?? null,
+      copied: copied.copied,
+      onPublish: publish,
+      onCopy: () => outcome.publishedGallery && copied.copy(outcome.publishedGallery.url),
+      onOpenUrl: openInBrowser,
+    },
+  };
+
+  return { cards, publishTargets, forgetInterrupted };
+}
