@@ -1,5 +1,12 @@
+import { useCallback } from 'react';
 import { CreateTab } from './create/CreateTab';
 import { useCreateTab } from './create/useCreateTab';
+import { AboutDialog } from './dialogs/AboutDialog';
+import { LicensesDialog } from './dialogs/LicensesDialog';
+import { MenuList } from './dialogs/MenuList';
+import { SettingsDialog } from './dialogs/SettingsDialog';
+import { useMenuDialogs } from './dialogs/useMenuDialogs';
+import { useSettingsDialog } from './dialogs/useSettingsDialog';
 import { Header } from './frame/Header';
 import { KeyNotice } from './frame/KeyNotice';
 import { keyNoticeFor } from './frame/keyNotice';
@@ -7,6 +14,9 @@ import { Tabs } from './frame/Tabs';
 import { useFrame } from './frame/useFrame';
 import { useKeyRefused } from './frame/useKeyRefused';
 import { translate } from './i18n';
+import { ManageDialogs } from './manage/ManageDialogs';
+import { ManageTab } from './manage/ManageTab';
+import { useManage } from './manage/useManage';
 import { useApiKey } from './storage/useApiKey';
 import { useAdditionalExtensions, useLastFolders, usePublishSettings } from './storage/useStoredSettings';
 import { useProgressEvents } from './tasks/useProgressEvents';
@@ -49,6 +59,16 @@ export function App({ storedApiKey }: AppProps) {
   const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
   const outcome = usePublishOutcome();
 
+  const manage = useManage({
+    apiKey,
+    exportRunner,
+    annotationRunner,
+    selectionLog,
+    lastFolders,
+    additionalExtensions,
+    onGalleryDeleted: (galleryId) => create.forgetInterrupted(galleryId),
+  });
+
   const create = useCreateTab({
     apiKey: apiKey.key,
     publishRunner,
@@ -57,41 +77,58 @@ export function App({ storedApiKey }: AppProps) {
     updateSettings: publishSettings.update,
     lastFolders: lastFolders.folders,
     rememberLastFolder: lastFolders.remember,
-    // The Manage tab takes these over: its Selections card, its gallery list, its active gallery.
-    onPublishStarting: () => {},
-    onPublishFailed: () => {},
-    onPublished: () => {},
+    onPublishStarting: manage.publishStarting,
+    onPublishFailed: manage.publishFailed,
+    onPublished: manage.publishFinished,
   });
 
   useProgressEvents(
     {
       publish: create.publishTargets,
-      export: { runner: exportRunner, log: selectionLog.append },
-      annotation: { runner: annotationRunner, log: selectionLog.append },
+      export: manage.exportTargets,
+      annotation: manage.annotationTargets,
     },
     translate,
   );
 
-  // Held here for the cards and dialogs that mount below.
-  void [additionalExtensions];
+  const { remember: rememberFolder } = lastFolders;
+  const settings = useSettingsDialog({
+    open: frame.settingsOpen,
+    onClose: frame.closeSettings,
+    apiKey,
+    logoFolder: lastFolders.folders.accountLogo,
+    rememberLogoFolder: useCallback((folder: string) => rememberFolder('accountLogo', folder), [rememberFolder]),
+  });
+  const menu = useMenuDialogs();
+  const licensesContent = menu.licenses.content;
 
   return (
     <main className="container">
       <Header
         menuOpen={frame.menuOpen}
         onToggleMenu={frame.toggleMenu}
-        // The menu's list mounts here.
-        menuList={null}
+        menuList={<MenuList onClose={frame.closeMenu} onSettings={frame.openSettings} onAbout={menu.openAbout} />}
       />
       <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={frame.openSettings} />}
       {frame.currentTab === 'create' ? (
         <CreateTab cards={create.cards} />
       ) : (
-        <>{/* Manage tab: the gallery list, then the Selections card. */}</>
+        <ManageTab
+          manage={manage}
+          apiKey={apiKey.key}
+          exportRunner={exportRunner}
+          annotationRunner={annotationRunner}
+          selectionLog={selectionLog}
+          additionalExtensions={additionalExtensions}
+        />
       )}
       {/* The open dialogs, in this order: Settings, About, Licences, the delete confirmation,
           the unlock confirmation, the conflict prompt; each draws itself in a `Modal`. */}
+      {frame.settingsOpen && <SettingsDialog settings={settings} apiKey={apiKey} />}
+      {menu.aboutOpen && <AboutDialog version={menu.version} onClose={menu.closeAbout} onLicenses={menu.openLicenses} />}
+      {licensesContent.kind !== 'none' && <LicensesDialog content={licensesContent} onClose={menu.licenses.close} />}
+      <ManageDialogs manage={manage} />
     </main>
   );
 }
