@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the entry page names no script\n");
     return 1;
   }
-  for (const std::string path : {std::string("/index.html"), script[1].str()}) {
+  for (const std::string& path : {std::string("/index.html"), script[1].str()}) {
     const Timing timing = time_answers(context, path, runs);
     std::printf("answer %s: median %.1f us, fastest %.1f us (%d runs)\n", path.c_str(),
                 timing.median_us, timing.min_us, runs);

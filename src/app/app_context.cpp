@@ -19,7 +19,7 @@ shell::AppContext build_app_context() {
   shell::AppContext context;
   context.identity = {
       .product_name = "Varaza",
-      .version = version_of(VARAZA_VERSION),
+      .version = version_of(VARAZA_APP_VERSION),
       .identifier = VARAZA_IDENTIFIER,
   };
   // Everything else is the toolkit's default: no position, no size limits, resizable,

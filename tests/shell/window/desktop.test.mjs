@@ -10,31 +10,31 @@ import { eventually, openWindow } from './webdriver.mjs';
 
 const run = promisify(execFile);
 
-test('the page gets the desktop languages whole and in order', async (t) => {
+test('the page gets the desktop languages whole and in order', async () => {
   const cases = [
     [{ LANGUAGE: 'de_DE:pt_BR', LANG: 'fr_FR.UTF-8' }, ['de-DE', 'pt-BR']],
     [{ LANGUAGE: undefined, LC_ALL: 'fr_FR.UTF-8' }, ['fr-FR']],
   ];
   for (const [env, languages] of cases) {
     const window = await openWindow({ env });
-    t.after(() => window.close());
     const seen = await window.session.run(() => ({ all: navigator.languages, first: navigator.language }));
+    await window.close();
     assert.deepEqual(seen, { all: languages, first: languages[0] }, JSON.stringify(env));
   }
 });
 
-test('the page and the window follow a dark desktop theme', async (t) => {
+test('the page and the window follow a dark desktop theme', async () => {
   const cases = [
     [{ GTK_THEME: 'Adwaita:dark' }, true],
     [{ GTK_THEME: 'Adwaita' }, false],
   ];
   for (const [env, dark] of cases) {
     const window = await openWindow({ env });
-    t.after(() => window.close());
     const seen = await window.session.run(async () => ({
       page: matchMedia('(prefers-color-scheme: dark)').matches,
       window: await invoke('plugin:window|theme', {}),
     }));
+    await window.close();
     assert.deepEqual(seen, { page: dark, window: dark ? 'dark' : 'light' }, env.GTK_THEME);
   }
 });
@@ -67,7 +67,7 @@ test('the window carries its icon, identity and size as the page reads them', as
   const id = await eventually(
     () => run('xdotool', ['search', '--onlyvisible', '--name', '^Varaza$']).then((r) => r.stdout.trim(), () => ''),
     10000, 'the window');
-  const { stdout } = await run('xprop', ['-id', id.split('\n')[0], '-notype', '_NET_WM_ICON']);
+  const { stdout } = await run('xprop', ['-id', id.split('\n')[0], '-notype', '-f', '_NET_WM_ICON', '32c', ' = $0+', '_NET_WM_ICON']);
   const values = stdout.replace(/^[^=]*=/, '').split(',').map((v) => Number(v.trim()));
   assert.deepEqual(values.slice(0, 2), [32, 32]);
   assert.equal(values.length, 2 + 32 * 32);

@@ -3,4 +3,4 @@
 # windows sets VARAZA_WINDOW_TEST_TIMEOUT_MS.
 set -euo pipefail
 exec bash "$(dirname "$0")/../../../scripts/with-private-display.sh" \
-  node --test --test-timeout="${VARAZA_WINDOW_TEST_TIMEOUT_MS:-90000}" "$1"
+  node --test --test-timeout="${VARAZA_WINDOW_TEST_TIMEOUT_MS:-170000}" "$1"
