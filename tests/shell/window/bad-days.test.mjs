@@ -98,6 +98,7 @@ test('500 on every call: the list and the publish each show their error, and rec
 
 test('a refused key: the notice tells the user to check it in Settings', async (t) => {
   service.on('GET', '/galleries', { status: 401, json: {} });
+  service.on('GET', '/me', { status: 401, json: {} });
   const user = await openWith(t);
   await tab(user, 'Manage galleries');
   const refused = 'Your API key is invalid or your account is inactive. Update it in Settings.';

@@ -25,9 +25,11 @@ function focused() {
   const element = document.activeElement;
   if (!element || element === document.body) return null;
   const style = getComputedStyle(element);
-  const label = (element.getAttribute('aria-label') ?? element.textContent.trim()) || element.getAttribute('placeholder') || element.type;
+  const field = ['INPUT', 'SELECT', 'TEXTAREA'].includes(element.tagName);
+  const label = element.getAttribute('aria-label') ??
+    (field ? element.closest('label')?.textContent.trim() || element.getAttribute('placeholder') || element.id : element.textContent.trim());
   return {
-    name: `${element.tagName.toLowerCase()} ${label}`.slice(0, 60),
+    name: `${element.tagName.toLowerCase()} ${field ? `${element.type} ` : ''}${label}`.slice(0, 60),
     ring: style.outlineStyle !== 'none' && Number.parseFloat(style.outlineWidth) >= 2,
     ringColour: style.outlineColor,
     background: getComputedStyle(document.body).backgroundColor,
@@ -90,7 +92,8 @@ for (const [theme, gtkTheme] of [['light', 'Adwaita'], ['dark', 'Adwaita:dark']]
 
     const createStops = await tabOrder(session);
     for (const expected of ['button Menu', 'button Create a gallery', 'button Manage galleries',
-      'button Choose source folder', 'input checkbox', 'input text']) {
+      'button Choose source folder', 'input checkbox JPEG', 'input checkbox TIFF', 'input radio Text',
+      'input text © Your Name', 'select', 'input text Gallery name']) {
       assert.ok(createStops.some((s) => s.name.startsWith(expected)), `${expected} in ${JSON.stringify(createStops.map((s) => s.name))}`);
     }
     for (const stop of createStops) {
