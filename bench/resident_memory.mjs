@@ -7,7 +7,8 @@
 import { readFileSync, readdirSync } from 'node:fs';
 
 import { FakeService } from '../tests/shell/window/fake-service.mjs';
-import { eventually, openWindow, sleep } from '../tests/shell/window/webdriver.mjs';
+import { reloadPage, unlockKeyring } from '../tests/shell/window/page-user.mjs';
+import { eventually, openWindow, sleep, userFolders } from '../tests/shell/window/webdriver.mjs';
 
 const count = Number(process.argv[2] ?? 10000);
 
@@ -68,12 +69,17 @@ const galleries = Array.from({ length: count }, (_, i) => ({
 }));
 service.on('GET', '/galleries', { json: { galleries } });
 
-const window = await openWindow({ env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US' } });
+const folders = userFolders();
+unlockKeyring(folders);
+const window = await openWindow({ folders, env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US' } });
 try {
   const { session } = window;
   await eventually(() => session.run(() => !!document.querySelector('.tabs')), 10000, 'the start screen');
+  // With a key in the store the list comes in at start, ready for the Manage tab.
+  await session.invoke('store_api_key', { apiKey: 'bench-key' });
   await sleep(2000);
   report('start screen', application(window.driver.child.pid));
+  await reloadPage(session);
 
   const shown = await session.run(
     async (count) => {
@@ -81,9 +87,10 @@ try {
       tab.click();
       await new Promise((resolve) => setTimeout(resolve, 500));
       const rows = () => document.querySelectorAll('.gallery-row').length;
-      if (rows() > 0 || document.querySelector('.gallery-list')) {
+      await new Promise((resolve) => setTimeout(resolve, 3000));
+      if (rows() > 0) {
         const end = Date.now() + 60000;
-        while (rows() < Math.min(count, 1) && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+        while (rows() === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
         return `shown in the Manage tab (${rows()} rows drawn)`;
       }
       invoke('list_galleries', { serverUrl: 'https://api.varaza.app', apiKey: 'bench-key' }).then(

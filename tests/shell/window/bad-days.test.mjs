@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { PageUser, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
+import { PageUser, reloadPage, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
 import { eventually, freePort, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const gallery = { id: 'g1', accessToken: 'tok' };
@@ -38,8 +38,7 @@ async function openWith(t, url = service.url) {
   });
   const { session } = window;
   await session.invoke('store_api_key', { apiKey: 'bad-day-key' });
-  await session.run(() => location.reload());
-  await eventually(() => session.run(() => !!document.querySelector('.tabs')), 10000, 'the page');
+  await reloadPage(session);
   return new PageUser(session);
 }
 

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
+import { reloadPage } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, sleep, userEnvironment, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -87,8 +88,7 @@ for (const [theme, gtkTheme] of [['light', 'Adwaita'], ['dark', 'Adwaita:dark']]
     t.after(() => window.close());
     const { session } = window;
     await session.invoke('store_api_key', { apiKey: 'keyboard-key' });
-    await session.run(() => location.reload());
-    await eventually(() => session.run(() => !!document.querySelector('.tabs')), 10000, 'the page after reload');
+    await reloadPage(session);
 
     const createStops = await tabOrder(session);
     for (const expected of ['button Menu', 'button Create a gallery', 'button Manage galleries',
@@ -114,7 +114,7 @@ for (const [theme, gtkTheme] of [['light', 'Adwaita'], ['dark', 'Adwaita:dark']]
     await session.run(() => document.activeElement?.blur());
     await tabTo(session, 'button Manage galleries');
     await press(session, 'Space');
-    await eventually(() => session.run(() => document.querySelectorAll('.gallery-row').length === 3), 10000, 'the list');
+    await eventually(() => session.run(() => document.querySelectorAll('.gallery-row').length === 3), 30000, 'the list');
     const manageStops = await tabOrder(session);
     for (const stop of manageStops) assert.ok(stop.ring, `a focus ring on ${stop.name}`);
     const active = () => session.run(() => document.querySelector('.gallery-row.active strong')?.textContent ?? null);

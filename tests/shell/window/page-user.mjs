@@ -29,6 +29,20 @@ export function unlockKeyring(folders) {
   });
 }
 
+// Loads the page again (to read a key just stored, as a start does) and waits for the new
+// page to draw, not the old one still on view.
+export async function reloadPage(session) {
+  await session.run(() => {
+    window.beforeReload = true;
+    setTimeout(() => location.reload());
+  });
+  await eventually(
+    () => session.run(() => !window.beforeReload && !!document.querySelector('.tabs')).catch(() => false),
+    15000,
+    'the page to load again',
+  );
+}
+
 export class PageUser {
   constructor(session) {
     this.session = session;
