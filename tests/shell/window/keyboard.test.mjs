@@ -1,13 +1,13 @@
 // The journey's actions with the keyboard alone (Tab, Enter, Space, Escape), and a focus ring
 // a user can see on every control Tab reaches, in the light and the dark theme.
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
-import { test } from 'node:test';
+import { execFile } from 'node:child_process';
+import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, sleep, userEnvironment, userFolders } from './webdriver.mjs';
+import { reloadPage, unlockKeyring } from './page-user.mjs';
+import { eventually, openWindow, removeFolders, sleep, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
 const keys = { Tab: '\uE004', Enter: '\uE007', Space: ' ', Escape: '\uE00C' };
@@ -68,7 +68,17 @@ const galleries = ['Ana & Rui', 'Bea & Caio', 'Carla'].map((name, i) => ({
   annotatedCount: 0, style: 'classic',
 }));
 
-for (const [theme, gtkTheme] of [['light', 'Adwaita'], ['dark', 'Adwaita:dark']]) {
+// One keyring serves the file's session bus: both windows share its folders.
+const folders = userFolders();
+before(() => unlockKeyring(folders));
+after(() => removeFolders(folders));
+
+// One theme a file run (VARAZA_THEME light or dark; both when unset): a second window on the
+// same session bus does not get its gallery list, which is still to be understood.
+const themes = [['light', 'Adwaita'], ['dark', 'Adwaita:dark']].filter(
+  ([theme]) => (process.env.VARAZA_THEME ?? theme) === theme,
+);
+for (const [theme, gtkTheme] of themes) {
   test(`${theme}: every action of the day is reached and done from the keyboard, with a visible ring`, async (t) => {
     const service = await FakeService.start();
     t.after(() => service.stop());
@@ -77,11 +87,6 @@ for (const [theme, gtkTheme] of [['light', 'Adwaita'], ['dark', 'Adwaita:dark']]
     service.on('GET', '/galleries/g1/annotated-photos', { json: { photos: [] } });
     service.on('GET', '/galleries/g2/selections', { json: { photos: [] } });
     service.on('GET', '/galleries/g2/annotated-photos', { json: { photos: [] } });
-    const folders = userFolders();
-    t.after(() => removeFolders(folders));
-    execFileSync('gnome-keyring-daemon', ['--daemonize', '--unlock', '--components=secrets'], {
-      env: userEnvironment(folders), input: 'test password', stdio: ['pipe', 'ignore', 'inherit'],
-    });
     const window = await openWindow({
       folders, env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US', GTK_THEME: gtkTheme },
     });
