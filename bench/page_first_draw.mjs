@@ -1,38 +1,57 @@
-// The page's time from navigation to its first draw in the real window: the timings the
-// web view records for the embedded page (the end of DOMContentLoaded, first paint, first
-// contentful paint), each in milliseconds from the navigation's start. Runs the
-// test host (build/varaza-webdriver-host) under WebKitWebDriver; every run is a fresh window.
+// The page's time from navigation to its first draw in the real window. The web view records no
+// paint timings, so the page is loaded again in a frame of the window (same origin, same script,
+// same shell channel) and watched until `App` has drawn into its root: the time is the frame's own
+// clock at that moment, which counts from the frame's navigation start. Runs the test host
+// (build/varaza-webdriver-host) under WebKitWebDriver, in fresh windows. The window has loaded
+// the page once already, so its files come from the web view's memory: the figure is the
+// page's own start (parsing, the script, the catalogue, the key read, React's first draw).
 //
-//   bash scripts/with-private-display.sh node bench/page_first_draw.mjs [RUNS]
+//   bash scripts/with-private-display.sh node bench/page_first_draw.mjs [WINDOWS] [LOADS]
 import { openWindow } from '../tests/shell/window/webdriver.mjs';
 
-const runs = Number(process.argv[2] ?? 5);
-const rows = [];
-for (let run = 1; run <= runs; run++) {
+const windows = Number(process.argv[2] ?? 3);
+const loads = Number(process.argv[3] ?? 5);
+
+function loadInFrame() {
+  return new Promise((resolve, reject) => {
+    const frame = document.createElement('iframe');
+    frame.style.cssText = 'position:fixed;left:0;top:0;width:800px;height:600px;border:0';
+    const channel = new MessageChannel();
+    const started = Date.now();
+    const poll = () => {
+      const view = frame.contentWindow;
+      const root = view?.document?.getElementById('root');
+      if (root?.firstElementChild && view.location.pathname === '/index.html') {
+        const drawn = view.performance.now();
+        frame.remove();
+        resolve(drawn);
+      } else if (Date.now() - started > 10000) {
+        frame.remove();
+        reject(new Error('the page in the frame never drew'));
+      } else {
+        channel.port2.postMessage(null);
+      }
+    };
+    channel.port1.onmessage = poll;
+    frame.src = '/index.html';
+    document.body.append(frame);
+    poll();
+  });
+}
+
+const times = [];
+for (let w = 0; w < windows; w++) {
   const window = await openWindow();
   try {
-    rows.push(
-      await window.session.run(async () => {
-        const settle = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-        while (!document.getElementById('root')?.firstElementChild) await settle();
-        const paint = Object.fromEntries(performance.getEntriesByType('paint').map((e) => [e.name, e.startTime]));
-        const [navigation] = performance.getEntriesByType('navigation');
-        return {
-          domContentLoaded: navigation?.domContentLoadedEventEnd ?? null,
-          firstPaint: paint['first-paint'] ?? null,
-          firstContentfulPaint: paint['first-contentful-paint'] ?? null,
-        };
-      }),
-    );
+    for (let l = 0; l < loads; l++) times.push(await window.session.run(loadInFrame));
   } finally {
     await window.close();
   }
 }
 
-const median = (values) => {
-  const known = values.filter((v) => typeof v === 'number').sort((a, b) => a - b);
-  return known.length ? known[Math.floor(known.length / 2)].toFixed(1) : 'n/a';
-};
-for (const key of ['domContentLoaded', 'firstPaint', 'firstContentfulPaint']) {
-  console.log(`${key.padEnd(22)} median ${median(rows.map((r) => r[key]))} ms over ${runs} runs`);
-}
+times.sort((a, b) => a - b);
+const at = (share) => times[Math.min(times.length - 1, Math.floor(times.length * share))];
+console.log(
+  `navigation to first draw: median ${at(0.5)} ms, fastest ${times[0]} ms, slowest ${times.at(-1)} ms ` +
+    `(${times.length} loads in ${windows} windows)`,
+);

@@ -9,6 +9,7 @@
 
 #include "app/app_context.hpp"
 #include "commands/dispatcher.hpp"
+#include "runtime/runtime.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {
@@ -67,6 +68,7 @@ void run() {
   auto app = std::move(builder).build(std::move(context));
   if (!app) startup::fatal("error while running the application: " + app.error());
   app->run();
+  runtime::shutdown_or_exit(0);
 }
 
 }  // namespace varaza

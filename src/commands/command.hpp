@@ -37,7 +37,7 @@ std::string invalid_argument_text(std::string_view command, std::string_view key
 // declared order; the first unreadable one gives the shell's argument-error text.
 template <json::DeclaredRecord Args>
 Expected<Args, std::string> read_arguments(std::string_view command, std::string_view args_json) {
-  auto tree = json::parse(args_json);
+  auto tree = json::parse(args_json, json::shape_of<Args>());
   json::Value object;  // anything but an object has no keys at all
   if (tree && tree->kind == json::Value::Kind::object) object = std::move(*tree);
   return json::detail::read_fields<Args>(

@@ -1,7 +1,5 @@
 #include "commands/dispatcher.hpp"
 
-#include <system_error>
-
 #include "runtime/runtime.hpp"
 
 namespace varaza {
@@ -43,11 +41,8 @@ bool dispatch_with(std::span<const CommandEntry> table, CommandCall& call) {
     } else {
       // The whole call moves into the task; nothing here waits for it. Should no thread be
       // had, the call dies with the task's closure, and its Reply rejects it.
-      try {
-        runtime::spawn_task(
-            [&entry, moved = std::move(call)]() mutable { run_guarded(entry, moved); });
-      } catch (const std::system_error&) {
-      }
+      runtime::spawn_task(
+          [&entry, moved = std::move(call)]() mutable { run_guarded(entry, moved); });
     }
     return true;
   }

@@ -10,6 +10,7 @@
 
 #include "commands/dispatcher.hpp"
 #include "json/string_literal.hpp"
+#include "runtime/runtime.hpp"
 
 namespace {
 
@@ -55,5 +56,7 @@ int main(int argc, char** argv) {
       {argv[1], std::move(args), std::move(reply), std::make_shared<PrintingSink>()});
   std::unique_lock lock(mutex);
   answered.wait(lock, [&] { return done; });
+  lock.unlock();
+  varaza::runtime::shutdown_or_exit(0);
   return 0;
 }

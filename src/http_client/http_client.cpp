@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
@@ -93,9 +94,12 @@ void append(HeaderList& list, const std::string& line) {
 
 // What the callbacks collect during one transfer, redirects included.
 struct Transfer {
+  std::size_t body_limit = kMaxAnswerBodyBytes;
   long status = 0;
   std::vector<Header> headers;
   std::string body;
+  std::optional<std::size_t> content_length;  // of the answer being received
+  bool body_too_large = false;
   // True once the head of the answer that ends the transfer has arrived in full; a
   // failure after that is a body that could not be read, not a failed request.
   bool final_head = false;
@@ -129,6 +133,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // A new answer (after a 1xx or a redirect) replaces what came before.
     transfer.headers.clear();
     transfer.body.clear();
+    transfer.content_length.reset();
     transfer.final_head = false;
     auto blank = line.find(' ');
     transfer.status = blank == std::string_view::npos
@@ -139,6 +144,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.headers.push_back({std::string(line.substr(0, colon)),
                                 std::string(trim_blanks(line.substr(colon + 1)))});
+    const Header& header = transfer.headers.back();
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(header.value.data(),
+                                              header.value.data() + header.value.size(), length);
+    if (same_name(header.name, "Content-Length") && error == std::errc() &&
+        end == header.value.data() + header.value.size()) {
+      transfer.content_length = length;
+    }
   }
   return size * count;
 }
@@ -156,8 +169,19 @@ int before_sending(void* user, char*, char*, int, int) {
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Transfer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t bytes = size * count;
+  if (bytes > transfer.body_limit - transfer.body.size()) {
+    transfer.body_too_large = true;
+    return 0;  // ends the transfer
+  }
+  // A stated length is taken at its word (within the limit), so the body is held once
+  // rather than in a buffer grown by doubling.
+  if (transfer.body.empty() && transfer.content_length) {
+    transfer.body.reserve(std::min(*transfer.content_length, transfer.body_limit));
+  }
+  transfer.body.append(data, bytes);
+  return bytes;
 }
 
 template <class Value>
@@ -245,15 +269,16 @@ struct Client::Impl {
   // One easy handle per client: libcurl keeps its connections open between transfers.
   std::unique_ptr<CURL, EasyDeleter> handle;
   std::chrono::milliseconds total_timeout;
+  std::size_t max_body_bytes;
 };
 
-Client::Client() : Client(kTotalTimeout) {}
+Client::Client() : Client(kTotalTimeout, kMaxAnswerBodyBytes) {}
 
-Client::Client(std::chrono::milliseconds total_timeout) {
+Client::Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes) {
   ensure_curl_initialised();
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) throw std::runtime_error("HTTP client set-up failed");
-  impl_ = std::make_unique<Impl>(Impl{std::move(handle), total_timeout});
+  impl_ = std::make_unique<Impl>(Impl{std::move(handle), total_timeout, max_body_bytes});
 }
 
 Client::~Client() = default;
@@ -287,7 +312,7 @@ Expected<Response, std::string> Client::send(const Request& request) {
   apply_method(handle, request.method, body.bytes(), headers);
   set(handle, CURLOPT_HTTPHEADER, headers.get());
 
-  Transfer transfer;
+  Transfer transfer{.body_limit = impl_->max_body_bytes};
   set(handle, CURLOPT_HEADERFUNCTION, &on_header);
   set(handle, CURLOPT_HEADERDATA, &transfer);
   set(handle, CURLOPT_WRITEFUNCTION, &on_body);
@@ -300,13 +325,16 @@ Expected<Response, std::string> Client::send(const Request& request) {
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
 
+  const std::string cause =
+      transfer.body_too_large
+          ? "the answer's body is longer than " + std::to_string(transfer.body_limit) + " bytes"
+          : curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome);
   if (outcome != CURLE_OK && !transfer.final_head) {
-    const CURLcode cause = transfer.resend_refused ? CURLE_GOT_NOTHING : outcome;
-    return unexpected(std::string("error sending request: ") + curl_easy_strerror(cause));
+    return unexpected("error sending request: " + cause);
   }
   Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
   if (outcome != CURLE_OK) {
-    response.body_error = std::string("error reading response body: ") + curl_easy_strerror(outcome);
+    response.body_error = "error reading response body: " + cause;
   }
   return response;
 }
@@ -314,7 +342,11 @@ Expected<Response, std::string> Client::send(const Request& request) {
 Client new_client() { return Client(); }
 
 Client new_client_with_total_timeout(std::chrono::milliseconds total_timeout) {
-  return Client(total_timeout);
+  return Client(total_timeout, kMaxAnswerBodyBytes);
+}
+
+Client new_client_with_body_limit(std::size_t max_body_bytes) {
+  return Client(kTotalTimeout, max_body_bytes);
 }
 
 }  // namespace varaza::http

@@ -5,6 +5,7 @@
 // one client are reused from request to request. The API key travels as a bearer
 // credential that is never shown in any diagnostic.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ struct Request {
   std::vector<FormPart> form;          // non-empty: a multipart/form-data body
 };
 
+// The longest answer body read: far beyond any answer of the service, yet a hostile one
+// cannot fill the memory. A longer body counts as one that could not be read in full.
+inline constexpr std::size_t kMaxAnswerBodyBytes = std::size_t{256} << 20;
+
 struct Response {
   long status = 0;
   std::vector<Header> headers;
@@ -62,8 +67,9 @@ class Client {
   Expected<Response, std::string> send(const Request& request);
 
  private:
-  explicit Client(std::chrono::milliseconds total_timeout);
+  Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes);
   friend Client new_client_with_total_timeout(std::chrono::milliseconds total_timeout);
+  friend Client new_client_with_body_limit(std::size_t max_body_bytes);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -1,125 +1,101 @@
 #include "runtime/runtime.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+
+#include "runtime/thread_pool.hpp"
 
 namespace varaza::runtime {
 namespace {
 
-// A pool that hands each job to an idle thread or starts a new one, and lets threads
-// that stay idle for a while go.
-class GrowingPool {
- public:
-  explicit GrowingPool(std::chrono::seconds idle_limit) : idle_limit_(idle_limit) {}
+constexpr std::chrono::seconds kIdleLimit{10};
 
-  void submit(std::function<void()> job) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(job));
-    // Each idle thread takes one queued job; a job beyond them gets a thread of its own,
-    // or it would wait behind another command's job.
-    if (idle_ >= queue_.size()) {
-      wake_.notify_one();
-      return;
-    }
-    ++idle_;  // counted idle until it takes the job
-    std::thread([this] { serve(); }).detach();
-  }
-
- private:
-  void serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (!wake_.wait_for(lock, idle_limit_, [this] { return !queue_.empty(); })) {
-        --idle_;
-        return;
-      }
-      auto job = std::move(queue_.front());
-      queue_.pop_front();
-      --idle_;
-      lock.unlock();
-      job();
-      job = nullptr;
-      lock.lock();
-      ++idle_;
-    }
-  }
-
-  std::chrono::seconds idle_limit_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  std::size_t idle_ = 0;
-};
-
-// Fixed helpers for parallel_for; never waited on by anyone who is not also working.
-class ComputePool {
- public:
-  ComputePool() {
-    for (std::size_t i = 1; i < compute_threads(); ++i) std::thread([this] { serve(); }).detach();
-  }
-  void submit(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return !queue_.empty(); });
-      auto job = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-};
-
-GrowingPool& blocking_pool() {
-  static auto* pool = new GrowingPool(std::chrono::seconds(10));  // lives until exit
+// Made on first use and never destroyed: shutdown() has ended their threads by then.
+ThreadPool& task_pool() {
+  static auto* pool = new ThreadPool("varaza-task", kMaxTaskThreads, kIdleLimit);
   return *pool;
 }
 
-ComputePool& compute_pool() {
-  static auto* pool = new ComputePool();  // lives until exit
+ThreadPool& blocking_pool() {
+  static auto* pool = new ThreadPool("varaza-blocking", kMaxBlockingThreads, kIdleLimit);
   return *pool;
 }
 
-// One parallel_for call, shared with the helpers that join it.
+ThreadPool& compute_pool() {
+  static auto* pool = new ThreadPool("varaza-compute", compute_threads() - 1, kIdleLimit);
+  return *pool;
+}
+
+// One fan-out, shared with the helpers that join it. Slots are handed to the threads in the
+// order they join, the caller's being 0.
 struct FanOut {
-  const std::function<void(std::size_t)>* body;
+  const std::function<void(std::size_t, std::size_t)>* body;
   std::size_t count;
+  bool stop_at_fault;
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::condition_variable done;
   std::size_t active = 0;
+  std::size_t slots_taken = 1;
   bool closed = false;
   std::exception_ptr fault;
 
-  void work() {
+  void work(std::size_t slot) {
     for (std::size_t i = next++; i < count; i = next++) {
       try {
-        (*body)(i);
+        (*body)(i, slot);
       } catch (...) {
         std::lock_guard lock(mutex);
         if (!fault) fault = std::current_exception();
+        if (stop_at_fault) next = count;
       }
     }
   }
 };
 
+void fan_out(std::size_t count, std::size_t slots, bool stop_at_fault,
+             const std::function<void(std::size_t, std::size_t)>& body) {
+  if (count == 0) return;
+  auto state = std::make_shared<FanOut>();
+  state->body = &body;
+  state->count = count;
+  state->stop_at_fault = stop_at_fault;
+  const std::size_t helpers = std::min({count, slots, compute_threads()}) - 1;
+  for (std::size_t h = 0; h < helpers; ++h) {
+    std::function<void()> help = [state] {
+      std::size_t slot;
+      {
+        std::lock_guard lock(state->mutex);
+        if (state->closed) return;  // the caller finished without this helper
+        ++state->active;
+        slot = state->slots_taken++;
+      }
+      state->work(slot);
+      std::lock_guard lock(state->mutex);
+      if (--state->active == 0) state->done.notify_all();
+    };
+    if (!compute_pool().submit(help)) break;
+  }
+  state->work(0);
+  std::unique_lock lock(state->mutex);
+  state->closed = true;
+  state->done.wait(lock, [&] { return state->active == 0; });
+  if (state->fault) std::rethrow_exception(state->fault);
+}
+
 }  // namespace
 
-void submit_blocking(std::function<void()> job) { blocking_pool().submit(std::move(job)); }
+bool submit_task(std::function<void()>& task) { return task_pool().submit(task); }
+
+bool submit_blocking(std::function<void()>& job) {
+  if (blocking_pool().owns_current_thread()) return false;
+  return blocking_pool().submit(job);
+}
 
 std::string describe_exception(std::exception_ptr fault) {
   try {
@@ -139,28 +115,25 @@ std::size_t compute_threads() {
 }
 
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& body) {
-  if (count == 0) return;
-  auto state = std::make_shared<FanOut>();
-  state->body = &body;
-  state->count = count;
-  std::size_t helpers = std::min(count, compute_threads()) - 1;
-  for (std::size_t h = 0; h < helpers; ++h) {
-    compute_pool().submit([state] {
-      {
-        std::lock_guard lock(state->mutex);
-        if (state->closed) return;  // the caller finished without us
-        ++state->active;
-      }
-      state->work();
-      std::lock_guard lock(state->mutex);
-      if (--state->active == 0) state->done.notify_all();
-    });
-  }
-  state->work();
-  std::unique_lock lock(state->mutex);
-  state->closed = true;
-  state->done.wait(lock, [&] { return state->active == 0; });
-  if (state->fault) std::rethrow_exception(state->fault);
+  fan_out(count, compute_threads(), false, [&](std::size_t i, std::size_t) { body(i); });
+}
+
+void parallel_for_slots(std::size_t count, std::size_t slots,
+                        const std::function<void(std::size_t, std::size_t)>& body) {
+  fan_out(count, std::max<std::size_t>(slots, 1), true, body);
+}
+
+bool shutdown(std::chrono::milliseconds grace) {
+  // Tasks first: they are the ones handing out blocking jobs and fan-outs.
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  return task_pool().stop(deadline) && blocking_pool().stop(deadline) &&
+         compute_pool().stop(deadline);
+}
+
+void shutdown_or_exit(int exit_status, std::chrono::milliseconds grace) {
+  if (shutdown(grace)) return;
+  std::fflush(nullptr);
+  std::_Exit(exit_status);
 }
 
 }  // namespace varaza::runtime

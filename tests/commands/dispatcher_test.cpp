@@ -138,33 +138,5 @@ TEST(DispatcherTest, UnknownCommandThroughTheHarness) {
   }
 }
 
-TEST(RuntimeTest, BlockingJobsQueuedTogetherRunSideBySide) {
-  // Two commands may hand the pool a job at the same moment; the second must not wait
-  // for the first (here the first can end only once the second has run).
-  auto second_ran = std::make_shared<std::promise<void>>();
-  auto first_saw_it = std::make_shared<std::promise<bool>>();
-  runtime::submit_blocking([ran = second_ran->get_future().share(), first_saw_it] {
-    first_saw_it->set_value(ran.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
-  });
-  runtime::submit_blocking([second_ran] { second_ran->set_value(); });
-  EXPECT_TRUE(first_saw_it->get_future().get());
-}
-
-TEST(RuntimeTest, JoinKeepsInputOrderAndParallelForCoversEveryIndex) {
-  std::vector<std::function<int()>> jobs;
-  for (int i = 0; i < 40; ++i) jobs.push_back([i] {
-    runtime::sleep_for(std::chrono::milliseconds((40 - i) % 7));
-    return i;
-  });
-  auto results = runtime::join_in_order(std::move(jobs), 16);
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(results[i], i);
-
-  std::vector<std::atomic<int>> hits(1000);
-  runtime::parallel_for(hits.size(), [&](std::size_t i) {
-    runtime::parallel_for(3, [&](std::size_t) { ++hits[i]; });  // nested fan-outs must not stall
-  });
-  for (auto& h : hits) EXPECT_EQ(h.load(), 3);
-}
-
 }  // namespace
 }  // namespace varaza

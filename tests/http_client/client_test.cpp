@@ -50,6 +50,24 @@ TEST(Client, SendsTheServiceHeadersAndReturnsTheAnswer) {
   EXPECT_FALSE(sent.has_header("Content-Type"));
 }
 
+// A body beyond the limit is not read on: the answer counts as one whose body could not
+// be read, and says why.
+TEST(Client, AnAnswerBodyBeyondTheLimitIsNotRead) {
+  FakeService service;
+  service.on("GET", "/fits", json_answer(200, std::string(1000, ' ')));
+  service.on("GET", "/big", json_answer(200, std::string(1001, ' ')));
+  Client client = new_client_with_body_limit(1000);
+  auto fits = client.send({.method = "GET", .url = service.url() + "/fits"});
+  ASSERT_TRUE(fits) << fits.error();
+  EXPECT_FALSE(fits->body_error);
+  EXPECT_EQ(fits->body.size(), 1000u);
+
+  auto big = client.send({.method = "GET", .url = service.url() + "/big"});
+  ASSERT_TRUE(big) << big.error();
+  EXPECT_EQ(big->status, 200);
+  EXPECT_EQ(big->body_error, "error reading response body: the answer's body is longer than 1000 bytes");
+}
+
 TEST(Client, JsonBodyGoesAtOnceWithItsContentType) {
   FakeService service;
   service.on("POST", "/galleries", json_answer(201, "{}"));

@@ -61,3 +61,23 @@ describe('right after the first draw', () => {
     expect(shell.listening).toEqual([progressEvents.publish, progressEvents.export, progressEvents.annotation]);
   });
 });
+
+describe('switching tabs', () => {
+  test('discards nothing: a publish under way shows its bar and its whole log again', async () => {
+    render(<App storedApiKey="k" />);
+    await settle();
+    act(() => {
+      shell.emit(progressEvents.publish, { status: 'started', total: 2 });
+      shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'a.jpg', index: 1, total: 2 });
+    });
+    const [create, manage] = screen.getAllByRole('tab');
+    await userEvent.click(manage!);
+    expect(screen.queryByText('✓ a.jpg')).toBeNull();
+    act(() => shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'b.jpg', index: 2, total: 2 }));
+    await userEvent.click(create!);
+    const log = screen.getByText('✓ a.jpg').parentElement!;
+    expect(log.className).toBe('log');
+    expect(log.textContent).toBe('✓ a.jpg✓ b.jpg');
+    expect(document.querySelector('.progress')!.textContent).toBe('2/2');
+  });
+});

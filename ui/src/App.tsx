@@ -7,6 +7,9 @@ import { Tabs } from './frame/Tabs';
 import { useFrame } from './frame/useFrame';
 import { useKeyRefused } from './frame/useKeyRefused';
 import { translate } from './i18n';
+import { ManageDialogs } from './manage/ManageDialogs';
+import { ManageTab } from './manage/ManageTab';
+import { useManage } from './manage/useManage';
 import { useApiKey } from './storage/useApiKey';
 import { useAdditionalExtensions, useLastFolders, usePublishSettings } from './storage/useStoredSettings';
 import { useProgressEvents } from './tasks/useProgressEvents';
@@ -49,6 +52,16 @@ export function App({ storedApiKey }: AppProps) {
   const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
   const outcome = usePublishOutcome();
 
+  const manage = useManage({
+    apiKey,
+    exportRunner,
+    annotationRunner,
+    selectionLog,
+    lastFolders,
+    additionalExtensions,
+    onGalleryDeleted: (galleryId) => create.forgetInterrupted(galleryId),
+  });
+
   const create = useCreateTab({
     apiKey: apiKey.key,
     publishRunner,
@@ -57,23 +70,19 @@ export function App({ storedApiKey }: AppProps) {
     updateSettings: publishSettings.update,
     lastFolders: lastFolders.folders,
     rememberLastFolder: lastFolders.remember,
-    // The Manage tab takes these over: its Selections card, its gallery list, its active gallery.
-    onPublishStarting: () => {},
-    onPublishFailed: () => {},
-    onPublished: () => {},
+    onPublishStarting: manage.publishStarting,
+    onPublishFailed: manage.publishFailed,
+    onPublished: manage.publishFinished,
   });
 
   useProgressEvents(
     {
       publish: create.publishTargets,
-      export: { runner: exportRunner, log: selectionLog.append },
-      annotation: { runner: annotationRunner, log: selectionLog.append },
+      export: manage.exportTargets,
+      annotation: manage.annotationTargets,
     },
     translate,
   );
-
-  // Held here for the cards and dialogs that mount below.
-  void [additionalExtensions];
 
   return (
     <main className="container">
@@ -88,10 +97,18 @@ export function App({ storedApiKey }: AppProps) {
       {frame.currentTab === 'create' ? (
         <CreateTab cards={create.cards} />
       ) : (
-        <>{/* Manage tab: the gallery list, then the Selections card. */}</>
+        <ManageTab
+          manage={manage}
+          apiKey={apiKey.key}
+          exportRunner={exportRunner}
+          annotationRunner={annotationRunner}
+          selectionLog={selectionLog}
+          additionalExtensions={additionalExtensions}
+        />
       )}
       {/* The open dialogs, in this order: Settings, About, Licences, the delete confirmation,
           the unlock confirmation, the conflict prompt; each draws itself in a `Modal`. */}
+      <ManageDialogs manage={manage} />
     </main>
   );
 }

@@ -30,6 +30,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "json/string_literal.hpp"
@@ -205,10 +206,58 @@ Read<T> read(const Value& v) {
   }
 }
 
-// Parses `text` (exactly one JSON value) and reads it as T.
+// ---- shapes ----------------------------------------------------------------
+
+template <class T>
+const Shape& shape_of();
+
+namespace detail {
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class E, class A>
+struct is_vector<std::vector<E, A>> : std::true_type {};
+
+template <class T>
+Shape make_shape() {
+  if constexpr (CustomReadable<T>) {
+    return Shape{};  // its own reader may look at anything
+  } else if constexpr (DeclaredRecord<T>) {
+    Shape shape{.kind = Shape::Kind::record};
+    std::apply(
+        [&](const auto&... fields) {
+          (shape.members.emplace_back(
+               fields.name, &shape_of<std::remove_cvref_t<decltype(std::declval<T>().*fields.member)>>()),
+           ...);
+        },
+        T::json_fields());
+    return shape;
+  } else if constexpr (is_optional<T>::value) {
+    return shape_of<typename T::value_type>();
+  } else if constexpr (is_vector<T>::value) {
+    return Shape{.kind = Shape::Kind::list, .element = &shape_of<typename T::value_type>()};
+  } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string> ||
+                       std::is_arithmetic_v<T>) {
+    return Shape{.kind = Shape::Kind::scalar};
+  } else {
+    return Shape{};
+  }
+}
+
+}  // namespace detail
+
+// What read<T> looks at: the members T lists, at every level.
+template <class T>
+const Shape& shape_of() {
+  static const Shape shape = detail::make_shape<T>();
+  return shape;
+}
+
+// Parses `text` (exactly one JSON value) and reads it as T; members T does not list are
+// skipped as they are parsed, never built.
 template <class T>
 Read<T> read_text(std::string_view text) {
-  auto tree = parse(text);
+  auto tree = parse(text, shape_of<T>());
   if (!tree) return unexpected(std::move(tree).error());
   return read<T>(*tree);
 }

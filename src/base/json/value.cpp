@@ -11,7 +11,8 @@ namespace {
 // it is taken apart again, so a hostile answer could crash the process.
 constexpr std::size_t kMaxDepth = 128;
 
-// SAX handler building a Value tree; nlohmann's own DOM would merge repeated keys.
+// SAX handler building a Value tree of what the shape looks at; nlohmann's own DOM would
+// merge repeated keys and build everything.
 class TreeBuilder {
  public:
   using number_integer_t = nlohmann::json::number_integer_t;
@@ -20,22 +21,29 @@ class TreeBuilder {
   using string_t = nlohmann::json::string_t;
   using binary_t = nlohmann::json::binary_t;
 
-  bool null() { return put(Value{}); }
-  bool boolean(bool v) { return put(Value{.kind = Value::Kind::boolean, .boolean = v}); }
+  explicit TreeBuilder(const Shape& shape) : root_shape_(&shape) {}
+
+  bool null() { return keep(Value{}); }
+  bool boolean(bool v) { return keep(Value{.kind = Value::Kind::boolean, .boolean = v}); }
   bool number_integer(number_integer_t v) {
-    return put(Value{.kind = Value::Kind::integer, .integer = v});
+    return keep(Value{.kind = Value::Kind::integer, .integer = v});
   }
   bool number_unsigned(number_unsigned_t v) {
-    return put(Value{.kind = Value::Kind::unsigned_integer, .unsigned_integer = v});
+    return keep(Value{.kind = Value::Kind::unsigned_integer, .unsigned_integer = v});
   }
   bool number_float(number_float_t v, const string_t&) {
-    return put(Value{.kind = Value::Kind::floating, .floating = v});
+    return keep(Value{.kind = Value::Kind::floating, .floating = v});
   }
-  bool string(string_t& v) { return put(Value{.kind = Value::Kind::string, .string = std::move(v)}); }
+  bool string(string_t& v) {
+    return keep(Value{.kind = Value::Kind::string, .string = std::move(v)});
+  }
   bool binary(binary_t&) { return false; }
   bool start_object(std::size_t) { return open(Value::Kind::object); }
   bool key(string_t& k) {
-    pending_keys_.push_back(std::move(k));
+    if (skipped_depth_ > 0) return true;
+    const Frame& object = stack_.back();
+    member_shape_ = member_of(*object.shape, k);
+    if (member_shape_) pending_keys_.push_back(std::move(k));
     return true;
   }
   bool end_object() { return close(); }
@@ -50,34 +58,82 @@ class TreeBuilder {
   const std::string& error() const { return error_; }
 
  private:
+  struct Frame {
+    Value value;
+    const Shape* shape;  // of the container itself
+  };
+
+  static const Shape* member_of(const Shape& shape, std::string_view key) {
+    if (shape.kind == Shape::Kind::whole) return &shape;
+    if (shape.kind != Shape::Kind::record) return nullptr;
+    for (const auto& [name, member] : shape.members) {
+      if (name == key) return member;
+    }
+    return nullptr;
+  }
+
+  static const Shape* element_of(const Shape& shape) {
+    if (shape.kind == Shape::Kind::whole) return &shape;
+    return shape.kind == Shape::Kind::list ? shape.element : nullptr;
+  }
+
+  // The shape of the value about to arrive, or none when nothing looks at it.
+  const Shape* next_shape() const {
+    if (stack_.empty()) return root_shape_;
+    const Frame& parent = stack_.back();
+    return parent.value.kind == Value::Kind::array ? element_of(*parent.shape) : member_shape_;
+  }
+
   bool open(Value::Kind kind) {
-    if (stack_.size() == kMaxDepth) {
+    if (depth_ == kMaxDepth) {
       error_ = "recursion limit exceeded";
       return false;
     }
-    stack_.push_back(Value{.kind = kind});
+    ++depth_;
+    if (skipped_depth_ > 0) {
+      ++skipped_depth_;
+    } else if (const Shape* shape = next_shape()) {
+      stack_.push_back(Frame{Value{.kind = kind}, shape});
+    } else {
+      skipped_depth_ = 1;
+    }
     return true;
   }
   bool close() {
-    Value done = std::move(stack_.back());
+    --depth_;
+    if (skipped_depth_ > 0) {
+      --skipped_depth_;
+      return true;
+    }
+    Value done = std::move(stack_.back().value);
     stack_.pop_back();
-    return put(std::move(done));
+    return attach(std::move(done));
   }
-  bool put(Value v) {
+  // A scalar, kept when something looks at it.
+  bool keep(Value v) {
+    if (skipped_depth_ > 0 || !next_shape()) return true;
+    return attach(std::move(v));
+  }
+  // A kept value into its container (a closed container was judged when it opened).
+  bool attach(Value v) {
     if (stack_.empty()) {
       root_ = std::move(v);
-    } else if (stack_.back().kind == Value::Kind::array) {
-      stack_.back().items.push_back(std::move(v));
+    } else if (stack_.back().value.kind == Value::Kind::array) {
+      stack_.back().value.items.push_back(std::move(v));
     } else {
-      stack_.back().members.emplace_back(std::move(pending_keys_.back()), std::move(v));
+      stack_.back().value.members.emplace_back(std::move(pending_keys_.back()), std::move(v));
       pending_keys_.pop_back();
     }
     return true;
   }
 
+  const Shape* root_shape_;
   Value root_;
-  std::vector<Value> stack_;
+  std::vector<Frame> stack_;
   std::vector<std::string> pending_keys_;
+  const Shape* member_shape_ = nullptr;  // of the value after the last key
+  std::size_t depth_ = 0;                // open containers, skipped ones included
+  std::size_t skipped_depth_ = 0;        // open containers inside a skipped value
   std::string error_;
 };
 
@@ -101,10 +157,15 @@ std::string Value::describe() const {
   return "value";
 }
 
-Expected<Value, std::string> parse(std::string_view text) {
+const Shape& Shape::whole_value() {
+  static const Shape whole;
+  return whole;
+}
+
+Expected<Value, std::string> parse(std::string_view text, const Shape& shape) {
   // nlohmann skips a UTF-8 byte-order mark; a strict answer has none.
   if (text.starts_with("\xEF\xBB\xBF")) return unexpected(std::string("expected value at line 1 column 1"));
-  TreeBuilder builder;
+  TreeBuilder builder(shape);
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                       nlohmann::json::input_format_t::json, true);
   if (!ok) {

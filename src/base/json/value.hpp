@@ -29,8 +29,26 @@ struct Value {
   std::string describe() const;
 };
 
-// Parses exactly one JSON value with only space, tab, LF or CR around it. The error is
-// the parser's message.
-Expected<Value, std::string> parse(std::string_view text);
+// Which parts of a document a reader looks at; the rest is skipped as it is parsed and
+// never built, so a large member that no record lists costs no memory.
+struct Shape {
+  enum class Kind {
+    whole,   // everything kept
+    scalar,  // a container in its place is kept empty: its kind is all a reader needs
+    record,  // only the listed members kept, each time it is given
+    list,    // every element kept in the element's shape
+  };
+  Kind kind = Kind::whole;
+  std::vector<std::pair<std::string_view, const Shape*>> members;  // record
+  const Shape* element = nullptr;                                   // list
+
+  static const Shape& whole_value();
+};
+
+// Parses exactly one JSON value with only space, tab, LF or CR around it, keeping what
+// `shape` looks at. The whole document is still checked, and nesting is limited
+// everywhere, skipped members included. The error is the parser's message.
+Expected<Value, std::string> parse(std::string_view text,
+                                   const Shape& shape = Shape::whole_value());
 
 }  // namespace varaza::json

@@ -12,7 +12,7 @@
 #include "face/mlp.hpp"
 #include "face/resample.hpp"
 #include "face/surf.hpp"
-#include "face/worker_pool.hpp"
+#include "runtime/runtime.hpp"
 
 namespace varaza::face {
 namespace {
@@ -93,8 +93,8 @@ Detection to_detection(const ScoredBox& box) {
 struct Cascade::State {
   FaceModel model;
   float largest_scale;
-  WorkerPool pool;
-  std::vector<std::unique_ptr<Worker>> workers;  // one for each of the pool's threads
+  std::size_t slots;  // threads that share one step's items at most
+  std::vector<std::unique_ptr<Worker>> workers;  // one for each slot
 
   GreyView image;
   std::vector<Level> levels;  // the first `level_count` are this image's
@@ -112,8 +112,8 @@ struct Cascade::State {
   State(FaceModel read, CascadeSettings settings)
       : model(std::move(read)),
         largest_scale(settings.largest_scale),
-        pool(settings.workers != 0 ? settings.workers : default_workers()) {
-    for (std::size_t i = 0; i < pool.workers(); ++i) workers.push_back(std::make_unique<Worker>());
+        slots(settings.workers != 0 ? settings.workers : default_workers()) {
+    for (std::size_t i = 0; i < slots; ++i) workers.push_back(std::make_unique<Worker>());
     outputs.resize(model.hierarchies.size());
     std::size_t stage_count = 0;
     for (std::size_t h = 0; h < model.hierarchies.size(); ++h) {
@@ -127,7 +127,8 @@ struct Cascade::State {
 
   template <class Body>
   void parallel(std::size_t count, const Body& body) {
-    pool.run(count, [&](std::size_t item, std::size_t worker) { body(item, *workers[worker]); });
+    runtime::parallel_for_slots(count, slots,
+                                [&](std::size_t item, std::size_t slot) { body(item, *workers[slot]); });
   }
 
   const LabStage& lab_stage(std::size_t classifier) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a whole photo or logo file into memory.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,11 @@
 
 namespace varaza::imaging {
 
-// The bytes of the file at `path`. The error is the I/O error's text.
-Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path);
+// The bytes of the file at `path`, at most `max_bytes` of them. Anything but a regular
+// file is refused at once: a FIFO would block the read for ever and a device may never
+// end (a folder goes on to the read, which reports the is-a-directory error). The error
+// is the I/O error's text, or says which of these refused the file.
+Expected<std::vector<std::uint8_t>, std::string> read_file(
+    const FilePath& path, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace varaza::imaging

@@ -28,11 +28,20 @@ AppError creation_failed(std::string detail) {
 Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
   auto strict = json::read_text<CreateGalleryResponse>(text);
   if (strict) return std::move(*strict);
-  auto lenient = nlohmann::json::parse(text, nullptr, false);
-  if (lenient.is_object() && lenient.contains("id") && lenient["id"].is_string() &&
-      lenient.contains("accessToken") && lenient["accessToken"].is_string()) {
-    return CreateGalleryResponse{lenient["id"].get<std::string>(),
-                                 lenient["accessToken"].get<std::string>()};
+  // The generic reading keeps a repeated member's last occurrence. Only the two members
+  // are built, whatever else the answer holds.
+  auto lenient = json::parse(text, json::shape_of<CreateGalleryResponse>());
+  const auto last_text = [&](std::string_view key) -> const std::string* {
+    const std::string* found = nullptr;
+    for (const auto& [name, value] : lenient->members) {
+      if (name == key) found = value.kind == json::Value::Kind::string ? &value.string : nullptr;
+    }
+    return found;
+  };
+  if (lenient && lenient->kind == json::Value::Kind::object) {
+    const std::string* id = last_text("id");
+    const std::string* token = last_text("accessToken");
+    if (id && token) return CreateGalleryResponse{*id, *token};
   }
   return unexpected(creation_failed(
       "gallery may have been created, but its response could not be read: " + strict.error()));

@@ -81,7 +81,7 @@ Result<RgbaImage> draw_logo_watermark(RgbaImage canvas, const std::string& path,
   };
   const auto file = FilePath::from_text(path);
   if (!file) return unreadable(std::string(kNulInPathText));
-  auto bytes = imaging::read_file(*file);
+  auto bytes = imaging::read_file(*file, kLogoFileSizeLimit);
   if (!bytes) return unreadable(std::move(bytes).error());
   auto format = imaging::format_for_path(path);
   if (!format) return unreadable(std::move(format).error());

@@ -1,11 +1,16 @@
 #pragma once
 // Drawing the preset's watermark onto a fitted, upright photo.
 #include "error/app_error.hpp"
+#include "imaging/image_format.hpp"
 #include "imaging/rgba_image.hpp"
 #include "watermark/face_box.hpp"
 #include "watermark/watermark_preset.hpp"
 
 namespace varaza {
+
+// The largest logo file read: the memory one decoded image may take, which no larger
+// file could decode within.
+inline constexpr std::uint64_t kLogoFileSizeLimit = imaging::kDecodedSizeLimit;
 
 // Returns `photo` with the preset's text or logo composited at its position, sized to the
 // preset's scale and faded by its opacity. For "auto" the faces come from `find_faces`

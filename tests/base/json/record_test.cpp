@@ -71,6 +71,50 @@ TEST(RecordReaderTest, AcceptsUnknownKeysDefaultsAndSurroundingSpace) {
   EXPECT_TRUE(read->items.empty());
 }
 
+// The tree as compact JSON, to show what was built.
+std::string built(const json::Value& v) {
+  std::string out;
+  switch (v.kind) {
+    case json::Value::Kind::string: json::write(out, v.string); break;
+    case json::Value::Kind::integer: out += std::to_string(v.integer); break;
+    case json::Value::Kind::unsigned_integer: out += std::to_string(v.unsigned_integer); break;
+    case json::Value::Kind::array:
+      out += '[';
+      for (std::size_t i = 0; i < v.items.size(); ++i) out += (i ? "," : "") + built(v.items[i]);
+      out += ']';
+      break;
+    case json::Value::Kind::object:
+      out += '{';
+      for (std::size_t i = 0; i < v.members.size(); ++i) {
+        if (i) out += ',';
+        json::write(out, v.members[i].first);
+        out += ':' + built(v.members[i].second);
+      }
+      out += '}';
+      break;
+    default: out += v.describe();
+  }
+  return out;
+}
+
+// A member no record lists is skipped as it is parsed, at every level, so that a huge one
+// costs no memory; what the reader needs to stay strict is kept: every occurrence of a
+// listed key, and the kind of a container that stands where a text is expected.
+TEST(RecordReaderTest, BuildsOnlyWhatTheRecordLooksAt) {
+  const std::string text =
+      R"({"x":[0,[1,{"name":2}]],"name":"a","count":1,"x":{"count":3},)"
+      R"("items":[{"id":"i","z":{"deep":[3]}},{"z":0,"id":"j"}],"note":{"a":[1]},"name":"b"})";
+  auto tree = json::parse(text, json::shape_of<Sample>());
+  ASSERT_TRUE(tree) << tree.error();
+  EXPECT_EQ(built(*tree),
+            R"({"name":"a","count":1,"items":[{"id":"i"},{"id":"j"}],"note":{},"name":"b"})");
+  EXPECT_EQ(built(*json::parse(text)).size(), text.size());  // a whole reading keeps it all
+
+  auto read = json::read_text<Sample>(text);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error(), "duplicate field `name`");
+}
+
 TEST(RecordReaderTest, SixtyFourBitCounts) {
   auto max = json::read_text<std::uint64_t>("18446744073709551615");
   ASSERT_TRUE(max.has_value());

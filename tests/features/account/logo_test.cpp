@@ -61,6 +61,8 @@ TEST_F(LogoTest, UnreadableFileFailsBeforeAnythingIsSent) {
       {"", "No such file or directory (os error 2)"},
       {fifo, "not a regular file"},
       {"/dev/zero", "not a regular file"},
+      // The system would read logo.png itself, the name cut at the NUL.
+      {file + std::string("\0.x", 3), "file name contained an unexpected NUL byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <set>
 
 #include "support/image_fixtures.hpp"
@@ -132,6 +140,42 @@ TEST_F(ApplyWatermarkTest, OpacityZeroLeavesThePhotoAsItWasButStillReadsTheLogo)
   EXPECT_EQ(missing.error().to_json_text(),
             AppError::with_path(ErrorCode::logoUnreadable, folder_ / "none.png",
                                 "No such file or directory (os error 2)").to_json_text());
+}
+
+// A FIFO would block the read for ever, /dev/zero never ends, and a file beyond the
+// decode limit could never be a logo: each is refused before anything is read.
+TEST_F(ApplyWatermarkTest, ALogoThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  using namespace std::string_literals;
+  ASSERT_EQ(::mkfifo((folder_ / "fifo.png").c_str(), 0644), 0);
+  // With a writer present an open of the FIFO succeeds and a read waits for data.
+  const int writer = ::open((folder_ / "fifo.png").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  fs::create_symlink("/dev/zero", folder_ / "zero.png");
+  std::ofstream(folder_ / "huge.png").close();
+  fs::resize_file(folder_ / "huge.png", kLogoFileSizeLimit + 1);  // sparse: costs no disk
+  const std::pair<std::string, std::string> cases[] = {
+      {folder_ / "fifo.png", "not a regular file"},
+      {folder_ / "zero.png", "not a regular file"},
+      {folder_ / "huge.png", "file is larger than the limit of 536870912 bytes"},
+      {folder_ / "logo.png\0.x"s, "file name contained an unexpected NUL byte"},
+  };
+  // Should a read block after all, ending the writer ends it: the case then fails on its
+  // detail instead of hanging the suite.
+  std::promise<void> done;
+  auto unblock = std::async(std::launch::async, [&, finished = done.get_future()] {
+    if (finished.wait_for(std::chrono::seconds(5)) != std::future_status::timeout) return false;
+    ::close(writer);
+    return true;
+  });
+  for (const auto& [path, detail] : cases) {
+    auto result = apply_watermark(photo_, logo_preset(path, WatermarkPosition::center, 0.5f), {});
+    ASSERT_FALSE(result) << path;
+    EXPECT_EQ(result.error().to_json_text(),
+              AppError::with_path(ErrorCode::logoUnreadable, path, detail).to_json_text());
+  }
+  done.set_value();
+  if (!unblock.get()) ::close(writer);
 }
 
 TEST_F(ApplyWatermarkTest, HalfTransparentLogoPixelsBlendOver) {

@@ -1,0 +1,353 @@
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { GallerySummary } from '../../../ui/src/manage/types';
+import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
+import { gallery } from './fixtures';
+import { renderManage, settle } from './harness';
+
+let shell: ShellStub;
+beforeEach(() => {
+  localStorage.clear();
+  shell = installShellStub();
+  shell.on('store_api_key', () => null);
+  shell.on('fetch_selections', () => []);
+  shell.on('fetch_annotated_photos', () => []);
+});
+afterEach(() => shell.uninstall());
+
+const refresh = () => screen.getByRole('button', { name: /Refresh list|Loading…/ });
+const rowNames = () =>
+  screen.queryAllByRole('button', { name: /^View selections: / }).map((row) => row.getAttribute('aria-label')!.slice(17));
+const listBox = () => document.querySelector<HTMLElement>('.gallery-list')!;
+
+function serve(list: GallerySummary[]) {
+  shell.on('list_galleries', () => list);
+}
+
+async function scrollTo(top: number) {
+  const box = listBox();
+  box.scrollTop = top;
+  fireEvent.scroll(box);
+  await settle();
+}
+
+describe('loading and the key', () => {
+  test('a stored key loads at once; Refresh reads "Loading…" until the answer', async () => {
+    const answer = deferred<GallerySummary[]>();
+    shell.on('list_galleries', () => answer.promise);
+    renderManage('key-1');
+    await settle();
+    expect(shell.callsOf('list_galleries').map((c) => c.args)).toEqual([
+      { serverUrl: expect.any(String), apiKey: 'key-1' },
+    ]);
+    expect(refresh().textContent).toBe('Loading…');
+    expect(refresh()).toHaveProperty('disabled', true);
+    answer.resolve([]);
+    await settle();
+    expect(refresh().textContent).toBe('Refresh list');
+    expect(screen.getByText('No gallery published yet.')).toBeTruthy();
+  });
+
+  test('without a key nothing loads and Refresh is disabled', async () => {
+    serve([]);
+    renderManage('  ');
+    await settle();
+    expect(shell.callsOf('list_galleries')).toEqual([]);
+    expect(refresh()).toHaveProperty('disabled', true);
+    expect(screen.queryByText('No gallery published yet.')).toBeNull();
+  });
+
+  describe('settling', () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    const typeKey = (text: string) => fireEvent.change(screen.getByLabelText('API key'), { target: { value: text } });
+    const wait = async (ms: number) => {
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+      });
+    };
+    const loadedKeys = () => shell.callsOf('list_galleries').map((c) => c.args.apiKey);
+
+    test.each<[string, (string | number)[], string[]]>([
+      ['a key changed and restored within the delay', ['other', 100, 'key-1', 500], ['key-1']],
+      ['changed, settled, then restored', ['other', 450, 'key-1', 450], ['key-1', 'other', 'key-1']],
+      ['typed in steps, settling once', ['k', 100, 'ke', 100, 'key-2', 399], ['key-1']],
+      ['typed in steps, then left alone', ['k', 100, 'key-2', 400], ['key-1', 'key-2']],
+      ['cleared and typed again', ['', 500, 'key-1', 500], ['key-1']],
+      ['emptied: nothing settles', ['', 1000], ['key-1']],
+    ])('%s', async (_, steps, expected) => {
+      serve([]);
+      renderManage('key-1');
+      await wait(0);
+      for (const step of steps) {
+        if (typeof step === 'string') typeKey(step);
+        else await wait(step);
+      }
+      expect(loadedKeys()).toEqual(expected);
+    });
+
+    test('an answer for a key changed meanwhile is dropped, and Refresh leaves "Loading…"', async () => {
+      const answers: Record<string, ReturnType<typeof deferred<GallerySummary[]>>> = {};
+      shell.on('list_galleries', (args) => (answers[String(args.apiKey)] = deferred()).promise);
+      renderManage('key-1');
+      await wait(0);
+      typeKey('key-2');
+      await wait(400);
+      answers['key-2']!.resolve([gallery('new')]);
+      await wait(0);
+      expect(rowNames()).toEqual(['Gallery new']);
+      answers['key-1']!.resolve([gallery('old')]);
+      await wait(0);
+      expect(rowNames()).toEqual(['Gallery new']);
+      expect(refresh().textContent).toBe('Refresh list');
+    });
+
+    test.each([
+      ['answer', (d: ReturnType<typeof deferred<GallerySummary[]>>) => d.resolve([gallery('old')])],
+      ['failure', (d: ReturnType<typeof deferred<GallerySummary[]>>) => d.reject({ code: 'unauthorized' })],
+    ])('a dropped %s for an emptied key leaves no "Loading…" and no trace', async (_, end) => {
+      const answer = deferred<GallerySummary[]>();
+      shell.on('list_galleries', () => answer.promise);
+      renderManage('key-1');
+      await wait(0);
+      expect(refresh().textContent).toBe('Loading…');
+      typeKey('');
+      await wait(0);
+      expect(refresh().textContent).toBe('Refresh list');
+      end(answer);
+      await wait(0);
+      expect(rowNames()).toEqual([]);
+      expect(document.querySelector('.error')).toBeNull();
+    });
+  });
+
+  test('a failed load shows its error and keeps the list shown', async () => {
+    serve([gallery('a')]);
+    renderManage();
+    await settle();
+    shell.on('list_galleries', () => {
+      throw new Refusal({ code: 'galleriesFetchFailed', detail: 'HTTP 502' });
+    });
+    await userEvent.click(refresh());
+    expect(screen.getByText('Could not fetch your galleries (HTTP 502)').className).toBe('error');
+    expect(rowNames()).toEqual(['Gallery a']);
+    serve([gallery('a')]);
+    await userEvent.click(refresh());
+    expect(document.querySelector('.error')).toBeNull();
+  });
+});
+
+describe('rows', () => {
+  test.each<[string, Partial<GallerySummary>, string[], boolean]>([
+    ['plain', {}, ['Gallery g', '3/40 selected'], false],
+    ['with everything', { clientReference: 'REF-7', targetSelectionCount: 20, annotatedCount: 1, lockedAt: 'x' },
+      ['Gallery g', 'Client ref.: REF-7', '3/40 selected · target: 20 · 1 comment · Locked'], true],
+    ['an empty reference', { clientReference: '' }, ['Gallery g', '3/40 selected'], false],
+    ['a reference of one space', { clientReference: ' ', annotatedCount: 2 }, ['Gallery g', 'Client ref.:  ', '3/40 selected · 2 comments'], true],
+  ])('%s', async (_, fields, lines, tall) => {
+    serve([gallery('g', { selectedCount: 3, ...fields })]);
+    renderManage();
+    await settle();
+    const row = screen.getByRole('button', { name: 'View selections: Gallery g' });
+    const info = row.querySelector('.gallery-info')!;
+    expect([...info.children].map((line) => line.textContent)).toEqual(lines);
+    expect(row.style.height).toBe(tall ? '72px' : '56px');
+    expect(row.className).toBe('row gallery-row');
+    expect(row.tabIndex).toBe(0);
+  });
+
+  test.each([
+    ['a click', async (row: HTMLElement) => userEvent.click(row)],
+    ['Enter', async (row: HTMLElement) => { row.focus(); await userEvent.keyboard('{Enter}'); }],
+    ['Space', async (row: HTMLElement) => { row.focus(); await userEvent.keyboard(' '); }],
+  ])('%s on a row opens its gallery and marks it', async (_, press) => {
+    serve([gallery('a'), gallery('b')]);
+    renderManage();
+    await settle();
+    await press(screen.getByRole('button', { name: 'View selections: Gallery b' }));
+    await settle();
+    const row = screen.getByRole('button', { name: 'View selections: Gallery b' });
+    expect(row.className).toBe('row gallery-row active');
+    expect(row.querySelector('.gallery-active-hint')!.textContent).toBe('Shown below');
+    expect(shell.callsOf('fetch_selections').map((c) => c.args.galleryId)).toEqual(['b']);
+  });
+
+  test('Enter on Delete opens the confirmation and leaves the active gallery', async () => {
+    serve([gallery('a'), gallery('b')]);
+    renderManage();
+    await settle();
+    await userEvent.click(screen.getByRole('button', { name: 'View selections: Gallery a' }));
+    const row = screen.getByRole('button', { name: 'View selections: Gallery b' });
+    within(row).getByRole('button', { name: 'Delete' }).focus();
+    await userEvent.keyboard('{Enter}');
+    expect(screen.getByText('Delete this gallery?')).toBeTruthy();
+    expect(shell.callsOf('fetch_selections').map((c) => c.args.galleryId)).toEqual(['a']);
+  });
+});
+
+describe('the filter', () => {
+  const galleries = [
+    gallery('1', { name: 'SUMMER wedding' }),
+    gallery('2', { name: 'Portraits', clientReference: 'ref-summer', lockedAt: 'x' }),
+    gallery('3', { name: 'Autumn', clientReference: 'REF-9' }),
+    ...Array.from({ length: 40 }, (_, i) => gallery(`x${i}`, { name: `Other ${i}` })),
+  ];
+
+  test.each<[string, boolean, string[] | 'none']>([
+    ['  Summer ', false, ['SUMMER wedding', 'Portraits']],
+    ['summer', true, ['Portraits']],
+    ['ref-', false, ['Portraits', 'Autumn']],
+    ['no such gallery', false, 'none'],
+  ])('%j, locked only %s', async (text, lockedOnly, expected) => {
+    serve(galleries);
+    renderManage();
+    await settle();
+    await userEvent.type(screen.getByPlaceholderText('Filter by name or reference…'), text);
+    if (lockedOnly) await userEvent.click(screen.getByLabelText('Locked galleries only'));
+    if (expected === 'none') {
+      expect(screen.getByText('No gallery matches this filter.')).toBeTruthy();
+      expect(document.querySelector('.gallery-list')).toBeNull();
+    } else {
+      expect(rowNames()).toEqual(expected);
+    }
+  });
+
+  test('a new filter scrolls to the top; outer spaces and case do not', async () => {
+    serve(galleries);
+    renderManage();
+    await settle();
+    const field = screen.getByPlaceholderText('Filter by name or reference…');
+    await userEvent.type(field, 'r');
+    await scrollTo(600);
+    expect(rowNames()[0]).not.toBe('SUMMER wedding');
+    await userEvent.type(field, ' ');
+    fireEvent.change(field, { target: { value: ' R ' } });
+    expect(listBox().scrollTop).toBe(600);
+    fireEvent.change(field, { target: { value: ' Re ' } });
+    expect(listBox().scrollTop).toBe(0);
+    expect(rowNames()[0]).toBe('Portraits');
+    await scrollTo(600);
+    await userEvent.click(screen.getByLabelText('Locked galleries only'));
+    expect(listBox().scrollTop).toBe(0);
+  });
+
+  test('an empty answer hides the filter but keeps it for the galleries that come back', async () => {
+    serve(galleries);
+    renderManage();
+    await settle();
+    await userEvent.type(screen.getByPlaceholderText('Filter by name or reference…'), 'autumn');
+    serve([]);
+    await userEvent.click(refresh());
+    expect(screen.queryByPlaceholderText('Filter by name or reference…')).toBeNull();
+    serve(galleries);
+    await userEvent.click(refresh());
+    expect(rowNames()).toEqual(['Autumn']);
+  });
+});
+
+describe('the virtual list', () => {
+  const built = () => {
+    const rows = screen.queryAllByRole('button', { name: /^View selections: / });
+    return { first: rows[0]?.getAttribute('aria-label'), count: rows.length, tops: rows.map((r) => r.style.top) };
+  };
+
+  test.each<[string, number, (i: number) => Partial<GallerySummary>, number, string, number]>([
+    ['100 rows at the top', 100, () => ({}), 0, 'View selections: Gallery 0', 11],
+    ['100 rows at 1000 px', 100, () => ({}), 1000, 'View selections: Gallery 14', 14],
+    ['10,000 rows at 280,000 px', 10_000, () => ({}), 280_000, 'View selections: Gallery 4996', 15],
+    ['10,000 mixed rows at 64,000 px', 10_000, (i) => (i % 2 ? { clientReference: 'R' } : {}), 64_000, 'View selections: Gallery 997', 12],
+  ])('%s', async (_, count, fields, top, first, builtCount) => {
+    serve(Array.from({ length: count }, (_, i) => gallery(String(i), fields(i))));
+    renderManage();
+    await settle();
+    await scrollTo(top);
+    expect(built().first).toBe(first);
+    expect(built().count).toBe(builtCount);
+  });
+
+  test('a 56/72/56 list: offsets, sizer and every row built', async () => {
+    serve([gallery('a'), gallery('b', { clientReference: 'R' }), gallery('c')]);
+    renderManage();
+    await settle();
+    expect(built().tops).toEqual(['0px', '56px', '128px']);
+    expect((document.querySelector('.gallery-list-sizer') as HTMLElement).style.height).toBe('184px');
+  });
+});
+
+describe('deleting', () => {
+  test('confirmed: "Deleting…" until the reloaded list drops the row', async () => {
+    serve([gallery('a'), gallery('b')]);
+    const { control } = renderManage();
+    await settle();
+    const deletion = deferred();
+    shell.on('delete_gallery', () => deletion.promise);
+    const reload = deferred<GallerySummary[]>();
+    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole('button', { name: 'Delete' }));
+    expect(screen.getByText(/Permanently delete gallery "Gallery b"/)).toBeTruthy();
+    await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
+    expect(screen.queryByText('Delete this gallery?')).toBeNull();
+    expect(shell.callsOf('delete_gallery').map((c) => c.args)).toEqual([
+      { serverUrl: expect.any(String), galleryId: 'b', apiKey: 'key-1' },
+    ]);
+    const button = () => within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole('button', { name: /Delet/ });
+    expect([button().textContent, (button() as HTMLButtonElement).disabled]).toEqual(['Deleting…', true]);
+    shell.on('list_galleries', () => reload.promise);
+    deletion.resolve(null);
+    await settle();
+    expect(button().textContent).toBe('Deleting…');
+    expect(control.deleted).toEqual(['b']);
+    reload.resolve([gallery('a')]);
+    await settle();
+    expect(rowNames()).toEqual(['Gallery a']);
+  });
+
+  test.each([
+    ['Cancel', async () => userEvent.click(screen.getByRole('button', { name: 'Cancel' }))],
+    ['Escape', async () => userEvent.keyboard('{Escape}')],
+    ['the dimmed layer', async () => userEvent.click(document.querySelector('.modal-overlay')!)],
+  ])('%s closes the confirmation without deleting', async (_, dismiss) => {
+    serve([gallery('a')]);
+    renderManage();
+    await settle();
+    await userEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await userEvent.click(screen.getByText(/Permanently delete/)); // inside the box: stays open
+    expect(screen.getByText('Delete this gallery?')).toBeTruthy();
+    await dismiss();
+    expect(screen.queryByText('Delete this gallery?')).toBeNull();
+    expect(shell.callsOf('delete_gallery')).toEqual([]);
+  });
+
+  test('a failed deletion keeps the row and shows the error, without reloading', async () => {
+    serve([gallery('a')]);
+    renderManage();
+    await settle();
+    shell.on('delete_gallery', () => {
+      throw new Refusal({ code: 'galleryDeleteFailed', detail: 'HTTP 500' });
+    });
+    await userEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
+    await settle();
+    expect(screen.getByText('Could not delete the gallery (HTTP 500)').className).toBe('error');
+    expect(rowNames()).toEqual(['Gallery a']);
+    expect(screen.getByRole('button', { name: 'Delete' })).toHaveProperty('disabled', false);
+    expect(shell.callsOf('list_galleries')).toHaveLength(1);
+  });
+
+  test('a deletion followed by a failed load leaves the row listed under the load error', async () => {
+    serve([gallery('a')]);
+    renderManage();
+    await settle();
+    shell.on('delete_gallery', () => null);
+    shell.on('list_galleries', () => {
+      throw new Refusal({ code: 'unauthorized' });
+    });
+    await userEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
+    await settle();
+    expect(screen.getByText('Invalid or missing API key')).toBeTruthy();
+    expect(rowNames()).toEqual(['Gallery a']);
+    expect(screen.getByRole('button', { name: 'Delete' })).toHaveProperty('disabled', false);
+  });
+});

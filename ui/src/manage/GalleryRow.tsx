@@ -1,0 +1,74 @@
+import type { KeyboardEvent } from 'react';
+import { translate } from '../i18n';
+import type { GallerySummary } from './types';
+import { hasClientReference } from './virtualRows';
+
+interface GalleryRowProps {
+  gallery: GallerySummary;
+  top: number;
+  height: number;
+  active: boolean;
+  deleting: boolean;
+  onOpen(gallery: GallerySummary): void;
+  onDelete(gallery: GallerySummary): void;
+}
+
+const separator = ' · ';
+
+/** One gallery of the list: its name, reference and counts, opened by click, Enter or Space. */
+export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onDelete }: GalleryRowProps) {
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    // Keys pressed on the Delete button are the button's own.
+    if (event.target !== event.currentTarget) return;
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      onOpen(gallery);
+    }
+  };
+  const counts: (string | { text: string; className: string })[] = [
+    translate('galleries.counts', { selected: gallery.selectedCount, total: gallery.photoCount }),
+  ];
+  if (gallery.targetSelectionCount !== null) {
+    counts.push(translate('galleries.targetLabel', { target: gallery.targetSelectionCount }));
+  }
+  if (gallery.annotatedCount > 0) counts.push(translate('galleries.annotationsCount', { count: gallery.annotatedCount }));
+  if (gallery.lockedAt !== null) counts.push({ text: translate('galleries.locked'), className: 'gallery-locked-hint' });
+  if (active) counts.push({ text: translate('galleries.active'), className: 'gallery-active-hint' });
+
+  return (
+    <div
+      className={active ? 'row gallery-row active' : 'row gallery-row'}
+      style={{ top, height }}
+      role="button"
+      tabIndex={0}
+      aria-label={`${translate('galleries.view')}: ${gallery.name}`}
+      onClick={() => onOpen(gallery)}
+      onKeyDown={onKeyDown}
+    >
+      <div className="gallery-info">
+        <strong>{gallery.name}</strong>
+        {hasClientReference(gallery) && (
+          <span className="hint">{translate('galleries.clientReferenceLabel', { reference: gallery.clientReference! })}</span>
+        )}
+        <span className="hint">
+          {counts.map((part, index) => (
+            <span key={index}>
+              {index > 0 && separator}
+              {typeof part === 'string' ? part : <span className={part.className}>{part.text}</span>}
+            </span>
+          ))}
+        </span>
+      </div>
+      <button
+        type="button"
+        disabled={deleting}
+        onClick={(event) => {
+          event.stopPropagation();
+          onDelete(gallery);
+        }}
+      >
+        {deleting ? translate('galleries.deleting') : translate('galleries.delete')}
+      </button>
+    </div>
+  );
+}

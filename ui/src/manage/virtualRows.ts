@@ -1,0 +1,50 @@
+import type { GallerySummary } from './types';
+
+export const rowHeightPx = 56;
+export const rowWithReferenceHeightPx = 72;
+export const viewportPx = 360;
+export const overscanPx = 200;
+
+/** Whether a row shows the client-reference line: any non-empty text, a lone space included. */
+export function hasClientReference(gallery: Pick<GallerySummary, 'clientReference'>): boolean {
+  return typeof gallery.clientReference === 'string' && gallery.clientReference !== '';
+}
+
+export function rowHeight(gallery: Pick<GallerySummary, 'clientReference'>): number {
+  return hasClientReference(gallery) ? rowWithReferenceHeightPx : rowHeightPx;
+}
+
+/** n + 1 offsets for n rows: where each row starts, then the height of them all. */
+export function rowOffsetsOf(galleries: readonly Pick<GallerySummary, 'clientReference'>[]): Float64Array {
+  const offsets = new Float64Array(galleries.length + 1);
+  let top = 0;
+  galleries.forEach((gallery, i) => {
+    top += rowHeight(gallery);
+    offsets[i + 1] = top;
+  });
+  return offsets;
+}
+
+/**
+ * The last row whose top is at or above `y`, found by binary search over the offsets; 0 with no
+ * rows, the last row for a `y` below every row.
+ */
+export function rowIndexAt(rowOffsets: Float64Array, y: number): number {
+  let lo = 0;
+  let hi = rowOffsets.length - 2;
+  while (lo < hi) {
+    const mid = Math.floor((lo + hi + 1) / 2);
+    if (rowOffsets[mid]! <= y) lo = mid;
+    else hi = mid - 1;
+  }
+  return Math.max(lo, 0);
+}
+
+/** The rows to build at scroll offset `scrollTop`: first … end − 1. */
+export function renderedRows(rowOffsets: Float64Array, scrollTop: number): { first: number; end: number } {
+  const count = rowOffsets.length - 1;
+  if (count <= 0) return { first: 0, end: 0 };
+  const first = rowIndexAt(rowOffsets, Math.max(0, scrollTop - overscanPx));
+  const end = Math.min(count, rowIndexAt(rowOffsets, scrollTop + viewportPx + overscanPx) + 1);
+  return { first, end };
+}
