@@ -27,6 +27,28 @@ void put32(Bytes& out, std::uint32_t v, bool big) {
   else { put16(out, std::uint16_t(v), big); put16(out, std::uint16_t(v >> 16), big); }
 }
 
+// Packed 1-bit samples of a row of a chequerboard of 64-pixel squares.
+void bilevel_row(Bytes& row, std::uint32_t y) {
+  for (std::size_t i = 0; i < row.size(); ++i) row[i] = ((i / 8 + y / 64) % 2) ? 0xFF : 0x00;
+}
+
+// Cuts whole rows of pixels (`pixel_bytes` each) into square tiles, padding at the edges.
+void write_tiles(TIFF* tiff, const Bytes& rows, std::uint32_t width, std::uint32_t height,
+                 std::size_t pixel_bytes, std::uint32_t tile) {
+  Bytes block(std::size_t{tile} * tile * pixel_bytes);
+  for (std::uint32_t ty = 0; ty < height; ty += tile) {
+    for (std::uint32_t tx = 0; tx < width; tx += tile) {
+      std::fill(block.begin(), block.end(), 0);
+      for (std::uint32_t y = ty; y < std::min(height, ty + tile); ++y) {
+        const std::uint32_t n = std::min(tile, width - tx);
+        std::memcpy(block.data() + (y - ty) * tile * pixel_bytes, rows.data() + (std::size_t{y} * width + tx) * pixel_bytes,
+                    n * pixel_bytes);
+      }
+      if (TIFFWriteTile(tiff, block.data(), tx, ty, 0, 0) < 0) throw std::runtime_error("TIFF tile write failed");
+    }
+  }
+}
+
 }  // namespace
 
 RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
@@ -134,7 +156,8 @@ Bytes png_file(const RgbaImage& image, const PngFixture& options) {
                           : options.colour == PngColour::rgb        ? PNG_COLOR_TYPE_RGB
                                                                     : PNG_COLOR_TYPE_RGBA;
   png_set_IHDR(png, info, image.width, image.height, options.bit_depth, colour_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   Bytes exif;
   if (options.orientation != 0) {
     exif = exif_with_orientation(options.orientation);
@@ -144,8 +167,11 @@ Bytes png_file(const RgbaImage& image, const PngFixture& options) {
   const int channels = options.colour == PngColour::grey ? 1 : options.colour == PngColour::grey_alpha ? 2
                      : options.colour == PngColour::rgb ? 3 : 4;
   const int sample_bytes = options.bit_depth / 8;
-  Bytes row(std::size_t{image.width} * channels * sample_bytes);
+  const std::size_t row_bytes = std::size_t{image.width} * channels * sample_bytes;
+  Bytes samples_of_image(row_bytes * image.height);
+  std::vector<png_bytep> rows(image.height);
   for (std::uint32_t y = 0; y < image.height; ++y) {
+    png_bytep row = rows[y] = samples_of_image.data() + y * row_bytes;
     std::size_t at = 0;
     for (std::uint32_t x = 0; x < image.width; ++x) {
       const std::uint8_t* p = image.at(x, y);
@@ -156,8 +182,8 @@ Bytes png_file(const RgbaImage& image, const PngFixture& options) {
         for (int b = 0; b < sample_bytes; ++b) row[at++] = v;  // 16 bits: v * 257
       }
     }
-    png_write_row(png, row.data());
   }
+  png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -200,7 +226,12 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, options.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+  if (options.tile_size != 0) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, options.tile_size);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, options.tile_size);
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, options.rows_per_strip != 0 ? options.rows_per_strip : image.height);
+  }
   if (options.samples == 4) {
     const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
@@ -208,6 +239,7 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
   if (options.orientation != 0) TIFFSetField(tiff, TIFFTAG_ORIENTATION, options.orientation);
   const int sample_bytes = options.bits / 8;
   Bytes row(std::size_t{image.width} * options.samples * sample_bytes);
+  Bytes tile_rows;
   for (std::uint32_t y = 0; y < image.height; ++y) {
     std::size_t at = 0;
     for (std::uint32_t x = 0; x < image.width; ++x) {
@@ -223,6 +255,57 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
         }
       }
     }
+    if (options.tile_size != 0) {
+      tile_rows.insert(tile_rows.end(), row.begin(), row.end());
+    } else if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) {
+      throw std::runtime_error("TIFF write failed");
+    }
+  }
+  if (options.tile_size != 0) write_tiles(tiff, tile_rows, image.width, image.height, row.size() / image.width, options.tile_size);
+  TIFFClose(tiff);
+  return read_whole_file(path);
+}
+
+Bytes bilevel_png(std::uint32_t width, std::uint32_t height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
+        target->insert(target->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  Bytes row((width + 7) / 8);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    bilevel_row(row, y);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height) {
+  TempFolder folder;
+  const std::string path = folder / "bilevel.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) throw std::runtime_error("TIFFOpen failed");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+  Bytes row((width + 7) / 8);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    bilevel_row(row, y);
     if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) throw std::runtime_error("TIFF write failed");
   }
   TIFFClose(tiff);

@@ -41,8 +41,14 @@ struct PngFixture {
   PngColour colour = PngColour::rgba;
   int bit_depth = 8;  // 8 or 16; 16-bit samples are the 8-bit value times 257
   std::uint16_t orientation = 0;
+  bool interlaced = false;  // Adam7
 };
 Bytes png_file(const RgbaImage& image, const PngFixture& options = {});
+
+// A black and white (1 bit per pixel) image of any size, made a row at a time so a huge
+// one costs only its compressed bytes: a chequerboard of 64-pixel squares.
+Bytes bilevel_png(std::uint32_t width, std::uint32_t height);
+Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height);
 
 // Lossless, so decoded pixels match exactly.
 Bytes webp_file(const RgbaImage& image, std::uint16_t orientation = 0);
@@ -53,6 +59,8 @@ struct TiffFixture {
   std::uint16_t orientation = 0;  // 0: no Orientation tag
   // 16-bit samples: value * 257, plus this (so rounding to 8 bits can be seen).
   int sixteen_bit_offset = 0;
+  std::uint32_t rows_per_strip = 16;  // 0: the whole image in one strip
+  std::uint32_t tile_size = 0;        // square tiles of this size (a multiple of 16) instead of strips
 };
 Bytes tiff_file(const RgbaImage& image, const TiffFixture& options = {});
 

@@ -1,5 +1,12 @@
+import { useCallback } from 'react';
 import { CreateTab } from './create/CreateTab';
 import { useCreateTab } from './create/useCreateTab';
+import { AboutDialog } from './dialogs/AboutDialog';
+import { LicensesDialog } from './dialogs/LicensesDialog';
+import { MenuList } from './dialogs/MenuList';
+import { SettingsDialog } from './dialogs/SettingsDialog';
+import { useMenuDialogs } from './dialogs/useMenuDialogs';
+import { useSettingsDialog } from './dialogs/useSettingsDialog';
 import { Header } from './frame/Header';
 import { KeyNotice } from './frame/KeyNotice';
 import { keyNoticeFor } from './frame/keyNotice';
@@ -84,13 +91,23 @@ export function App({ storedApiKey }: AppProps) {
     translate,
   );
 
+  const { remember: rememberFolder } = lastFolders;
+  const settings = useSettingsDialog({
+    open: frame.settingsOpen,
+    onClose: frame.closeSettings,
+    apiKey,
+    logoFolder: lastFolders.folders.accountLogo,
+    rememberLogoFolder: useCallback((folder: string) => rememberFolder('accountLogo', folder), [rememberFolder]),
+  });
+  const menu = useMenuDialogs();
+  const licensesContent = menu.licenses.content;
+
   return (
     <main className="container">
       <Header
         menuOpen={frame.menuOpen}
         onToggleMenu={frame.toggleMenu}
-        // The menu's list mounts here.
-        menuList={null}
+        menuList={<MenuList onClose={frame.closeMenu} onSettings={frame.openSettings} onAbout={menu.openAbout} />}
       />
       <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={frame.openSettings} />}
@@ -108,6 +125,9 @@ export function App({ storedApiKey }: AppProps) {
       )}
       {/* The open dialogs, in this order: Settings, About, Licences, the delete confirmation,
           the unlock confirmation, the conflict prompt; each draws itself in a `Modal`. */}
+      {frame.settingsOpen && <SettingsDialog settings={settings} apiKey={apiKey} />}
+      {menu.aboutOpen && <AboutDialog version={menu.version} onClose={menu.closeAbout} onLicenses={menu.openLicenses} />}
+      {licensesContent.kind !== 'none' && <LicensesDialog content={licensesContent} onClose={menu.licenses.close} />}
       <ManageDialogs manage={manage} />
     </main>
   );

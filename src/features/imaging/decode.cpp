@@ -6,26 +6,27 @@
 #include <mutex>
 #include <optional>
 
-#include "imaging/decoders.hpp"
-#include "imaging/jpeg_reader.hpp"
 #include "imaging/resample.hpp"
+#include "imaging/row_reader.hpp"
 #include "runtime/runtime.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-// Source rows decoded per step while streaming into the resampler.
-constexpr std::uint32_t kStreamRows = 128;
-
-// Decoded bands on their way from the decoder to the resampler. Buffers are reused, and
-// the decoder never waits for room: whichever thread runs it, it always finishes.
+// Decoded bands on their way from the decoder to the resampler, at most kMostQueued of
+// them so that memory stays a few bands whatever the image's height. Buffers are reused.
+// A full queue never stalls the decoder for good: when no one is resampling (both jobs
+// may run one after the other on one thread), the decoder resamples a band itself.
 struct BandQueue {
+  static constexpr std::size_t kMostQueued = 3;
+
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::vector<std::uint8_t>> decoded;
   std::vector<std::vector<std::uint8_t>> spare;
-  bool finished = false;   // the decoder has stopped, done or failed
-  bool abandoned = false;  // the resampler has stopped; decoding on is pointless
+  bool resampling = false;  // a thread is pushing a band into the resampler
+  bool finished = false;    // the decoder has stopped, done or failed
+  bool abandoned = false;   // the resampler has stopped; decoding on is pointless
 };
 
 // Sets one of the queue's flags however the job holding it ends, even by an exception,
@@ -44,30 +45,38 @@ class FlagOnExit {
   bool BandQueue::*flag_;
 };
 
-// Decoding a JPEG cannot be split, so the resampling of the bands decoded so far runs
-// beside it on a second thread: the fit then costs little more than the decoding itself.
-Expected<DecodedImage, std::string> decode_jpeg_fitted(std::span<const std::uint8_t> bytes,
-                                                       std::uint32_t max) {
-  JpegReader reader;
-  if (auto opened = reader.open(bytes); !opened) return unexpected(std::move(opened).error());
-  const Size source{reader.width(), reader.height()};
-  const Size target = fit_size(source, max);
-  if (target == source) {
-    DecodedImage decoded{RgbaImage::blank(source.width, source.height), reader.orientation()};
-    if (auto read = reader.read_rows(decoded.image.pixels.data(), source.height); !read) {
-      return unexpected(std::move(read).error());
-    }
-    return decoded;
-  }
-
+// Decoding cannot be split, so the resampling of the bands decoded so far runs beside it
+// on a second thread: the fit then costs little more than the decoding itself.
+Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target) {
+  const Size source = reader.size();
   Resampler resampler(source, target);
   BandQueue queue;
   std::optional<std::string> failure;
   const std::size_t row_bytes = std::size_t{source.width} * 4;
+  const std::uint32_t band_rows = std::max<std::uint32_t>(1, reader.band_rows());
+  // Takes the oldest band into the resampler; called with the lock held and none resampling.
+  const auto resample_one = [&](std::unique_lock<std::mutex>& lock) {
+    std::vector<std::uint8_t> band = std::move(queue.decoded.front());
+    queue.decoded.pop_front();
+    queue.resampling = true;
+    lock.unlock();
+    try {
+      resampler.push_rows(band.data(), static_cast<std::uint32_t>(band.size() / row_bytes));
+    } catch (...) {
+      lock.lock();
+      queue.resampling = false;
+      queue.changed.notify_all();
+      throw;
+    }
+    lock.lock();
+    queue.resampling = false;
+    queue.spare.push_back(std::move(band));
+    queue.changed.notify_all();
+  };
   const auto decode_bands = [&] {
     const FlagOnExit done(queue, &BandQueue::finished);
-    for (std::uint32_t row = 0; row < source.height; row += kStreamRows) {
-      const std::uint32_t count = std::min(kStreamRows, source.height - row);
+    for (std::uint32_t row = 0; row < source.height; row += band_rows) {
+      const std::uint32_t count = std::min(band_rows, source.height - row);
       std::vector<std::uint8_t> band;
       {
         std::lock_guard lock(queue.mutex);
@@ -82,57 +91,78 @@ Expected<DecodedImage, std::string> decode_jpeg_fitted(std::span<const std::uint
         failure = std::move(read).error();
         return;
       }
-      std::lock_guard lock(queue.mutex);
+      std::unique_lock lock(queue.mutex);
       queue.decoded.push_back(std::move(band));
       queue.changed.notify_all();
+      while (queue.decoded.size() > BandQueue::kMostQueued && !queue.abandoned) {
+        if (queue.resampling) queue.changed.wait(lock);
+        else resample_one(lock);
+      }
     }
   };
   const auto resample_bands = [&] {
     const FlagOnExit done(queue, &BandQueue::abandoned);
     std::unique_lock lock(queue.mutex);
     for (;;) {
-      queue.changed.wait(lock, [&] { return !queue.decoded.empty() || queue.finished; });
+      queue.changed.wait(lock, [&] {
+        return (!queue.decoded.empty() && !queue.resampling) || (queue.finished && !queue.resampling);
+      });
       if (queue.decoded.empty()) return;
-      std::vector<std::uint8_t> band = std::move(queue.decoded.front());
-      queue.decoded.pop_front();
-      lock.unlock();
-      resampler.push_rows(band.data(), static_cast<std::uint32_t>(band.size() / row_bytes));
-      lock.lock();
-      queue.spare.push_back(std::move(band));
+      resample_one(lock);
     }
   };
   // Either job may run on either thread, or both one after the other on this one.
   runtime::parallel_for(2, [&](std::size_t job) { job == 0 ? decode_bands() : resample_bands(); });
   if (failure) return unexpected(std::move(*failure));
-  return DecodedImage{resampler.finish(), reader.orientation()};
+  return resampler.finish();
+}
+
+Expected<RgbaImage, std::string> read_whole(RowReader& reader) {
+  const Size size = reader.size();
+  RgbaImage image = RgbaImage::blank(size.width, size.height);
+  if (size.height > 0) {
+    if (auto read = reader.read_rows(image.pixels.data(), size.height); !read) {
+      return unexpected(std::move(read).error());
+    }
+  }
+  return image;
 }
 
 }  // namespace
 
-Expected<DecodedImage, std::string> decode_jpeg(std::span<const std::uint8_t> bytes) {
-  return decode_jpeg_fitted(bytes, 0);
-}
-
-Expected<DecodedImage, std::string> decode_image(ImageFormat format,
-                                                 std::span<const std::uint8_t> bytes) {
+Expected<std::unique_ptr<RowReader>, std::string> open_row_reader(ImageFormat format,
+                                                                  const ByteSource& source) {
   switch (format) {
-    case ImageFormat::jpeg: return decode_jpeg(bytes);
-    case ImageFormat::png: return decode_png(bytes);
-    case ImageFormat::webp: return decode_webp(bytes);
-    case ImageFormat::tiff: return decode_tiff(bytes);
+    case ImageFormat::jpeg: return open_jpeg_reader(source);
+    case ImageFormat::png: return open_png_reader(source);
+    case ImageFormat::webp: return open_webp_reader(source);
+    case ImageFormat::tiff: return open_tiff_reader(source);
   }
   return unexpected(std::string("unknown image format"));
 }
 
-Expected<DecodedImage, std::string> decode_fitted(ImageFormat format,
-                                                  std::span<const std::uint8_t> bytes,
+Expected<DecodedImage, std::string> decode_image(ImageFormat format, const ByteSource& source) {
+  return decode_fitted(format, source, 0);
+}
+
+Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<const std::uint8_t> bytes) {
+  return decode_fitted(format, ByteSource::of(bytes), 0);
+}
+
+Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const ByteSource& source,
                                                   std::uint32_t max) {
-  if (format == ImageFormat::jpeg) return decode_jpeg_fitted(bytes, max);
-  auto decoded = decode_image(format, bytes);
-  if (!decoded) return decoded;
-  const Size target = fit_size(size_of(decoded->image), max);
-  if (target != size_of(decoded->image)) decoded->image = resample(decoded->image, target);
-  return decoded;
+  auto reader = open_row_reader(format, source);
+  if (!reader) return unexpected(std::move(reader).error());
+  const Size target = fit_size((*reader)->size(), max);
+  if (target != (*reader)->size()) (*reader)->reduce_to(target);
+  auto image = target == (*reader)->size() ? read_whole(**reader) : stream_fitted(**reader, target);
+  if (!image) return unexpected(std::move(image).error());
+  return DecodedImage{std::move(*image), (*reader)->orientation()};
+}
+
+Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,
+                                                  std::uint32_t max) {
+  return decode_fitted(format, ByteSource::of(bytes), max);
 }
 
 }  // namespace varaza::imaging

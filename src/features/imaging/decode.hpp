@@ -1,10 +1,11 @@
 #pragma once
-// Decoding a photo or a logo file's bytes into RGBA.
+// Decoding a photo or a logo file into RGBA.
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "result/expected.hpp"
+#include "imaging/byte_source.hpp"
 #include "imaging/image_format.hpp"
 #include "imaging/orientation.hpp"
 #include "imaging/rgba_image.hpp"
@@ -16,20 +17,24 @@ struct DecodedImage {
   Orientation orientation = Orientation::upright;  // the file's EXIF orientation
 };
 
-// Decodes `bytes` with the decoder of `format`: grey or colour, 8 or 16 bits per sample,
+// Decodes `source` with the decoder of `format`: grey or colour, 8 or 16 bits per sample,
 // with or without alpha, all as RGBA with 8 bits (16-bit samples rounded, missing alpha
-// opaque). Refuses images beyond kDecodedSizeLimit before allocating them. The error is
-// the library's message.
-Expected<DecodedImage, std::string> decode_image(ImageFormat format,
-                                                 std::span<const std::uint8_t> bytes);
+// opaque). Refuses images beyond kDecodedSizeLimit from their header, before anything
+// else is read or allocated. The error is the library's message, or the I/O error's text.
+Expected<DecodedImage, std::string> decode_image(ImageFormat format, const ByteSource& source);
+Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<const std::uint8_t> bytes);
 
-// decode_image followed by resampling to fit_size(stored size, max), the orientation still
-// not applied: fit_size treats width and height alike, so fitting before turning the image
-// upright gives the upright image's fitted size. The result is exactly
-// resample(decode_image(...).image, ...). A JPEG streams through the resampler as it is
-// decoded, so its full-size pixels are never held in memory.
-Expected<DecodedImage, std::string> decode_fitted(ImageFormat format,
-                                                  std::span<const std::uint8_t> bytes,
+// The image fitted to fit_size(stored size, max), the orientation still not applied:
+// fit_size treats width and height alike, so fitting before turning the image upright gives
+// the upright image's fitted size. A JPEG or WebP is decoded at the smallest of its
+// decoder's scales (1/2, 1/4, 1/8) that still covers kReductionMargin times the fitted size,
+// then resampled to it exactly (Lanczos, a = 3); without such a scale, and for other
+// formats, the image is resampled from full size, which is exactly
+// resample(decode_image(...).image, ...). The rows stream through the resampler as they are
+// decoded, so the full-size RGBA image is never held in memory.
+Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const ByteSource& source,
+                                                  std::uint32_t max);
+Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,
                                                   std::uint32_t max);
 
 }  // namespace varaza::imaging

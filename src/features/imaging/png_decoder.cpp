@@ -4,30 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/decoders.hpp"
+#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-struct PngSource {
-  std::span<const std::uint8_t> bytes;
-  std::size_t offset = 0;
-  std::string error;
-};
-
-[[noreturn]] void on_error(png_structp png, png_const_charp message) {
-  static_cast<PngSource*>(png_get_error_ptr(png))->error = message;
-  std::longjmp(png_jmpbuf(png), 1);
-}
-
+[[noreturn]] void on_error(png_structp png, png_const_charp message);
 void on_warning(png_structp, png_const_charp) {}
-
-void read_bytes(png_structp png, png_bytep out, png_size_t length) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > source->bytes.size() - source->offset) png_error(png, "the PNG data is truncated");
-  std::memcpy(out, source->bytes.data() + source->offset, length);
-  source->offset += length;
-}
 
 // Samples per pixel once palettes and transparency keys are expanded.
 std::uint32_t expanded_samples(png_structp png, png_infop info) {
@@ -42,66 +25,157 @@ std::uint32_t expanded_samples(png_structp png, png_infop info) {
   }
 }
 
-// Runs under libpng's setjmp: every object with a destructor lives in the caller.
-bool read_png(png_structp png, png_infop info, PngSource& source, DecodedImage& out,
-              std::vector<png_bytep>& rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, &source, read_bytes);
-  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
-  png_read_info(png, info);
-  const std::uint32_t width = png_get_image_width(png, info);
-  const std::uint32_t height = png_get_image_height(png, info);
-  const std::uint32_t sample_bytes = png_get_bit_depth(png, info) == 16 ? 2 : 1;
-  if (auto fits = check_decoded_size(width, height, expanded_samples(png, info) * sample_bytes); !fits) {
-    source.error = fits.error();
-    return false;
+// Grey, grey and alpha, RGB or RGBA rows of 8-bit samples made RGBA.
+void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t pixels, std::uint8_t* out) {
+  switch (channels) {
+    case 1:
+      for (std::size_t i = 0; i < pixels; ++i, out += 4) out[0] = out[1] = out[2] = in[i], out[3] = 255;
+      return;
+    case 2:
+      for (std::size_t i = 0; i < pixels; ++i, in += 2, out += 4) out[0] = out[1] = out[2] = in[0], out[3] = in[1];
+      return;
+    case 3:
+      for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
+        out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = 255;
+      }
+      return;
+    default: std::memcpy(out, in, pixels * 4);
   }
-  png_uint_32 exif_length = 0;
-  png_bytep exif = nullptr;
-  if (png_get_eXIf_1(png, info, &exif_length, &exif) != 0) {
-    out.orientation = exif_orientation({exif, exif_length});
-  }
-
-  const bool has_alpha = expanded_samples(png, info) % 2 == 0;
-  png_set_expand(png);
-  png_set_scale_16(png);
-  png_set_gray_to_rgb(png);
-  if (!has_alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) {
-    png_error(png, "unexpected PNG row layout after conversion to RGBA");
-  }
-  out.image = RgbaImage::blank(width, height);
-  rows.resize(height);
-  for (std::uint32_t y = 0; y < height; ++y) rows[y] = out.image.row(y);
-  png_read_image(png, rows.data());
-  return true;
 }
 
-// Owns libpng's read and info structures.
-struct PngHandles {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngHandles() {
-    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+// Rows come out in the file's own channels at 8 bits and are widened to RGBA as they are
+// handed on, so memory follows the decoded-size limit, which counts those channels. An
+// interlaced image is complete only after its last pass, so it is held whole in that
+// layout; any other is decoded a row at a time.
+class PngReader final : public RowReader {
+ public:
+  explicit PngReader(const ByteSource& source) : input_(source) {}
+  ~PngReader() override {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
   }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  Expected<void, std::string> open() {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
+    if (png_) info_ = png_create_info_struct(png_);
+    if (!info_) return unexpected(std::string("the PNG decoder cannot be created"));
+    if (!read_header()) return unexpected(std::move(error_));
+    if (interlaced_ && !read_whole()) return unexpected(std::move(error_));
+    return {};
+  }
+
+  Size size() const override { return {width_, height_}; }
+  Orientation orientation() const override { return orientation_; }
+
+  Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
+    const std::size_t compact_bytes = std::size_t{width_} * channels_;
+    for (std::uint32_t i = 0; i < count; ++i, ++next_row_) {
+      const std::uint8_t* compact = nullptr;
+      if (interlaced_) {
+        compact = image_.data() + next_row_ * compact_bytes;
+      } else {
+        if (!read_row()) return unexpected(std::move(error_));
+        compact = row_.data();
+      }
+      widen_to_rgba(compact, channels_, width_, rows + i * std::size_t{width_} * 4);
+    }
+    return {};
+  }
+
+  static void read_bytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    while (length > 0) {
+      auto piece = reader->input_.next(length);
+      if (!piece) {
+        reader->io_error_ = std::move(piece).error();
+        png_error(png, "read error");
+      }
+      if (piece->empty()) png_error(png, "the PNG data is truncated");
+      std::memcpy(out, piece->data(), piece->size());
+      out += piece->size();
+      length -= piece->size();
+    }
+  }
+
+  [[noreturn]] void fail(png_const_charp message) {
+    error_ = io_error_.empty() ? std::string(message) : io_error_;
+    std::longjmp(png_jmpbuf(png_), 1);
+  }
+
+ private:
+  // The functions below run under libpng's setjmp: nothing with a destructor is made in them.
+  bool read_header() {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_set_read_fn(png_, this, read_bytes);
+    png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
+    png_read_info(png_, info_);
+    width_ = png_get_image_width(png_, info_);
+    height_ = png_get_image_height(png_, info_);
+    const std::uint32_t sample_bytes = png_get_bit_depth(png_, info_) == 16 ? 2 : 1;
+    if (auto fits = check_decoded_size(width_, height_, expanded_samples(png_, info_) * sample_bytes); !fits) {
+      error_ = fits.error();
+      return false;
+    }
+    png_uint_32 exif_length = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png_, info_, &exif_length, &exif) != 0) {
+      orientation_ = exif_orientation({exif, exif_length});
+    }
+    png_set_expand(png_);
+    png_set_scale_16(png_);
+    interlaced_ = png_set_interlace_handling(png_) > 1;
+    png_read_update_info(png_, info_);
+    channels_ = png_get_channels(png_, info_);
+    if (channels_ < 1 || channels_ > 4 || png_get_rowbytes(png_, info_) != std::size_t{width_} * channels_) {
+      png_error(png_, "unexpected PNG row layout after conversion to 8-bit samples");
+    }
+    return true;
+  }
+
+  bool read_whole() {
+    const std::size_t compact_bytes = std::size_t{width_} * channels_;
+    image_.resize(compact_bytes * height_);
+    rows_.resize(height_);
+    for (std::uint32_t y = 0; y < height_; ++y) rows_[y] = image_.data() + y * compact_bytes;
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_image(png_, rows_.data());
+    return true;
+  }
+
+  bool read_row() {
+    row_.resize(std::size_t{width_} * channels_);
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_row(png_, row_.data(), nullptr);
+    return true;
+  }
+
+  SequentialReader input_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::uint32_t channels_ = 4;
+  bool interlaced_ = false;
+  Orientation orientation_ = Orientation::upright;
+  std::uint32_t next_row_ = 0;
+  std::vector<std::uint8_t> row_;
+  std::vector<std::uint8_t> image_;  // an interlaced image, whole
+  std::vector<png_bytep> rows_;
+  std::string error_;
+  std::string io_error_;
 };
+
+void on_error(png_structp png, png_const_charp message) {
+  static_cast<PngReader*>(png_get_error_ptr(png))->fail(message);
+}
 
 }  // namespace
 
-Expected<DecodedImage, std::string> decode_png(std::span<const std::uint8_t> bytes) {
-  PngSource source{bytes};
-  PngHandles handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
-  if (handles.png) handles.info = png_create_info_struct(handles.png);
-  if (!handles.info) return unexpected(std::string("the PNG decoder cannot be created"));
-  DecodedImage decoded;
-  std::vector<png_bytep> rows;
-  if (!read_png(handles.png, handles.info, source, decoded, rows)) {
-    return unexpected(std::move(source.error));
-  }
-  return decoded;
+Expected<std::unique_ptr<RowReader>, std::string> open_png_reader(const ByteSource& source) {
+  auto reader = std::make_unique<PngReader>(source);
+  if (auto opened = reader->open(); !opened) return unexpected(std::move(opened).error());
+  return std::unique_ptr<RowReader>(std::move(reader));
 }
 
 }  // namespace varaza::imaging

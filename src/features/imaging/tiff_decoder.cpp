@@ -1,55 +1,59 @@
 #include <tiffio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
-#include "imaging/decoders.hpp"
+#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-// libtiff reads the file's bytes from memory through these callbacks.
-struct MemoryFile {
-  std::span<const std::uint8_t> bytes;
+// libtiff reads the file's bytes through these callbacks, only the parts it needs.
+struct TiffInput {
+  const ByteSource& source;
   std::uint64_t position = 0;
-  std::string error;  // the first error libtiff reported
+  std::string error;  // the first error libtiff or the file reported
 };
 
 tmsize_t read_proc(thandle_t handle, void* out, tmsize_t length) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  if (length < 0 || file->position >= file->bytes.size()) return 0;
-  const auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(length),
-                                         file->bytes.size() - file->position);
-  std::memcpy(out, file->bytes.data() + file->position, n);
-  file->position += n;
-  return static_cast<tmsize_t>(n);
+  auto* input = static_cast<TiffInput*>(handle);
+  if (length <= 0) return 0;
+  auto read = input->source.read_at(input->position, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(length)});
+  if (!read) {
+    if (input->error.empty()) input->error = std::move(read).error();
+    return -1;
+  }
+  input->position += *read;
+  return static_cast<tmsize_t>(*read);
 }
 
 tmsize_t write_proc(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<MemoryFile*>(handle);
-  const std::uint64_t base = whence == SEEK_CUR ? file->position
-                             : whence == SEEK_END ? file->bytes.size()
+  auto* input = static_cast<TiffInput*>(handle);
+  const std::uint64_t base = whence == SEEK_CUR ? input->position
+                             : whence == SEEK_END ? input->source.size()
                                                   : 0;
-  file->position = base + offset;
-  return file->position;
+  input->position = base + offset;
+  return input->position;
 }
 
 int close_proc(thandle_t) { return 0; }
-toff_t size_proc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
+toff_t size_proc(thandle_t handle) { return static_cast<TiffInput*>(handle)->source.size(); }
 int map_proc(thandle_t, void**, toff_t*) { return 0; }
 void unmap_proc(thandle_t, void*, toff_t) {}
 
 int on_error(TIFF*, void* user_data, const char* module, const char* format, va_list args) {
-  auto* file = static_cast<MemoryFile*>(user_data);
-  if (file->error.empty()) {
+  auto* input = static_cast<TiffInput*>(user_data);
+  if (input->error.empty()) {
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
-    file->error = module && *module ? std::string(module) + ": " + message : message;
+    input->error = module && *module ? std::string(module) + ": " + message : message;
   }
   return 1;
 }
@@ -60,62 +64,148 @@ struct TiffClose {
   void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
-std::string error_or(const MemoryFile& file, const char* fallback) {
-  return file.error.empty() ? std::string(fallback) : file.error;
+std::string error_or(const TiffInput& input, const char* fallback) {
+  return input.error.empty() ? std::string(fallback) : input.error;
 }
+
+// libtiff's RGBA conversion, a band of rows at a time. Strips of interleaved samples are
+// decoded once each into a buffer in the file's own layout (which the decoded-size limit
+// counts), and converted from there as rows are asked for, whatever the strip's height;
+// tiles and separate planes go through libtiff's own band reading, in bands of whole
+// tiles or strips.
+class TiffReader final : public RowReader {
+ public:
+  explicit TiffReader(const ByteSource& source) : input_{source} {}
+  ~TiffReader() override {
+    if (begun_) TIFFRGBAImageEnd(&image_);
+  }
+  TiffReader(const TiffReader&) = delete;
+  TiffReader& operator=(const TiffReader&) = delete;
+
+  Expected<void, std::string> open() {
+    static_assert(std::endian::native == std::endian::little,
+                  "libtiff's packed ABGR raster is RGBA byte order only on little-endian machines");
+    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
+        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &input_);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, nullptr);
+    tiff_.reset(TIFFClientOpenExt("image", "rm", &input_, read_proc, write_proc, seek_proc, close_proc,
+                                  size_proc, map_proc, unmap_proc, options.get()));
+    if (!tiff_) return unexpected(error_or(input_, "not a TIFF file"));
+    TIFF* tiff = tiff_.get();
+
+    std::uint16_t samples = 1, bits = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width_);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height_);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    if (auto fits = check_decoded_size(width_, height_, samples * ((bits + 7u) / 8)); !fits) {
+      return unexpected(std::move(fits).error());
+    }
+    std::uint16_t orientation_tag = 1;
+    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation_tag);
+    orientation_ = orientation_from_tag(orientation_tag);
+
+    // libtiff's RGBA conversion premultiplies colour by an unassociated alpha; the pipeline
+    // keeps alpha straight, so the alpha is declared associated and passes through as stored.
+    std::uint16_t extra_count = 0;
+    std::uint16_t* extra_kinds = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) && extra_count > 0 &&
+        extra_kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+      std::vector<std::uint16_t> kinds(extra_kinds, extra_kinds + extra_count);
+      kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, extra_count, kinds.data());
+    }
+
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image_, tiff, 1, message)) {
+      return unexpected(std::string(*message ? message : "the TIFF image cannot be read"));
+    }
+    begun_ = true;
+    // Rows come in the order they are stored; the orientation is applied by the pipeline.
+    image_.req_orientation = image_.orientation;
+
+    std::uint32_t rows_per_block = height_;
+    if (TIFFIsTiled(tiff)) {
+      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows_per_block);
+    } else {
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_block);
+      rows_per_strip_ = std::clamp<std::uint32_t>(rows_per_block, 1, std::max<std::uint32_t>(height_, 1));
+    }
+    by_strips_ = image_.isContig && !TIFFIsTiled(tiff) && image_.put.contig != nullptr;
+    if (!by_strips_) {
+      rows_per_block = std::max<std::uint32_t>(rows_per_block, 1);
+      band_rows_ = std::min(height_, (RowReader::band_rows() + rows_per_block - 1) / rows_per_block * rows_per_block);
+    }
+    return {};
+  }
+
+  Size size() const override { return {width_, height_}; }
+  Orientation orientation() const override { return orientation_; }
+  std::uint32_t band_rows() const override { return by_strips_ ? RowReader::band_rows() : band_rows_; }
+
+  Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
+    auto* raster = reinterpret_cast<std::uint32_t*>(rows);
+    if (!by_strips_) {
+      image_.row_offset = static_cast<int>(next_row_);
+      if (!TIFFRGBAImageGet(&image_, raster, width_, count) || !input_.error.empty()) {
+        return unexpected(error_or(input_, "the TIFF image data cannot be decoded"));
+      }
+      next_row_ += count;
+      return {};
+    }
+    while (count > 0) {
+      if (next_row_ == strip_end_ && !read_strip()) {
+        return unexpected(error_or(input_, "the TIFF image data cannot be decoded"));
+      }
+      const std::uint32_t n = std::min(count, strip_end_ - next_row_);
+      const std::size_t offset = std::size_t{next_row_ - strip_start_} * scanline_;
+      (*image_.put.contig)(&image_, raster, 0, next_row_, width_, n, 0, 0, strip_.data() + offset);
+      raster += std::size_t{n} * width_;
+      next_row_ += n;
+      count -= n;
+    }
+    return {};
+  }
+
+ private:
+  bool read_strip() {
+    TIFF* tiff = tiff_.get();
+    if (strip_.empty()) {
+      scanline_ = static_cast<std::size_t>(TIFFScanlineSize(tiff));
+      strip_.resize(static_cast<std::size_t>(TIFFStripSize(tiff)));
+      if (strip_.empty() || scanline_ == 0) return false;
+    }
+    strip_start_ = next_row_;
+    strip_end_ = std::min(height_, strip_start_ + rows_per_strip_);
+    const tmsize_t read = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, strip_start_, 0), strip_.data(),
+                                               static_cast<tmsize_t>(strip_.size()));
+    return read >= 0 && input_.error.empty();
+  }
+
+  TiffInput input_;
+  std::unique_ptr<TIFF, TiffClose> tiff_;
+  TIFFRGBAImage image_{};
+  bool begun_ = false;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  Orientation orientation_ = Orientation::upright;
+  bool by_strips_ = false;
+  std::uint32_t band_rows_ = 0;
+  std::uint32_t rows_per_strip_ = 1;
+  std::size_t scanline_ = 0;
+  std::vector<std::uint8_t> strip_;
+  std::uint32_t strip_start_ = 0;
+  std::uint32_t strip_end_ = 0;
+  std::uint32_t next_row_ = 0;
+};
 
 }  // namespace
 
-Expected<DecodedImage, std::string> decode_tiff(std::span<const std::uint8_t> bytes) {
-  static_assert(std::endian::native == std::endian::little,
-                "libtiff's packed ABGR raster is RGBA byte order only on little-endian machines");
-  MemoryFile file{bytes};
-  const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
-      TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &file);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, nullptr);
-  const std::unique_ptr<TIFF, TiffClose> tiff(
-      TIFFClientOpenExt("image", "rm", &file, read_proc, write_proc, seek_proc, close_proc,
-                        size_proc, map_proc, unmap_proc, options.get()));
-  if (!tiff) return unexpected(error_or(file, "not a TIFF file"));
-
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t samples = 1, bits = 1;
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-  if (auto fits = check_decoded_size(width, height, samples * ((bits + 7u) / 8)); !fits) {
-    return unexpected(std::move(fits).error());
-  }
-  std::uint16_t orientation_tag = 1;
-  TIFFGetField(tiff.get(), TIFFTAG_ORIENTATION, &orientation_tag);
-
-  // libtiff's RGBA conversion premultiplies colour by an unassociated alpha; the pipeline
-  // keeps alpha straight, so the alpha is declared associated and passes through as stored.
-  std::uint16_t extra_count = 0;
-  std::uint16_t* extra_kinds = nullptr;
-  if (TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) && extra_count > 0 &&
-      extra_kinds[0] == EXTRASAMPLE_UNASSALPHA) {
-    std::vector<std::uint16_t> kinds(extra_kinds, extra_kinds + extra_count);
-    kinds[0] = EXTRASAMPLE_ASSOCALPHA;
-    TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, extra_count, kinds.data());
-  }
-
-  char message[1024] = "";
-  TIFFRGBAImage reader;
-  if (!TIFFRGBAImageOK(tiff.get(), message) || !TIFFRGBAImageBegin(&reader, tiff.get(), 1, message)) {
-    return unexpected(std::string(*message ? message : "the TIFF image cannot be read"));
-  }
-  const std::unique_ptr<TIFFRGBAImage, decltype(&TIFFRGBAImageEnd)> end(&reader, TIFFRGBAImageEnd);
-  // Rows come in the order they are stored; the orientation is applied by the pipeline.
-  reader.req_orientation = reader.orientation;
-  DecodedImage decoded{RgbaImage::blank(width, height), orientation_from_tag(orientation_tag)};
-  auto* raster = reinterpret_cast<std::uint32_t*>(decoded.image.pixels.data());
-  if (!TIFFRGBAImageGet(&reader, raster, width, height) || !file.error.empty()) {
-    return unexpected(error_or(file, "the TIFF image data cannot be decoded"));
-  }
-  return decoded;
+Expected<std::unique_ptr<RowReader>, std::string> open_tiff_reader(const ByteSource& source) {
+  auto reader = std::make_unique<TiffReader>(source);
+  if (auto opened = reader->open(); !opened) return unexpected(std::move(opened).error());
+  return std::unique_ptr<RowReader>(std::move(reader));
 }
 
 }  // namespace varaza::imaging

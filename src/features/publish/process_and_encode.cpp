@@ -4,7 +4,6 @@
 
 #include "imaging/decode.hpp"
 #include "imaging/orientation.hpp"
-#include "imaging/read_file.hpp"
 #include "runtime/runtime.hpp"
 #include "publish/encode_jpeg.hpp"
 #include "text/utf8.hpp"
@@ -18,10 +17,10 @@ namespace {
 // can stream through it; the sizes come out the same as fitting the upright image.
 Expected<RgbaImage, std::string> fitted_upright(const FilePath& os_path, std::uint32_t max) {
   auto format = imaging::format_for_path(os_path.text());
-  auto bytes = imaging::read_file(os_path);
-  if (!bytes) return unexpected(std::move(bytes).error());
+  auto source = imaging::ByteSource::open(os_path);
+  if (!source) return unexpected(std::move(source).error());
   if (!format) return unexpected(std::move(format).error());
-  auto decoded = imaging::decode_fitted(*format, *bytes, max);
+  auto decoded = imaging::decode_fitted(*format, *source, max);
   if (!decoded) return unexpected(std::move(decoded).error());
   return imaging::apply_orientation(std::move(decoded->image), decoded->orientation);
 }

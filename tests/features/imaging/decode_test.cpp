@@ -4,6 +4,7 @@
 
 #include "imaging/resample.hpp"
 #include "support/image_fixtures.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::imaging {
 namespace {
@@ -57,7 +58,10 @@ TEST(DecodeImage, LosslessFormatsGiveTheStoredSamplesBack) {
        testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .bit_depth = 16}), as_grey(source, true)},
       {"webp", ImageFormat::webp, testing::webp_file(source), source},
       {"tiff rgb 8", ImageFormat::tiff, testing::tiff_file(source), opaque(source)},
+      {"png interlaced", ImageFormat::png, testing::png_file(source, {.interlaced = true}), source},
       {"tiff rgba 8", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4}), source},
+      {"tiff one strip", ImageFormat::tiff, testing::tiff_file(source, {.rows_per_strip = 0}), opaque(source)},
+      {"tiff tiles", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4, .tile_size = 16}), source},
       {"tiff rgba 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 4}), source},
       {"tiff grey 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 1}), as_grey(source, false)},
   };
@@ -186,19 +190,44 @@ TEST(FormatForPath, ChoosesByExtensionAlone) {
   EXPECT_FALSE(format_for_path("/p.jpg/photo"));
 }
 
-TEST(DecodeFitted, StreamingAJpegThroughTheResamplerEqualsResamplingTheWholeImage) {
+// Every decoder, read from a file a piece at a time and streamed through the fit, gives
+// exactly what resampling its whole image from memory gives (a fit too large for any reduced
+// decoding scale, so every format resamples from full size).
+TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
   const RgbaImage source = testing::pattern_image(301, 203, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-    return {std::uint8_t(x), std::uint8_t(y), std::uint8_t((x * y) >> 4), 255};
+    return {std::uint8_t(x), std::uint8_t(y), std::uint8_t((x * y) >> 4), std::uint8_t(255 - (x ^ y))};
   });
-  const Bytes jpeg = testing::jpeg_file(source, {.subsampled = true});
-  auto whole = decode_image(ImageFormat::jpeg, jpeg);
-  auto fitted = decode_fitted(ImageFormat::jpeg, jpeg, 100);
-  ASSERT_TRUE(whole);
-  ASSERT_TRUE(fitted);
-  const RgbaImage expected = resample(whole->image, fit_size(size_of(whole->image), 100));
-  EXPECT_EQ(fitted->image.width, 100u);
-  EXPECT_EQ(fitted->image.height, 67u);
-  EXPECT_EQ(fitted->image.pixels, expected.pixels);
+  struct Case {
+    const char* name;
+    ImageFormat format;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"jpeg 4:2:0", ImageFormat::jpeg, testing::jpeg_file(source, {.subsampled = true})},
+      {"png rgba", ImageFormat::png, testing::png_file(source)},
+      {"png grey 16", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::grey, .bit_depth = 16})},
+      {"png interlaced", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .interlaced = true})},
+      {"webp", ImageFormat::webp, testing::webp_file(source)},
+      {"webp opaque", ImageFormat::webp, testing::webp_file(opaque(source))},
+      {"tiff strips", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4})},
+      {"tiff one strip 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .rows_per_strip = 0})},
+      {"tiff tiles", ImageFormat::tiff, testing::tiff_file(source, {.tile_size = 32})},
+  };
+  testing::TempFolder folder;
+  for (const Case& c : cases) {
+    const std::string path = folder / "image";
+    testing::write_file(path, c.bytes);
+    auto file = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(file) << file.error();
+    auto whole = decode_image(c.format, c.bytes);
+    auto fitted = decode_fitted(c.format, *file, 160);
+    ASSERT_TRUE(whole) << c.name << ": " << whole.error();
+    ASSERT_TRUE(fitted) << c.name << ": " << fitted.error();
+    const RgbaImage expected = resample(whole->image, fit_size(size_of(whole->image), 160));
+    EXPECT_EQ(fitted->image.width, 160u) << c.name;
+    EXPECT_EQ(fitted->image.height, 108u) << c.name;
+    EXPECT_EQ(fitted->image.pixels, expected.pixels) << c.name;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "imaging/decode.hpp"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "support/image_fixtures.hpp"
+#include "support/memory_cap.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varaza {
@@ -169,6 +173,64 @@ TEST_F(ProcessAndEncodeTest, ReportsDecodingFailuresWithThePathAndTheLibrarysTex
   EXPECT_EQ(missing.error().to_json_text(),
             AppError::with_path(ErrorCode::imageDecodeFailed, folder_ / "gone.jpg",
                                 "No such file or directory (os error 2)").to_json_text());
+}
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+// A file of `size` bytes that holds nothing but zeros, taking no room on the disk.
+std::string sparse_file(const std::string& path, std::uint64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+  ::close(fd);
+  return path;
+}
+
+// A huge file is refused from its first bytes, without being read into memory.
+TEST_F(ProcessAndEncodeTest, AHugeFileRefusedByItsHeaderCostsNoMemory) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"scan.tif", "Not a TIFF"},
+      {"scan.jpg", "Not a JPEG file: starts with 0x00 0x00"},
+      {"scan.png", "Not a PNG file"},
+      {"scan.webp", "invalid WebP data"},
+  };
+  for (const auto& [name, detail] : cases) {
+    const std::string path = sparse_file(folder_ / name, 3ull << 30);
+    testing::expect_within_memory(512 * kMiB, [&, detail = std::string(detail)] {
+      auto encoded = process(path, preset(2048));
+      return !encoded && encoded.error().code() == ErrorCode::imageDecodeFailed &&
+             encoded.error().to_json_text().find(detail) != std::string::npos;
+    });
+  }
+}
+
+// The decoded-size limit counts the file's own samples (one byte per pixel here), and the
+// memory used follows it: the full-size image is never made RGBA.
+TEST_F(ProcessAndEncodeTest, MemoryFollowsTheDecodedSizeLimitForOneBitImages) {
+  // A header of 20,000 x 20,000 pixels (400 MB at a byte a pixel: within the limit) with
+  // the image data cut short.
+  Bytes header = testing::bilevel_png(20000, 20000);
+  header.resize(103);
+  const std::string cut = file("cut.png", header);
+  testing::expect_within_memory(256 * kMiB, [&] {
+    auto encoded = process(cut, preset(2048));
+    return !encoded && encoded.error().code() == ErrorCode::imageDecodeFailed;
+  });
+
+  // 64 megapixels: 256 MB as RGBA, 64 MB as the limit counts them.
+  const std::pair<std::string, Bytes> images[] = {
+      {"stripes.png", testing::bilevel_png(8000, 8000)},
+      {"stripes.tif", testing::bilevel_tiff(8000, 8000)},
+  };
+  for (const auto& [name, bytes] : images) {
+    const std::string path = file(name, bytes);
+    testing::expect_within_memory(192 * kMiB, [&] {
+      auto encoded = process(path, preset(2048));
+      if (!encoded) return false;
+      const RgbaImage photo = decoded_jpeg(encoded->photo);
+      return photo.width == 2048 && photo.height == 2048;
+    });
+  }
 }
 
 TEST_F(ProcessAndEncodeTest, AnUnreadableLogoFailsAsLogoUnreadable) {

@@ -1,0 +1,371 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { SettingsDialog } from '../../../ui/src/dialogs/SettingsDialog';
+import { useSettingsDialog } from '../../../ui/src/dialogs/useSettingsDialog';
+import { useFrame } from '../../../ui/src/frame/useFrame';
+import { startI18n } from '../../../ui/src/i18n';
+import { useApiKey } from '../../../ui/src/storage/useApiKey';
+import { useLastFolders } from '../../../ui/src/storage/useStoredSettings';
+import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
+
+const account = (over: Partial<Record<string, unknown>> = {}) => ({
+  email: 'ana@studio.example',
+  notificationEmail: 'proofs@studio.example',
+  language: 'fr',
+  totalPhotoLimit: 100,
+  totalPhotosUsed: 42,
+  ...over,
+});
+const languages = [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }, { code: 'es', label: 'Español' }];
+const refused = { code: 'unauthorized' };
+
+// The dialog as the root view holds it: open and closed by the frame.
+function Harness({ storedKey }: { storedKey: string }) {
+  const frame = useFrame();
+  const apiKey = useApiKey(storedKey);
+  const lastFolders = useLastFolders();
+  const settings = useSettingsDialog({
+    open: frame.settingsOpen,
+    onClose: frame.closeSettings,
+    apiKey,
+    logoFolder: lastFolders.folders.accountLogo,
+    rememberLogoFolder: (folder) => lastFolders.remember('accountLogo', folder),
+  });
+  return (
+    <>
+      <button type="button" onClick={frame.openSettings}>open settings</button>
+      {frame.settingsOpen && <SettingsDialog settings={settings} apiKey={apiKey} />}
+    </>
+  );
+}
+
+let shell: ShellStub;
+beforeEach(() => {
+  localStorage.clear();
+  startI18n();
+  shell = installShellStub();
+  shell.on('store_api_key', () => null);
+  shell.on('list_languages', () => languages);
+  shell.on('get_account_settings', () => account());
+});
+afterEach(() => {
+  shell.uninstall();
+  vi.useRealTimers();
+});
+
+const flush = () => act(async () => {
+  await new Promise((resolve) => setTimeout(resolve, 0));
+});
+
+async function openSettings(storedKey = 'key-1') {
+  const view = render(<Harness storedKey={storedKey} />);
+  fireEvent.click(screen.getByText('open settings'));
+  await flush();
+  return view;
+}
+const close = () => fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+const reopen = async () => {
+  fireEvent.click(screen.getByText('open settings'));
+  await flush();
+};
+const keyField = () => screen.getByLabelText('API key') as HTMLInputElement;
+const emailField = () => screen.getByLabelText('Notification email') as HTMLInputElement;
+const languageSelect = () => screen.getByLabelText('Notification language') as HTMLSelectElement;
+const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+const accountCalls = () => shell.callsOf('get_account_settings').map((call) => call.args.apiKey);
+
+describe('opening', () => {
+  it('asks the account, then the languages, and fills the dialog from the answers', async () => {
+    await openSettings('  key-1 ');
+    expect(shell.calls.map((call) => call.cmd).filter((cmd) => cmd !== 'store_api_key'))
+      .toEqual(['get_account_settings', 'list_languages']);
+    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String), apiKey: 'key-1' });
+    expect(emailField().value).toBe('proofs@studio.example');
+    expect(screen.getByText(/Defaults to ana@studio\.example\./)).toBeTruthy();
+    expect(languageSelect().value).toBe('fr');
+    expect(screen.getByText('42/100')).toBeTruthy();
+  });
+
+  it('with no key asks no account, still loads the languages, and leaves the key actions off', async () => {
+    await openSettings('');
+    expect(accountCalls()).toEqual([]);
+    expect(shell.callsOf('list_languages')).toHaveLength(1);
+    expect(screen.queryByText('Photos used')).toBeNull();
+    expect(screen.getByText(/Defaults to \.$/)).toBeTruthy();
+    expect(languageSelect().disabled).toBe(false);
+    for (const name of ['Save', 'Upload logo', 'Remove logo']) expect(button(name).disabled).toBe(true);
+  });
+
+  it('keeps the select disabled while no language list ever came', async () => {
+    shell.on('list_languages', () => {
+      throw new Refusal({ code: 'languagesFetchFailed', detail: 'HTTP 500' });
+    });
+    await openSettings();
+    expect(languageSelect().disabled).toBe(true);
+    expect(screen.queryByText(/languages/i)).toBeNull();
+  });
+
+  it('shows the first option when the account\'s language is not offered', async () => {
+    shell.on('get_account_settings', () => account({ language: 'de' }));
+    await openSettings();
+    expect(languageSelect().value).toBe('en');
+  });
+
+  it.each([
+    [null, null, null],
+    [0, 5, { text: '5/0', max: '1' }],
+    [100, 42, { text: '42/100', max: '100' }],
+  ])('a photo limit of %s with %s used shows %j', async (limit, used, shown) => {
+    shell.on('get_account_settings', () => account({ totalPhotoLimit: limit, totalPhotosUsed: used ?? 0 }));
+    const { container } = await openSettings();
+    const bar = container.querySelector('progress');
+    if (shown === null) {
+      expect(bar).toBeNull();
+      expect(screen.queryByText('Photos used')).toBeNull();
+    } else {
+      expect(bar?.getAttribute('max')).toBe(shown.max);
+      expect(screen.getByText(shown.text)).toBeTruthy();
+    }
+  });
+
+  it('puts a failed account request in the e-mail block and keeps the fields', async () => {
+    await openSettings();
+    fireEvent.change(emailField(), { target: { value: 'typed@x.example' } });
+    shell.on('get_account_settings', () => {
+      throw new Refusal(refused);
+    });
+    close();
+    await reopen();
+    expect(document.querySelector('.error')?.textContent).toMatch(/API key/);
+    expect(emailField().value).toBe('typed@x.example');
+  });
+});
+
+describe('the API key field', () => {
+  it('asks the account once the key has settled, with the key trimmed', async () => {
+    await openSettings('');
+    vi.useFakeTimers();
+    for (const text of ['a', 'ab', 'abc ']) fireEvent.change(keyField(), { target: { value: text } });
+    act(() => vi.advanceTimersByTime(399));
+    expect(accountCalls()).toEqual([]);
+    act(() => vi.advanceTimersByTime(1));
+    expect(accountCalls()).toEqual(['abc']);
+  });
+
+  it('fills the dialog (typed text included) from the last key\'s answer, dropping an earlier late one', async () => {
+    const first = deferred();
+    const second = deferred();
+    const answers = [first, second];
+    shell.on('get_account_settings', () => answers.shift()?.promise);
+    await openSettings('key-1');
+    vi.useFakeTimers();
+    fireEvent.change(keyField(), { target: { value: 'key-2' } });
+    act(() => vi.advanceTimersByTime(400));
+    vi.useRealTimers();
+    expect(accountCalls()).toEqual(['key-1', 'key-2']);
+    fireEvent.change(emailField(), { target: { value: 'typed@x.example' } });
+    second.resolve(account({ notificationEmail: 'second@x.example' }));
+    await flush();
+    first.resolve(account({ notificationEmail: 'first@x.example' }));
+    await flush();
+    expect(emailField().value).toBe('second@x.example');
+  });
+
+  it('drops a superseded failure whole', async () => {
+    const first = deferred();
+    shell.on('get_account_settings', () => first.promise);
+    await openSettings('key-1');
+    fireEvent.change(keyField(), { target: { value: 'key-2' } });
+    first.reject(refused);
+    await flush();
+    expect(document.querySelector('.error')).toBeNull();
+  });
+
+  it('drops an answer that arrives after the dialog closed', async () => {
+    const late = deferred();
+    await openSettings();
+    shell.on('get_account_settings', () => late.promise);
+    close();
+    await reopen();
+    close();
+    late.resolve(account({ notificationEmail: 'late@x.example' }));
+    await flush();
+    shell.on('get_account_settings', () => new Promise(() => {}));
+    await reopen();
+    expect(emailField().value).toBe('proofs@studio.example');
+  });
+
+  it('shows and hides the key, and hides it again when the dialog closes', async () => {
+    await openSettings();
+    expect(keyField().type).toBe('password');
+    fireEvent.click(button('Show'));
+    expect(keyField().type).toBe('text');
+    expect(button('Hide').textContent).toBe('Hide');
+    close();
+    await reopen();
+    expect(keyField().type).toBe('password');
+  });
+});
+
+describe('short actions', () => {
+  const actions = [
+    {
+      name: 'the e-mail save', command: 'update_notification_email', idle: 'Save', busy: 'Saving…',
+      done: 'Notification email saved.', answer: { email: 'ana@studio.example', notificationEmail: 'new@x.example' },
+      error: { code: 'invalidNotificationEmail' },
+      prepare: () => fireEvent.change(emailField(), { target: { value: 'new@x.example' } }),
+    },
+    {
+      name: 'the logo upload', command: 'upload_logo', idle: 'Upload logo', busy: 'Uploading…',
+      done: 'Logo uploaded!', answer: null, error: { code: 'fileNameTooLong' },
+      prepare: async () => {
+        fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
+        await flush();
+      },
+    },
+    {
+      name: 'the logo removal', command: 'delete_account_logo', idle: 'Remove logo', busy: 'Removing…',
+      done: 'Logo removed.', answer: null, error: { code: 'logoDeleteFailed', detail: 'HTTP 500' },
+      prepare: () => {},
+    },
+  ];
+
+  it.each(actions)('$name goes idle, running, done, and shows its error after a failure', async (action) => {
+    shell.on('plugin:dialog|open', () => '/home/ana/logos/studio.png');
+    await openSettings(' key-1 ');
+    await action.prepare();
+    const pending = deferred();
+    shell.on(action.command, () => pending.promise);
+    expect(button(action.idle).disabled).toBe(false);
+    fireEvent.click(button(action.idle));
+    expect(button(action.busy).disabled).toBe(true);
+    // The service commands get the key the page holds, never the field's blanks.
+    expect(shell.callsOf(action.command)[0]?.args.apiKey).toBe('key-1');
+    pending.resolve(action.answer);
+    await flush();
+    expect(screen.getByText(action.done)).toBeTruthy();
+    expect(button(action.idle).disabled).toBe(false);
+
+    shell.on(action.command, () => {
+      throw new Refusal(action.error);
+    });
+    fireEvent.click(button(action.idle));
+    await flush();
+    expect(screen.queryByText(action.done)).toBeNull();
+    expect(document.querySelector('.error')).not.toBeNull();
+    expect(button(action.idle).disabled).toBe(false);
+  });
+
+  it('saves the e-mail exactly as typed and takes the field back from the answer', async () => {
+    shell.on('update_notification_email', () => ({ email: 'ana@new.example', notificationEmail: 'saved@x.example' }));
+    await openSettings();
+    fireEvent.change(emailField(), { target: { value: 'Typed@X.Example' } });
+    fireEvent.click(button('Save'));
+    await flush();
+    expect(shell.callsOf('update_notification_email')[0]?.args.notificationEmail).toBe('Typed@X.Example');
+    expect(emailField().value).toBe('saved@x.example');
+    expect(screen.getByText(/Defaults to ana@new\.example\./)).toBeTruthy();
+    fireEvent.change(emailField(), { target: { value: 'saved@x.example!' } });
+    expect(screen.queryByText('Notification email saved.')).toBeNull();
+  });
+});
+
+describe('the language select', () => {
+  it('sends a new choice and undoes it with its error when it fails', async () => {
+    shell.on('update_language', () => {
+      throw new Refusal({ code: 'invalidLanguage' });
+    });
+    await openSettings();
+    fireEvent.change(languageSelect(), { target: { value: 'es' } });
+    expect(languageSelect().value).toBe('es');
+    expect(shell.callsOf('update_language')[0]?.args).toMatchObject({ language: 'es', apiKey: 'key-1' });
+    await flush();
+    expect(languageSelect().value).toBe('fr');
+    expect(document.querySelector('.error')).not.toBeNull();
+  });
+
+  it.each([
+    // [outcomes in the order they answer, what the select shows at the end]
+    [['first fails', 'second succeeds'], 'es'],
+    [['second succeeds', 'first fails'], 'es'],
+    [['second fails', 'first fails'], 'fr'],
+    [['first fails', 'second fails'], 'fr'],
+    [['second fails', 'first succeeds'], 'en'],
+  ])('two quick changes fr → en → es answering %j show %s', async (order, shown) => {
+    const answers = [deferred(), deferred()];
+    shell.on('update_language', (args) => answers[args.language === 'en' ? 0 : 1]?.promise);
+    await openSettings();
+    fireEvent.change(languageSelect(), { target: { value: 'en' } });
+    fireEvent.change(languageSelect(), { target: { value: 'es' } });
+    for (const step of order) {
+      const answer = answers[step.startsWith('first') ? 0 : 1]!;
+      if (step.endsWith('fails')) answer.reject({ code: 'languageUpdateFailed', detail: 'HTTP 500' });
+      else answer.resolve({ language: 'x' });
+      await flush();
+    }
+    expect(languageSelect().value).toBe(shown);
+  });
+});
+
+describe('the studio logo', () => {
+  it('opens the pick dialog at the last folder with the Logo filter, and remembers the new folder', async () => {
+    localStorage.setItem('varaza:last-account-logo-dir', '/home/ana/old');
+    shell.on('plugin:dialog|open', () => '/home/ana/logos/studio.png');
+    await openSettings();
+    fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
+    await flush();
+    expect(shell.callsOf('plugin:dialog|open')[0]?.args.options).toEqual({
+      multiple: false,
+      filters: [{ name: 'Logo', extensions: ['jpg', 'jpeg', 'png', 'webp'] }],
+      defaultPath: '/home/ana/old',
+    });
+    expect(screen.getByText('/home/ana/logos/studio.png')).toBeTruthy();
+    expect(localStorage.getItem('varaza:last-account-logo-dir')).toBe('/home/ana/logos');
+  });
+
+  it('changes nothing when the pick dialog is cancelled', async () => {
+    shell.on('plugin:dialog|open', () => null);
+    await openSettings();
+    fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
+    await flush();
+    expect(screen.getByText('No logo chosen')).toBeTruthy();
+    expect(button('Upload logo').disabled).toBe(true);
+    expect(localStorage.getItem('varaza:last-account-logo-dir')).toBeNull();
+  });
+
+  it('keeps the chosen file and its message over a reopening; another pick clears the message', async () => {
+    shell.on('plugin:dialog|open', () => '/home/ana/logos/studio.png');
+    shell.on('upload_logo', () => null);
+    await openSettings();
+    fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
+    await flush();
+    fireEvent.click(button('Upload logo'));
+    await flush();
+    close();
+    await reopen();
+    expect(screen.getByText('/home/ana/logos/studio.png')).toBeTruthy();
+    expect(screen.getByText('Logo uploaded!')).toBeTruthy();
+    shell.on('plugin:dialog|open', () => '/home/ana/other.webp');
+    fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
+    await flush();
+    expect(screen.queryByText('Logo uploaded!')).toBeNull();
+  });
+});
+
+describe('closing', () => {
+  it.each([
+    ['the close cross', () => close()],
+    ['a click on the overlay', () => fireEvent.click(document.querySelector('.modal-overlay')!)],
+    ['Escape', () => fireEvent.keyDown(window, { key: 'Escape' })],
+  ])('%s closes the dialog', async (_how, act) => {
+    await openSettings();
+    act();
+    expect(screen.queryByText('Settings')).toBeNull();
+  });
+
+  it('stays open on a click inside the box', async () => {
+    await openSettings();
+    fireEvent.click(document.querySelector('.modal')!);
+    expect(screen.getByRole('heading', { name: 'Settings' })).toBeTruthy();
+  });
+});

@@ -1,0 +1,120 @@
+// The Settings dialog's state and its rules, without a view: what each answer changes, which
+// buttons may be pressed and which message line shows.
+
+/** An error held for a message line; the wrapper keeps any value, a falsy one included. */
+export interface Failure {
+  readonly error: unknown;
+}
+
+export type ActionStatus = 'idle' | 'running' | 'done';
+
+export interface AccountSettings {
+  email: string;
+  notificationEmail: string;
+  language: string;
+  totalPhotoLimit: number | null;
+  totalPhotosUsed: number;
+}
+
+export interface NotificationEmailSettings {
+  email: string;
+  notificationEmail: string;
+}
+
+export interface LanguageOption {
+  code: string;
+  label: string;
+}
+
+export interface SettingsState {
+  keyShown: boolean;
+  accountEmail: string | null;
+  notificationEmail: string;
+  emailStatus: ActionStatus;
+  emailError: Failure | null;
+  language: string;
+  languageError: Failure | null;
+  languages: readonly LanguageOption[];
+  photoLimit: number | null;
+  photosUsed: number;
+  chosenLogo: string | null;
+  logoStatus: ActionStatus;
+  logoAction: 'upload' | 'remove';
+  logoError: Failure | null;
+}
+
+export const initialSettings: SettingsState = {
+  keyShown: false,
+  accountEmail: null,
+  notificationEmail: '',
+  emailStatus: 'idle',
+  emailError: null,
+  language: 'en',
+  languageError: null,
+  languages: [],
+  photoLimit: null,
+  photosUsed: 0,
+  chosenLogo: null,
+  logoStatus: 'idle',
+  logoAction: 'upload',
+  logoError: null,
+};
+
+/** Closing keeps everything but the key's visibility. */
+export function closed(state: SettingsState): SettingsState {
+  return { ...state, keyShown: false };
+}
+
+/** A successful account answer, applied in one step. */
+export function withAccount(state: SettingsState, account: AccountSettings): SettingsState {
+  return {
+    ...state,
+    accountEmail: account.email,
+    notificationEmail: account.notificationEmail,
+    emailStatus: 'idle',
+    emailError: null,
+    language: account.language,
+    languageError: null,
+    photoLimit: account.totalPhotoLimit,
+    photosUsed: account.totalPhotosUsed,
+  };
+}
+
+/** Typing hides the saved message; an error stays until the next save or account answer. */
+export function withEmailTyped(state: SettingsState, text: string): SettingsState {
+  return { ...state, notificationEmail: text, emailStatus: 'idle' };
+}
+
+export function withEmailSaved(state: SettingsState, saved: NotificationEmailSettings): SettingsState {
+  return { ...state, accountEmail: saved.email, notificationEmail: saved.notificationEmail, emailStatus: 'done' };
+}
+
+export function withLogoChosen(state: SettingsState, path: string): SettingsState {
+  return { ...state, chosenLogo: path, logoStatus: 'idle', logoError: null };
+}
+
+/** The usage, shown only while a limit is known: photos used over the limit (a limit of 0
+ * included; the bar's maximum never falls below 1). */
+export function photoUsage(state: SettingsState): { done: number; total: number } | null {
+  return state.photoLimit === null ? null : { done: state.photosUsed, total: state.photoLimit };
+}
+
+export function canSaveEmail(state: SettingsState, apiKey: string): boolean {
+  return apiKey.trim() !== '' && state.emailStatus !== 'running';
+}
+
+export function canRemoveLogo(state: SettingsState, apiKey: string): boolean {
+  return apiKey.trim() !== '' && state.logoStatus !== 'running';
+}
+
+export function canUploadLogo(state: SettingsState, apiKey: string): boolean {
+  return state.chosenLogo !== null && canRemoveLogo(state, apiKey);
+}
+
+export type ActionMessage = { kind: 'success' } | { kind: 'error'; error: unknown } | null;
+
+/** The one line under a short action: its error while one is held, else its success once done. */
+export function actionMessage(status: ActionStatus, failure: Failure | null): ActionMessage {
+  if (failure) return { kind: 'error', error: failure.error };
+  return status === 'done' ? { kind: 'success' } : null;
+}
