@@ -3,12 +3,12 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev libexif-dev
-  libfreetype-dev libbrotli-dev fonts-dejavu-core
+  libgtest-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
+  libfreetype-dev fonts-dejavu-core
   libicu-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus gnome-keyring libgl1-mesa-dri xdotool x11-utils
-  chromium openssl python3 locales
+  openssl python3 locales
 )
 # The machines come with Node.js and npm of their own; Debian's are only a fallback.
 command -v node >/dev/null || packages+=(nodejs)

@@ -6,7 +6,7 @@ shell::AppContext build_app_context() {
   shell::AppContext context;
   context.identity = {
       .product_name = "Varaza",
-      .version = "1.3.0",
+      .version = VARAZA_APP_VERSION,
       .identifier = "com.dezizod.varaza",
   };
   context.window = {

@@ -5,7 +5,7 @@
 
 namespace varaza {
 
-// The application's 17 commands.
+// The application's commands.
 std::span<const CommandEntry> command_table();
 
 // Handles `call` if its name is in the table (byte for byte): an immediate command runs

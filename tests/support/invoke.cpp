@@ -30,7 +30,7 @@ InvokeOutcome invoke(const std::string& command, const std::string& args_json,
 
   std::string line = "env";
   for (const auto& entry : env) line += " " + shell_quote(entry);
-  line += " ./build/varaza-invoke " + shell_quote(command) + " - < " + args_path;
+  line += " " + shell_quote(VARAZA_INVOKE_PATH) + " " + shell_quote(command) + " - < " + args_path;
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) throw std::runtime_error("popen failed");
   std::string output;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs build/varaza-invoke as a separate process, the way the page's calls arrive.
+// Runs this build's varaza-invoke as a separate process, the way the page's calls arrive.
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "error/app_error.hpp"
 
-#include <array>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "json/string_literal.hpp"
 
@@ -9,63 +9,6 @@ namespace varaza {
 namespace {
 
 using json::append_json_string;
-
-constexpr ErrorShape P{"", true, false, false};
-constexpr ErrorShape PD{"", true, false, true};
-constexpr ErrorShape D{"", false, false, true};
-constexpr ErrorShape F{"", false, true, false};
-constexpr ErrorShape FD{"", false, true, true};
-constexpr ErrorShape N{"", false, false, false};
-
-constexpr ErrorShape named(std::string_view code, ErrorShape shape) {
-  shape.code = code;
-  return shape;
-}
-
-constexpr std::array<ErrorShape, kErrorCodeCount> kShapes{{
-    named("notADirectory", P),
-    named("directoryReadFailed", PD),
-    named("outputDirUnavailable", PD),
-    named("exportOutputSameAsSource", N),
-    named("fontLoadFailed", D),
-    named("logoUnreadable", PD),
-    named("logoEmpty", P),
-    named("imageDecodeFailed", PD),
-    named("imageEncodeFailed", PD),
-    named("galleryCreateFailed", D),
-    named("galleryLimitReached", N),
-    named("galleryNameTooLong", N),
-    named("gallerySubtitleTooLong", N),
-    named("clientReferenceTooLong", N),
-    named("invalidTargetSelectionCount", N),
-    named("photoLimitReached", N),
-    named("totalPhotoLimitReached", N),
-    named("photoResolutionExceeded", N),
-    named("thumbnailResolutionExceeded", N),
-    named("invalidPhotoData", N),
-    named("fileNameTooLong", N),
-    named("unauthorized", N),
-    named("appUpdateRequired", N),
-    named("photoUploadFailed", FD),
-    named("selectionsFetchFailed", D),
-    named("annotationsFetchFailed", D),
-    named("galleriesFetchFailed", D),
-    named("accountSettingsFetchFailed", D),
-    named("invalidNotificationEmail", N),
-    named("notificationEmailUpdateFailed", D),
-    named("languagesFetchFailed", D),
-    named("invalidLanguage", N),
-    named("languageUpdateFailed", D),
-    named("invalidStyle", N),
-    named("galleryDeleteFailed", D),
-    named("galleryUnlockFailed", D),
-    named("logoUploadFailed", D),
-    named("logoDeleteFailed", D),
-    named("sourcePhotoMissing", F),
-    named("unsafeFileName", F),
-    named("copyFailed", FD),
-    named("destinationFileExists", F),
-}};
 
 void append_member(std::string& out, std::string_view key, std::string_view text) {
   out += ',';
@@ -76,13 +19,17 @@ void append_member(std::string& out, std::string_view key, std::string_view text
 
 }  // namespace
 
-const ErrorShape& shape_of(ErrorCode code) { return kShapes.at(static_cast<std::size_t>(code)); }
-
 AppError::AppError(ErrorCode code, ErrorFields fields) : code_(code), fields_(std::move(fields)) {
-  [[maybe_unused]] const ErrorShape& shape = shape_of(code);
-  assert(shape.has_path || fields_.path.empty());
-  assert(shape.has_file_name || fields_.file_name.empty());
-  assert(shape.has_detail || fields_.detail.empty());
+  const ErrorShape& shape = shape_of(code);
+  const char* stray = !shape.has_path && !fields_.path.empty()            ? "path"
+                      : !shape.has_file_name && !fields_.file_name.empty() ? "fileName"
+                      : !shape.has_detail && !fields_.detail.empty()       ? "detail"
+                                                                           : nullptr;
+  if (stray) {
+    std::fprintf(stderr, "AppError %.*s cannot carry %s\n", static_cast<int>(shape.code.size()),
+                 shape.code.data(), stray);
+    std::abort();
+  }
 }
 
 AppError AppError::with_detail(ErrorCode code, std::string detail) {

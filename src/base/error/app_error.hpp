@@ -3,6 +3,8 @@
 // and fills in the case's text fields; nothing here is ever localised.
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,52 +12,58 @@
 
 namespace varaza {
 
-// Declared order matters: it is the order the page's catalogue and tests rely on.
+// Every case once, in declared order (the order the page's catalogue and tests rely on):
+// X(code, carries path, carries fileName, carries detail). The enumeration, the names, the
+// shapes and the count are all made from this list.
+#define VARAZA_ERROR_CASES(X) \
+  X(notADirectory,                 true , false, false) \
+  X(directoryReadFailed,           true , false, true ) \
+  X(outputDirUnavailable,          true , false, true ) \
+  X(exportOutputSameAsSource,      false, false, false) \
+  X(fontLoadFailed,                false, false, true ) \
+  X(logoUnreadable,                true , false, true ) \
+  X(logoEmpty,                     true , false, false) \
+  X(imageDecodeFailed,             true , false, true ) \
+  X(imageEncodeFailed,             true , false, true ) \
+  X(galleryCreateFailed,           false, false, true ) \
+  X(galleryLimitReached,           false, false, false) \
+  X(galleryNameTooLong,            false, false, false) \
+  X(gallerySubtitleTooLong,        false, false, false) \
+  X(clientReferenceTooLong,        false, false, false) \
+  X(invalidTargetSelectionCount,   false, false, false) \
+  X(photoLimitReached,             false, false, false) \
+  X(totalPhotoLimitReached,        false, false, false) \
+  X(photoResolutionExceeded,       false, false, false) \
+  X(thumbnailResolutionExceeded,   false, false, false) \
+  X(invalidPhotoData,              false, false, false) \
+  X(fileNameTooLong,               false, false, false) \
+  X(unauthorized,                  false, false, false) \
+  X(appUpdateRequired,             false, false, false) \
+  X(photoUploadFailed,             false, true , true ) \
+  X(selectionsFetchFailed,         false, false, true ) \
+  X(annotationsFetchFailed,        false, false, true ) \
+  X(galleriesFetchFailed,          false, false, true ) \
+  X(accountSettingsFetchFailed,    false, false, true ) \
+  X(invalidNotificationEmail,      false, false, false) \
+  X(notificationEmailUpdateFailed, false, false, true ) \
+  X(languagesFetchFailed,          false, false, true ) \
+  X(invalidLanguage,               false, false, false) \
+  X(languageUpdateFailed,          false, false, true ) \
+  X(invalidStyle,                  false, false, false) \
+  X(galleryDeleteFailed,           false, false, true ) \
+  X(galleryUnlockFailed,           false, false, true ) \
+  X(logoUploadFailed,              false, false, true ) \
+  X(logoDeleteFailed,              false, false, true ) \
+  X(sourcePhotoMissing,            false, true , false) \
+  X(unsafeFileName,                false, true , false) \
+  X(copyFailed,                    false, true , true ) \
+  X(destinationFileExists,         false, true , false)
+
 enum class ErrorCode {
-  notADirectory,
-  directoryReadFailed,
-  outputDirUnavailable,
-  exportOutputSameAsSource,
-  fontLoadFailed,
-  logoUnreadable,
-  logoEmpty,
-  imageDecodeFailed,
-  imageEncodeFailed,
-  galleryCreateFailed,
-  galleryLimitReached,
-  galleryNameTooLong,
-  gallerySubtitleTooLong,
-  clientReferenceTooLong,
-  invalidTargetSelectionCount,
-  photoLimitReached,
-  totalPhotoLimitReached,
-  photoResolutionExceeded,
-  thumbnailResolutionExceeded,
-  invalidPhotoData,
-  fileNameTooLong,
-  unauthorized,
-  appUpdateRequired,
-  photoUploadFailed,
-  selectionsFetchFailed,
-  annotationsFetchFailed,
-  galleriesFetchFailed,
-  accountSettingsFetchFailed,
-  invalidNotificationEmail,
-  notificationEmailUpdateFailed,
-  languagesFetchFailed,
-  invalidLanguage,
-  languageUpdateFailed,
-  invalidStyle,
-  galleryDeleteFailed,
-  galleryUnlockFailed,
-  logoUploadFailed,
-  logoDeleteFailed,
-  sourcePhotoMissing,
-  unsafeFileName,
-  copyFailed,
-  destinationFileExists,
+#define VARAZA_ERROR_ENUMERATOR(code, path, file_name, detail) code,
+  VARAZA_ERROR_CASES(VARAZA_ERROR_ENUMERATOR)
+#undef VARAZA_ERROR_ENUMERATOR
 };
-inline constexpr int kErrorCodeCount = 42;
 
 // Which of the three text fields a case carries.
 struct ErrorShape {
@@ -64,9 +72,21 @@ struct ErrorShape {
   bool has_file_name;
   bool has_detail;
 };
-const ErrorShape& shape_of(ErrorCode code);
 
-// The texts a case may carry; fields the case does not have must stay empty.
+inline constexpr std::array kErrorShapes{
+#define VARAZA_ERROR_SHAPE(code, path, file_name, detail) ErrorShape{#code, path, file_name, detail},
+    VARAZA_ERROR_CASES(VARAZA_ERROR_SHAPE)
+#undef VARAZA_ERROR_SHAPE
+};
+inline constexpr int kErrorCodeCount = static_cast<int>(kErrorShapes.size());
+
+constexpr const ErrorShape& shape_of(ErrorCode code) {
+  return kErrorShapes[static_cast<std::size_t>(code)];
+}
+
+
+// The texts a case may carry. A field the case does not carry must stay empty: the
+// constructor stops the process on one that is not (a fault of the caller's code).
 struct ErrorFields {
   std::string path;
   std::string file_name;

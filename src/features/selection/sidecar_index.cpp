@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "selection/unicode_text.hpp"
 #include "text/file_name.hpp"
 #include "text/lower_case.hpp"
 #include "text/utf8.hpp"
+#include "text/white_space.hpp"
 
 namespace varaza::selection {
 namespace {

@@ -48,6 +48,25 @@ TEST(AppErrorTest, EveryCaseHasItsShapeInDeclaredOrder) {
   }
 }
 
+// Only the shapes' own fields: checked in every build, the tests' included.
+TEST(AppErrorDeathTest, ACaseGivenAFieldItDoesNotCarryStopsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    ErrorCode code;
+    ErrorFields fields;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ErrorCode::notADirectory, {.detail = "d"}, "AppError notADirectory cannot carry detail"},
+      {ErrorCode::unauthorized, {.path = "p"}, "AppError unauthorized cannot carry path"},
+      {ErrorCode::copyFailed, {.path = "p", .file_name = "f"}, "AppError copyFailed cannot carry path"},
+      {ErrorCode::logoEmpty, {.file_name = "f"}, "AppError logoEmpty cannot carry fileName"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH({ AppError error(c.code, c.fields); }, c.message);
+  }
+}
+
 TEST(AppErrorTest, ErrorMemberForProgressRecords) {
   std::string out = "{\"status\":\"fileFailed\"";
   AppError::with_file(ErrorCode::destinationFileExists, "a").append_error_member(out, true);

@@ -8,6 +8,7 @@
 
 #include "text/lower_case.hpp"
 #include "text/utf8.hpp"
+#include "text/white_space.hpp"
 
 namespace varaza {
 namespace {
@@ -94,6 +95,23 @@ TEST(LowerCase, IgnoresATurkishProcessLocale) {
     GTEST_SKIP() << "no tr_TR.UTF-8 locale on this machine (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
   }
   for (const auto& c : kUnicodeCases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
+}
+
+TEST(TrimWhiteSpace, DropsUnicodeWhiteSpaceAtBothEndsOnly) {
+  struct Case {
+    std::string typed;
+    std::string trimmed;
+  };
+  const Case cases[] = {
+      {" \t xmp\n", "xmp"},
+      {"\u00A0xmp\u3000", "xmp"},             // no-break and ideographic spaces
+      {"\u2028\u2009raw\u202F\u205F", "raw"},  // line separator, thin and narrow spaces
+      {"a b", "a b"},                          // inner white space stays
+      {"\u200Bxmp", "\u200Bxmp"},              // a zero-width space is not white space
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.typed), c.trimmed) << c.typed;
 }
 
 }  // namespace
