@@ -19,8 +19,11 @@
 
 #include "imaging/decode.hpp"
 #include "imaging/read_file.hpp"
+#include "publish/encode_jpeg.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
+#include "watermark/apply_watermark.hpp"
+#include "watermark/resize_to_fit.hpp"
 
 namespace {
 
@@ -175,6 +178,23 @@ int main(int argc, char** argv) {
   }
   const double pipeline_ms = median(pipeline_times);
   const double floor_ms = median(floor_times);
+
+  // The stages one after another, each timed on its own (the pipeline overlaps some).
+  std::vector<double> decode_times, watermark_times, photo_times, thumbnail_times;
+  auto source = imaging::ByteSource::open(path);
+  for (int i = 0; i < runs; ++i) {
+    RgbaImage fitted;
+    decode_times.push_back(elapsed_ms([&] {
+      fitted = std::move(imaging::decode_fitted(imaging::ImageFormat::jpeg, *source, kMaxDimension)->image);
+    }));
+    RgbaImage watermarked;
+    watermark_times.push_back(elapsed_ms([&] { watermarked = std::move(*apply_watermark(std::move(fitted), preset, {})); }));
+    photo_times.push_back(elapsed_ms([&] { (void)encode_jpeg(watermarked, path.text()); }));
+    thumbnail_times.push_back(elapsed_ms([&] { (void)encode_jpeg(resize_to_fit(watermarked, kThumbnailSize), path.text()); }));
+  }
+  std::printf("stages (medians): decode and fit %.1f ms, watermark %.1f ms, photo JPEG %.1f ms, "
+              "thumbnail %.1f ms\n",
+              median(decode_times), median(watermark_times), median(photo_times), median(thumbnail_times));
 
   const double decoded_rgba = 4.0 * kWidth * kHeight;
   std::printf("outputs: %u x %u photo (%zu bytes), %u x %u thumbnail (%zu bytes)\n", photo.width,
