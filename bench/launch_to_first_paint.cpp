@@ -1,10 +1,11 @@
 // Launch to first paint of the application's window, seen from outside the process: the
 // X server tells when the window is mapped and when the page's pixels arrive in it.
 //
-//   launch_to_first_paint [--runs N] APP
+//   launch_to_first_paint [--runs N] APP [APP...]
 //
 // Needs DISPLAY (bench/launch_to_first_paint.sh provides a private one). Every run starts
-// APP afresh and ends it once the page has painted; the first run meets empty caches.
+// each APP afresh, in turn, and ends it once its page has painted; the first run meets
+// empty caches. With several APPs their medians are set side by side.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -57,18 +58,14 @@ std::optional<Window> find_window(Display* display, const char* title) {
   return found;
 }
 
-// The page's background (#f6f7f9) and its heading's colour (#1f2430) are what tell a
-// painted page from a window that shows nothing yet (black, white or the theme's grey).
-constexpr unsigned long kPageBackground = 0xF6F7F9;
-constexpr unsigned long kPageText = 0x1F2430;
-
+// A window that shows nothing yet is one plain colour (black, white or the theme's grey);
+// a page has painted once its text stands out from its background.
 struct Frame {
   bool grabbed = false;
-  bool blank = false;         // one colour everywhere: nothing of the page yet
-  long background_pixels = 0;
-  long text_pixels = 0;
+  bool blank = false;  // one colour everywhere: nothing of the page yet
+  long other_pixels = 0;  // pixels not of the top-left pixel's colour
   unsigned long first_colour = 0;
-  bool painted() const { return background_pixels > 30000 && text_pixels > 100; }
+  bool painted() const { return other_pixels > 100; }
 };
 
 Frame grab(Display* display, Window window) {
@@ -81,9 +78,10 @@ Frame grab(Display* display, Window window) {
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
-      if (pixel != first) frame.blank = false;
-      if (pixel == kPageBackground) ++frame.background_pixels;
-      if (pixel == kPageText) ++frame.text_pixels;
+      if (pixel != first) {
+        frame.blank = false;
+        ++frame.other_pixels;
+      }
     }
   }
   frame.first_colour = first;
@@ -147,13 +145,13 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int runs = 7;
-  const char* app = nullptr;
+  std::vector<const char*> apps;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else app = argv[i];
+    else apps.push_back(argv[i]);
   }
-  if (!app || runs < 1) {
-    std::fprintf(stderr, "usage: launch_to_first_paint [--runs N] APP\n");
+  if (apps.empty() || runs < 1) {
+    std::fprintf(stderr, "usage: launch_to_first_paint [--runs N] APP [APP...]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -163,30 +161,40 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(ignore_x_errors);  // a window may vanish between two requests
 
-  std::vector<double> mapped, painted;
+  std::vector<std::vector<double>> mapped(apps.size()), painted(apps.size()), blank(apps.size());
   for (int i = 0; i < runs; ++i) {
-    const auto run = measure(display, app);
-    if (!run) {
-      std::fprintf(stderr, "run %d: the window never painted\n", i + 1);
-      return 1;
+    for (std::size_t a = 0; a < apps.size(); ++a) {
+      const auto run = measure(display, apps[a]);
+      if (!run) {
+        std::fprintf(stderr, "%s, run %d: the window never painted\n", apps[a], i + 1);
+        return 1;
+      }
+      std::string colours;
+      for (unsigned long colour : run->blank_colours) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " #%06lx", colour);
+        colours += hex;
+      }
+      std::printf("%s run %d%s: window shown %.0f ms, page painted %.0f ms, blank for %.0f ms%s\n",
+                  apps[a], i + 1, i == 0 ? " (cold)" : "", run->mapped_ms, run->painted_ms,
+                  run->blank_ms, colours.empty() ? "" : (" in" + colours).c_str());
+      if (i > 0 || runs == 1) {
+        mapped[a].push_back(run->mapped_ms);
+        painted[a].push_back(run->painted_ms);
+        blank[a].push_back(run->blank_ms);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    std::string colours;
-    for (unsigned long colour : run->blank_colours) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, " #%06lx", colour);
-      colours += hex;
-    }
-    std::printf("run %d%s: window shown %.0f ms, page painted %.0f ms, blank for %.0f ms%s\n",
-                i + 1, i == 0 ? " (cold)" : "", run->mapped_ms, run->painted_ms, run->blank_ms,
-                colours.empty() ? "" : (" in" + colours).c_str());
-    if (i > 0 || runs == 1) {
-      mapped.push_back(run->mapped_ms);
-      painted.push_back(run->painted_ms);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  std::printf("median of warm runs: window shown %.0f ms, page painted %.0f ms\n", median(mapped),
-              median(painted));
+  for (std::size_t a = 0; a < apps.size(); ++a) {
+    std::printf("median of warm runs, %s: window shown %.0f ms, page painted %.0f ms, blank %.0f ms",
+                apps[a], median(mapped[a]), median(painted[a]), median(blank[a]));
+    if (a > 0) {
+      std::printf(" (%+.0f %% painted against the first)",
+                  100.0 * (median(painted[a]) / median(painted[0]) - 1.0));
+    }
+    std::printf("\n");
+  }
   XCloseDisplay(display);
   return 0;
 }

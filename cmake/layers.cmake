@@ -8,7 +8,7 @@ set(VARAZA_MODULES
   result text json error
   runtime
   http_client
-  imaging face watermark listing publish account gallery selection
+  imaging face watermark listing publish account gallery selection secret_store
   commands
   shell
   app harness)

@@ -17,8 +17,12 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
+    // Every file is its own entry of the application's asset table: nothing is inlined
+    // into the script as a data: address.
+    assetsInlineLimit: 0,
   },
-  server: { fs: { allow: ['..'] } },
+  // The development build of the application loads the page from here.
+  server: { host: '127.0.0.1', port: 1420, strictPort: true, fs: { allow: ['..'] } },
   test: {
     environment: 'jsdom',
     dir: '../tests/ui',

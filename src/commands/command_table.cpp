@@ -7,12 +7,24 @@
 #include "listing/image_listing.hpp"
 #include "gallery/gallery_list.hpp"
 #include "publish/publish_gallery.hpp"
+#include "secret_store/secret_store.hpp"
 #include "selection/download_command.hpp"
 #include "selection/export_command.hpp"
 #include "selection/lists.hpp"
 #include "selection/precheck.hpp"
 
 namespace varaza {
+namespace {
+
+// A command whose body answers its Reply itself, later and from a thread of its own.
+template <class Args, auto Body>
+void run_answering(CommandCall& call) {
+  auto args = read_arguments<Args>(call.name, call.args_json);
+  if (!args) return call.reply.reject_text(args.error());
+  Body(std::move(*args), std::move(call.reply));
+}
+
+}  // namespace
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
@@ -48,6 +60,11 @@ std::span<const CommandEntry> command_table() {
        &run_command<selection::PrecheckExportArgs, &selection::precheck_export_conflicts>},
       {"precheck_annotation_conflicts", CommandMode::immediate,
        &run_command<selection::PrecheckAnnotationArgs, &selection::precheck_annotation_conflicts>},
+      // The API key's place in the desktop's secret store; both answer from the store's thread.
+      {"read_api_key", CommandMode::immediate,
+       &run_answering<secret_store::ReadApiKeyArgs, &secret_store::read_api_key>},
+      {"store_api_key", CommandMode::immediate,
+       &run_answering<secret_store::StoreApiKeyArgs, &secret_store::store_api_key>},
   };
   return table;
 }

@@ -10,12 +10,15 @@ class AppPlugin final : public Plugin {
   void initialise(PluginHost& host) override { identity_ = &host.context.identity; }
 
   bool handle(std::string_view command, CommandCall& call) override {
-    const std::string* answer = command == "version"      ? &identity_->version
-                                : command == "name"       ? &identity_->product_name
-                                : command == "identifier" ? &identity_->identifier
-                                                          : nullptr;
-    if (!answer) return false;
-    call.reply.resolve(json::to_text(*answer));
+    if (command == "version") {
+      call.reply.resolve(json::to_text(identity_->version.text()));
+    } else if (command == "name") {
+      call.reply.resolve(json::to_text(identity_->product_name));
+    } else if (command == "identifier") {
+      call.reply.resolve(json::to_text(identity_->identifier));
+    } else {
+      return false;
+    }
     return true;
   }
 

@@ -1,9 +1,12 @@
 // The command channel: the page posts {cmd, args} to a script-message handler with reply
 // and awaits the answer, an envelope {"ok": value} or {"err": value}.
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <utility>
 
 #include "commands/dispatcher.hpp"
+#include "shell/access.hpp"
 #include "shell/host.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
@@ -78,10 +81,14 @@ std::optional<Message> read_message(JSCValue* message) {
 
 // Navigation away from the page's origin is refused, so the shown address tells whether
 // the caller is one of the application's own pages.
-bool from_own_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  const std::string own = std::string(kPageOrigin) + "/";
-  return uri && std::string_view(uri).starts_with(own);
+bool from_own_page(const ShellState& state) {
+  const char* uri = webkit_web_view_get_uri(state.view);
+  return uri && state.is_own_page(uri);
+}
+
+// The one window and its one view share the window's label.
+Caller caller_of(const ShellState& state) {
+  return {from_own_page(state), state.context.window.label, state.context.window.label};
 }
 
 gboolean on_command_message(WebKitUserContentManager*, JSCValue* message,
@@ -91,12 +98,20 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* message,
   auto call = read_message(message);
   if (!call) {
     reply.reject_text("a command call needs a command name");
-  } else if (!from_own_page(state.view)) {
-    reply.reject_text("Command " + call->name + " not allowed by ACL");
+  } else if (auto refused = refusal(state.context.access, call->name, caller_of(state))) {
+    reply.reject_text(*refused);
   } else {
     state.route({std::move(call->name), std::move(call->args_json), std::move(reply), state.app});
   }
   return TRUE;
+}
+
+// The arguments with `serverUrl`, where they carry one, replaced by `url`.
+std::string with_server_url(const std::string& args_json, const std::string& url) {
+  auto args = nlohmann::json::parse(args_json, nullptr, false);
+  if (!args.is_object() || !args.contains("serverUrl")) return args_json;
+  args["serverUrl"] = url;
+  return args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -114,8 +129,8 @@ void ShellState::route(CommandCall call) {
   constexpr std::string_view plugin_prefix = "plugin:";
   const std::string_view key = call.name;
   if (key.starts_with(plugin_prefix)) {
-    // "plugin:<plugin>|<command>"; an access check for plug-in commands belongs here.
-    // Copies: a plug-in may move the call away while it handles it.
+    // "plugin:<plugin>|<command>", granted by the access check already. Copies: a plug-in
+    // may move the call away while it handles it.
     const std::string rest(key.substr(plugin_prefix.size()));
     const std::size_t bar = rest.find('|');
     if (bar != std::string::npos) {
@@ -125,8 +140,12 @@ void ShellState::route(CommandCall call) {
         if (plugin->name() == plugin_name && plugin->handle(command, call)) return;
       }
     }
-  } else if (handler(call) || dispatch_with(shell_profile().extra_commands, call)) {
+    call.reply.reject_text(call.name + " is not supported");
     return;
+  } else {
+    const std::string& service_url = shell_profile().service_url_override;
+    if (!service_url.empty()) call.args_json = with_server_url(call.args_json, service_url);
+    if (handler(call) || dispatch_with(shell_profile().extra_commands, call)) return;
   }
   call.reply.reject_text(command_not_found_text(call.name));
 }

@@ -37,6 +37,10 @@ class ShellState : public PluginHost {
   AppHandle app;  // handed to every command: events emitted through it reach the page
   GObjectPtr<WebKitWebContext> web_context;
   guint show_deadline = 0;  // the timer that shows the window if its page never arrives
+  std::string page_origin;  // the embedded page's, or the development server's
+
+  // Whether `uri` is one of the application's own pages.
+  bool is_own_page(std::string_view uri) const;
 
   // Delivers one call from the page: a plug-in command to its plug-in, any other name to
   // the handler; whatever nobody handles is answered with the not-found text.
@@ -46,8 +50,10 @@ class ShellState : public PluginHost {
 // The command channel: calls from the page's `window.webkit.messageHandlers.varaza`.
 void connect_command_channel(ShellState& state);
 
-// The shell's own plug-ins: "app" (identity) and "event" (listen, unlisten).
+// The shell's own plug-ins: "app" (identity), "event" (listen, unlisten) and "window"
+// (read-only facts about the window).
 std::unique_ptr<Plugin> app_plugin();
 std::unique_ptr<Plugin> event_plugin();
+std::unique_ptr<Plugin> window_plugin();
 
 }  // namespace varaza::shell

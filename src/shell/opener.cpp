@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 
 #include "runtime/embedded.hpp"
+#include "shell/access.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin_command.hpp"
 
@@ -40,17 +41,25 @@ class OpenerPlugin final : public Plugin {
   std::string_view name() const override { return "opener"; }
 
   void initialise(PluginHost& host) override {
+    access_ = &host.context.access;
     // The embedded text ends with a NUL byte.
     host.add_page_script(reinterpret_cast<const char*>(opener_click_hook_bytes().data()));
   }
 
   bool handle(std::string_view command, CommandCall& call) override {
     if (command != "open_url") return false;
-    with_arguments<OpenUrlArgs>(call, [](OpenUrlArgs args, Reply& reply) {
-      open_with_default_handler(args.url, std::move(reply));
+    with_arguments<OpenUrlArgs>(call, [this](OpenUrlArgs args, Reply& reply) {
+      if (auto refused = url_refusal(*access_, name(), args.url)) {
+        reply.reject_text(*refused);
+      } else {
+        open_with_default_handler(args.url, std::move(reply));
+      }
     });
     return true;
   }
+
+ private:
+  const AccessList* access_ = nullptr;
 };
 
 }  // namespace

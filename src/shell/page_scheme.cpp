@@ -62,10 +62,8 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
                     [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; });
 }
 
-bool starts_with(std::span<const unsigned char> bytes, std::string_view magic) {
-  return bytes.size() >= magic.size() &&
-         std::equal(magic.begin(), magic.end(), bytes.begin(),
-                    [](char m, unsigned char b) { return static_cast<unsigned char>(m) == b; });
+bool starts_with(std::string_view bytes, std::string_view magic) {
+  return bytes.starts_with(magic);
 }
 
 void add_sources(ContentSecurityPolicy& policy, std::string_view directive,
@@ -86,13 +84,6 @@ void add_sources(ContentSecurityPolicy& policy, std::string_view directive,
 
 }  // namespace
 
-const AssetEntry* AssetTable::find(std::string_view key) const {
-  for (const AssetEntry& entry : entries) {
-    if (entry.key == key) return &entry;
-  }
-  return nullptr;
-}
-
 std::string percent_decode(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
@@ -108,14 +99,14 @@ std::string percent_decode(std::string_view text) {
   return replace_invalid_utf8(bytes);
 }
 
-std::string content_type_of(const AssetEntry& entry) {
+std::string content_type_of(std::string_view key, std::string_view bytes) {
   struct ByExtension {
     std::string_view suffix;
     std::string_view type;
   };
   static constexpr std::array<ByExtension, 17> by_extension{{
-      {".html", "text/html"},
-      {".htm", "text/html"},
+      {".html", "text/html; charset=utf-8"},
+      {".htm", "text/html; charset=utf-8"},
       {".js", "text/javascript"},
       {".mjs", "text/javascript"},
       {".css", "text/css"},
@@ -133,17 +124,16 @@ std::string content_type_of(const AssetEntry& entry) {
       {".wasm", "application/wasm"},
   }};
   // An SVG is text and reveals nothing reliable in its first bytes.
-  if (!ends_with_ignoring_case(entry.key, ".svg")) {
-    if (starts_with(entry.bytes, "\x89PNG\r\n\x1a\n")) return "image/png";
-    if (starts_with(entry.bytes, "\xFF\xD8\xFF")) return "image/jpeg";
-    if (starts_with(entry.bytes, "GIF8")) return "image/gif";
-    if (entry.bytes.size() >= 12 && starts_with(entry.bytes, "RIFF") &&
-        starts_with(entry.bytes.subspan(8), "WEBP")) {
+  if (!ends_with_ignoring_case(key, ".svg")) {
+    if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) return "image/png";
+    if (starts_with(bytes, "\xFF\xD8\xFF")) return "image/jpeg";
+    if (starts_with(bytes, "GIF8")) return "image/gif";
+    if (bytes.size() >= 12 && starts_with(bytes, "RIFF") && starts_with(bytes.substr(8), "WEBP")) {
       return "image/webp";
     }
   }
   for (const ByExtension& known : by_extension) {
-    if (ends_with_ignoring_case(entry.key, known.suffix)) return std::string(known.type);
+    if (ends_with_ignoring_case(key, known.suffix)) return std::string(known.type);
   }
   return "application/octet-stream";
 }
@@ -161,7 +151,7 @@ std::string policy_header(const ContentSecurityPolicy& configured, const AssetTa
   return text;
 }
 
-std::optional<PageAnswer> answer_page_request(const AppContext& context, std::string_view path) {
+const AssetEntry* resolve_page_path(const AssetTable& assets, std::string_view path) {
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = percent_decode(path);
   if (decoded.empty())
@@ -169,16 +159,22 @@ std::optional<PageAnswer> answer_page_request(const AppContext& context, std::st
   else if (decoded.front() == '/')
     decoded.erase(0, 1);
 
-  const AssetTable& assets = context.assets;
   const AssetEntry* entry = assets.find("/" + decoded);
   if (!entry) entry = assets.find("/" + decoded + ".html");
   if (!entry) entry = assets.find("/" + decoded + "/index.html");
   if (!entry) entry = assets.find("/index.html");  // the entry page stands in for any path
-  if (!entry) return std::nullopt;
+  return entry;
+}
 
-  PageAnswer answer{entry, content_type_of(*entry), std::nullopt};
+std::optional<PageAnswer> answer_page_request(const AppContext& context, std::string_view path) {
+  const AssetEntry* entry = resolve_page_path(context.assets, path);
+  if (!entry) return std::nullopt;
+  auto body = decompress(*entry);
+  if (!body) return std::nullopt;
+  PageAnswer answer{entry->key, std::move(*body), {}, std::nullopt};
+  answer.content_type = content_type_of(entry->key, answer.body);
   if (context.csp && entry->key.ends_with(".html")) {
-    answer.content_security_policy = policy_header(*context.csp, assets);
+    answer.content_security_policy = policy_header(*context.csp, context.assets);
   }
   return answer;
 }

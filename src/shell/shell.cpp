@@ -3,11 +3,13 @@
 #include <libsoup/soup.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "shell/appearance.hpp"
+#include "shell/desktop_languages.hpp"
 #include "shell/events.hpp"
 #include "shell/host.hpp"
 #include "shell/page_scheme.hpp"
@@ -15,25 +17,32 @@
 namespace varaza::shell {
 namespace {
 
-bool is_page_address(std::string_view uri) {
-  return uri.starts_with(std::string(kPageOrigin) + "/");
+
+std::optional<PageAnswer> extra_page(std::string_view path) {
+  for (const ExtraPage& page : shell_profile().extra_pages) {
+    if (page.key == path) return PageAnswer{page.key, std::string(page.html), "text/html; charset=utf-8", {}};
+  }
+  return std::nullopt;
 }
 
 void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   const auto& state = *static_cast<ShellState*>(data);
-  const auto answer =
-      answer_page_request(state.context, webkit_uri_scheme_request_get_path(request));
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto answer = extra_page(path);
+  if (!answer) answer = answer_page_request(state.context, path);
   if (!answer) {
     GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file"));
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
-  const auto bytes = answer->entry->bytes;
-  GBytes* body = g_bytes_new_static(bytes.data(), bytes.size());
+  const auto size = static_cast<gint64>(answer->body.size());
+  auto* owned = new std::string(std::move(answer->body));
+  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer text) { delete static_cast<std::string*>(text); },
+                                            owned);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
   g_bytes_unref(body);
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(bytes.size())));
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -51,7 +60,8 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
 // The page stays the application's own: no other address, no second window. A file
 // dropped on the view would otherwise navigate to it.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const auto& state = *static_cast<ShellState*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -60,7 +70,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!uri || !is_page_address(uri)) {
+    if (!uri || !state.is_own_page(uri)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }
@@ -108,9 +118,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   std::string short_name = identity.product_name;
   for (char& c : short_name) c = static_cast<char>(g_ascii_tolower(c));
   webkit_application_info_set_name(info, short_name.c_str());
-  unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_application_info_set_version(info, identity.version.major, identity.version.minor,
+                                      identity.version.patch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view",
@@ -153,6 +162,15 @@ GObjectPtr<WebKitWebContext> new_web_context(ShellState& state) {
   return context;
 }
 
+void set_window_icon(GtkWindow* window, std::span<const unsigned char> rgba) {
+  constexpr int size = kWindowIconSize;
+  if (rgba.size() != static_cast<std::size_t>(size * size * 4)) return;
+  // The pixels are the executable's own constant data: nothing to free.
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                      size, size, size * 4, nullptr, nullptr));
+  gtk_window_set_icon(window, icon.get());
+}
+
 void create_window(ShellState& state) {
   const WindowConfig& config = state.context.window;
   state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -160,6 +178,13 @@ void create_window(ShellState& state) {
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, config.width, config.height);
   gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_position(window, config.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  set_window_icon(window, state.context.window_icon);
   g_signal_connect(state.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   state.view = WEBKIT_WEB_VIEW(
@@ -169,9 +194,14 @@ void create_window(ShellState& state) {
   WebKitSettings* settings = webkit_web_view_get_settings(state.view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(
+      settings, shell_profile().page_console_to_stdout);
   // Dropped files are not the page's: the view takes no drops at all.
   gtk_drag_dest_unset(GTK_WIDGET(state.view));
-  g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(state.view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  // The page offers its own actions; the view's menu (reload, back) is none of them.
+  g_signal_connect(state.view, "context-menu", G_CALLBACK(+[](WebKitWebView*) { return TRUE; }),
+                   nullptr);
   g_signal_connect(state.view, "load-changed", G_CALLBACK(on_load_changed), &state);
   g_signal_connect(state.view, "load-failed", G_CALLBACK(on_load_failed), &state);
   g_signal_connect(state.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
@@ -182,6 +212,23 @@ void create_window(ShellState& state) {
 }
 
 bool default_handler(CommandCall&) { return false; }
+
+void hand_over_desktop_languages(ShellState& state) {
+  const auto languages = preferred_languages([](const char* name) { return g_getenv(name); });
+  if (languages.empty()) return;
+  std::vector<const char*> list;
+  for (const std::string& tag : languages) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(state.web_context.get(), list.data());
+  state.add_page_script(languages_page_script(languages).c_str());
+}
+
+// "scheme://host[:port]" of an address, without its path.
+std::string origin_of(const std::string& url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return url;
+  return url.substr(0, url.find('/', scheme_end + 3));
+}
 
 }  // namespace
 
@@ -221,10 +268,13 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   state->handler = handler_;
   state->plugins.push_back(app_plugin());
   state->plugins.push_back(event_plugin());
+  state->plugins.push_back(window_plugin());
   for (auto& plugin : plugins_) state->plugins.push_back(std::move(plugin));
 
   state->web_context = new_web_context(*state);
   state->page_content.reset(webkit_user_content_manager_new());
+  hand_over_desktop_languages(*state);
+  follow_desktop_colour_scheme();
   connect_command_channel(*state);
   create_window(*state);
   state->events = std::make_shared<EventRouter>(state->view);
@@ -238,11 +288,20 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   state->app = event_sink(state->events);
   for (auto& plugin : state->plugins) plugin->initialise(*state);
 
-  const std::string entry = std::string(kPageOrigin) + "/" + state->context.window.url;
+  state->page_origin = state->context.dev_server_url ? origin_of(*state->context.dev_server_url)
+                                                     : std::string(kPageOrigin);
+  const std::string_view entry_page = shell_profile().entry_page.empty()
+                                          ? std::string_view(state->context.window.url)
+                                          : shell_profile().entry_page;
+  const std::string entry = state->page_origin + "/" + std::string(entry_page);
   webkit_web_view_load_uri(state->view, entry.c_str());
   gtk_widget_show(GTK_WIDGET(state->view));
   state->show_deadline = g_timeout_add_seconds(kLatestShowSeconds, on_show_deadline, state.get());
   return Shell(std::move(state));
+}
+
+bool ShellState::is_own_page(std::string_view uri) const {
+  return uri.starts_with(page_origin + "/");
 }
 
 ShellState::~ShellState() {

@@ -38,11 +38,22 @@ std::unique_ptr<Plugin> dialog_plugin();
 // does not know (the shell then answers with its not-found text).
 using CommandHandler = bool (*)(CommandCall&);
 
+// A page of a test host, served as it is beside the application's own files.
+struct ExtraPage {
+  std::string_view key;  // "/<path>", matched exactly before the asset table
+  std::string_view html;
+};
+
 // What tells a test host from the application. It is chosen when an executable is linked,
 // never at run time: each executable defines shell_profile() once.
 struct ShellProfile {
   bool automation_allowed = false;               // WebDriver may drive the window
+  bool page_console_to_stdout = false;           // the page's console messages, for tests
   std::span<const CommandEntry> extra_commands;  // reached after the handler declines
+  std::span<const ExtraPage> extra_pages;
+  std::string_view entry_page;  // when set, opened instead of the configured entry page
+  // When set, every command's `serverUrl` argument is replaced by this address.
+  std::string service_url_override;
 };
 const ShellProfile& shell_profile();
 

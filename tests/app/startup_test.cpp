@@ -34,12 +34,12 @@ shell::AppContext faulting_build() { throw std::runtime_error("broken configurat
 
 shell::AppContext good_build() {
   shell::AppContext context;
-  context.identity.version = "1.3.0";
+  context.identity.version = {1, 3, 0};
   return context;
 }
 
 TEST(ContextThread, HandsTheContextBack) {
-  EXPECT_EQ(build_context(&good_build).identity.version, "1.3.0");
+  EXPECT_EQ(build_context(&good_build).identity.version.text(), "1.3.0");
 }
 
 TEST(ContextThreadDeathTest, AFaultWhileBuildingIsFatal) {

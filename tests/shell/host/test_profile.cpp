@@ -1,5 +1,6 @@
 // The WebDriver test host: the application's own code with automation allowed and a few
 // commands that exist only here, for what the application's commands cannot show.
+#include <cstdlib>
 #include <string>
 
 #include "commands/command.hpp"
@@ -36,12 +37,28 @@ const CommandEntry test_commands[] = {
     {"test_forget_to_answer", CommandMode::task, &forget_to_answer},
 };
 
+// A page with no script of its own, for tests that speak to the shell themselves.
+const shell::ExtraPage test_pages[] = {
+    {"/test/blank.html", "<!doctype html><html><head><title>blank</title></head><body></body></html>"},
+};
+
+std::string test_service_url() {
+  const char* url = std::getenv("VARAZA_TEST_SERVICE_URL");
+  return url ? url : "";
+}
+
 }  // namespace
 
 namespace shell {
 
+// VARAZA_TEST_SERVICE_URL=http://127.0.0.1:<port> sends every service command to a fake
+// service; the application itself never reads it.
 const ShellProfile& shell_profile() {
-  static const ShellProfile profile{.automation_allowed = true, .extra_commands = test_commands};
+  static const ShellProfile profile{.automation_allowed = true,
+                                    .page_console_to_stdout = true,
+                                    .extra_commands = test_commands,
+                                    .extra_pages = test_pages,
+                                    .service_url_override = test_service_url()};
   return profile;
 }
 

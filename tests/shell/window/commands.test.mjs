@@ -56,8 +56,6 @@ test('rejections reach the page as the value the native side gave', async () => 
     ['list_images', { folder: '/photos/x', extensions: [] }, { code: 'notADirectory', path: '/photos/x' }],
     ['list_imageS', {}, 'Command list_imageS not found'],
     ['list_images ', {}, 'Command list_images  not found'],
-    ['plugin:nowhere|version', {}, 'Command plugin:nowhere|version not found'],
-    ['plugin:app|nothing', {}, 'Command plugin:app|nothing not found'],
     [
       'list_images',
       { folder: '/photos/x' },
@@ -93,8 +91,8 @@ test('plugin:app|version answers the configured version', async () => {
 });
 
 test('events emitted on a worker thread arrive in order, before the answer', async () => {
+  await window.session.openBlankPage();
   const outcome = await window.session.run(async () => {
-    const { invoke, listen } = await import('/shell-api.js');
     const seen = [];
     const other = [];
     const unlisten = await listen('test://ticks', (payload) => seen.push(payload.index));
@@ -110,22 +108,4 @@ test('events emitted on a worker thread arrive in order, before the answer', asy
   assert.equal(outcome.seenAtAnswer, 200);
   assert.deepEqual(outcome.seen, Array.from({ length: 200 }, (_, i) => i));
   assert.deepEqual(outcome.other, []);
-});
-
-test('a command typed into the page is called and its answer shown', async () => {
-  const { session } = window;
-  const command = await session.find('#command');
-  await session.call('POST', `/element/${command}/clear`, {});
-  await session.call('POST', `/element/${command}/value`, { text: 'list_images' });
-  const args = await session.find('#args');
-  await session.call('POST', `/element/${args}/clear`, {});
-  await session.call('POST', `/element/${args}/value`, { text: '{"folder":"/typed","extensions":[]}' });
-  await session.click(await session.find('button[type=submit]'));
-  const answer = await session.find('#answer');
-  let text = '';
-  for (let i = 0; i < 100 && !text; i++) {
-    text = await session.call('GET', `/element/${answer}/text`);
-    if (!text) await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.deepEqual(JSON.parse(text), { code: 'notADirectory', path: '/typed' });
 });

@@ -22,9 +22,8 @@ after(async () => {
 // Opens the dialog from the page without waiting for it; the answer lands in a global.
 function openFromPage(options) {
   return window.session.run(async (options) => {
-    const { openDialog } = await import('/shell-api.js');
     window.dialogAnswer = undefined;
-    openDialog(options).then(
+    invoke('plugin:dialog|open', { options }).then(
       (ok) => (window.dialogAnswer = { ok }),
       (err) => (window.dialogAnswer = { err }),
     );

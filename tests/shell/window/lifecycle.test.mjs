@@ -1,62 +1,16 @@
 // Start-up and the end of the process, seen from outside: the exit status, what the
 // process leaves on standard error, and what it keeps between runs.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { promisify } from 'node:util';
 
-import {
-  Driver,
-  buildDir,
-  eventually,
-  freePort,
-  hostBinary,
-  openWindow,
-  removeFolders,
-  sleep,
-  userEnvironment,
-  userFolders,
-} from './webdriver.mjs';
+import { endedWithin, start, startHostWithSession } from './host-process.mjs';
+import { buildDir, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
-
-function start(binary, env) {
-  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  child.stderrText = '';
-  child.stderr.on('data', (chunk) => (child.stderrText += chunk));
-  child.stdout.resume();
-  child.ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
-  return child;
-}
-
-async function endedWithin(child, ms) {
-  const outcome = await Promise.race([child.ended, sleep(ms).then(() => null)]);
-  if (!outcome) child.kill('SIGKILL');
-  return outcome;
-}
-
-// Starts the host itself (not through the driver, so that its exit status can be seen) and
-// attaches a session once its page is up.
-async function startHostWithSession(t) {
-  const folders = userFolders();
-  const env = userEnvironment(folders);
-  const inspector = `127.0.0.1:${await freePort()}`;
-  const app = start(hostBinary, { ...env, WEBKIT_INSPECTOR_SERVER: inspector });
-  t.after(() => app.kill('SIGKILL'));
-  const driver = await Driver.start({ env, args: [`--target=${inspector}`] });
-  t.after(() => driver.stop());
-  t.after(() => removeFolders(folders));
-
-  const session = await eventually(
-    () => driver.newSession({}).catch(() => null),
-    15000,
-    'a session on the running host',
-  );
-  await eventually(() => session.run(() => !!window.__varazaShell), 10000, 'the page');
-  return { app, session };
-}
 
 test('closing the only window ends the main loop and the process', async (t) => {
   const { app, session } = await startHostWithSession(t);
@@ -68,8 +22,8 @@ test('closing the only window ends the main loop and the process', async (t) => 
 test('closing the window from the desktop while events flow ends the process cleanly', async (t) => {
   const { app, session } = await startHostWithSession(t);
   // Events still queued on the main loop when the window goes must not reach its view.
+  await session.openBlankPage();
   await session.run(async () => {
-    const { invoke, listen } = await import('/shell-api.js');
     await listen('test://ticks', () => {});
     invoke('test_emit_from_worker', { event: 'test://ticks', count: 100000 });
   });

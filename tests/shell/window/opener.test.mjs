@@ -94,7 +94,19 @@ test('links open in the default handler exactly when the rules say so', async ()
   assert.equal(await session.run(() => document.querySelectorAll('a').length), cases.length);
 });
 
-test('open_url reports an address nothing can open', async () => {
-  const answer = await window.session.invoke('plugin:opener|open_url', { url: 'nohandler-scheme:x' });
-  assert.match(answer.err, /^failed to open the address: /);
+test('open_url opens exactly the addresses of the four patterns, case-sensitively', async () => {
+  const before = opened().length;
+  const cases = [
+    ['https://example.invalid/scope', { ok: null }],
+    ['mailto:client@example.invalid', { ok: null }],
+    ['file:///etc/hostname', { err: 'Not allowed to open url file:///etc/hostname' }],
+    ['HTTPS://EXAMPLE.INVALID/', { err: 'Not allowed to open url HTTPS://EXAMPLE.INVALID/' }],
+    ['javascript:alert(1)', { err: 'Not allowed to open url javascript:alert(1)' }],
+  ];
+  for (const [url, answer] of cases) {
+    assert.deepEqual(await window.session.invoke('plugin:opener|open_url', { url }), answer, url);
+  }
+  await eventually(() => opened().length >= before + 2, 10000, 'the fake browser');
+  await sleep(300);
+  assert.deepEqual(opened().slice(before), ['https://example.invalid/scope', 'mailto:client@example.invalid']);
 });

@@ -4,11 +4,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 
-import { openWindow, sleep } from './webdriver.mjs';
-
-const policy =
-  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; " +
-  "script-src 'self'; connect-src 'self'";
+import { eventually, openWindow, sleep } from './webdriver.mjs';
 
 let window;
 before(async () => {
@@ -18,14 +14,23 @@ after(async () => {
   await window?.close();
 });
 
+test('the built page loads with no console error and no policy violation', async () => {
+  const { session, driver } = window;
+  await eventually(() => session.run(() => document.getElementById('root')?.childElementCount > 0),
+    10000, 'the page to draw');
+  assert.doesNotMatch(driver.output, /CONSOLE (JS|SECURITY|NETWORK)? ?ERROR|Refused to/);
+  assert.equal(await session.run(() => document.title), 'Varaza');
+});
+
 test('page files are answered with their type, and HTML with the policy', async () => {
   const answers = await window.session.run(async () => {
     const entry = await (await fetch('/index.html')).text();
+    const script = entry.match(/<script type="module" crossorigin src="([^"]+)"/)[1];
     const ask = async (path) => {
       const response = await fetch(path);
       const body = await response.text();
       return {
-        path,
+        path: path.replace(script, '<script>').replace(script.replace('.js', '%2Ejs'), '<script>%2E'),
         status: response.status,
         type: response.headers.get('content-type'),
         policy: response.headers.get('content-security-policy'),
@@ -33,24 +38,36 @@ test('page files are answered with their type, and HTML with the policy', async 
       };
     };
     return Promise.all(
-      ['/index.html', '/', '/index', '/nowhere/at/all', '/app.js', '/app.js/', '/app%2Ejs',
-        '/style.css', '/shell-api.js'].map(ask),
+      ['/index.html', '/', '/index', '/nowhere/at/all', '/assets', script, script + '/',
+        script.replace('.js', '%2Ejs'), '/favicon.png', '/licenses-block.html'].map(ask),
     );
   });
-  const html = { status: 200, type: 'text/html', policy, isEntry: true };
+  const scriptHash = answers[0].policy.match(/'sha256-[A-Za-z0-9+/=]+'/)?.[0];
+  assert.ok(scriptHash, answers[0].policy);
+  const policy =
+    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; " +
+    `script-src 'self' ${scriptHash}; connect-src 'self'`;
+  const html = { status: 200, type: 'text/html; charset=utf-8', policy, isEntry: true };
   const script = { status: 200, type: 'text/javascript', policy: null, isEntry: false };
   const expected = {
     '/index.html': html,
     '/': html,
     '/index': html,
     '/nowhere/at/all': html,
-    '/app.js': script,
-    '/app.js/': script,
-    '/app%2Ejs': script,
-    '/style.css': { status: 200, type: 'text/css', policy: null, isEntry: false },
-    '/shell-api.js': script,
+    '/assets': html,
+    '<script>': script,
+    '<script>/': script,
+    '<script>%2E': script,
+    '/favicon.png': { status: 200, type: 'image/png', policy: null, isEntry: false },
   };
-  for (const { path, ...answer } of answers) assert.deepEqual(answer, expected[path], path);
+  for (const { path, ...answer } of answers) {
+    if (path === '/licenses-block.html') {
+      // The licences fragment, fetched by the page, is HTML under the same policy.
+      assert.deepEqual([answer.status, answer.type, answer.policy], [200, html.type, policy], path);
+    } else {
+      assert.deepEqual(answer, expected[path], path);
+    }
+  }
 });
 
 test('the policy blocks an inline script', async () => {

@@ -86,6 +86,37 @@ export function userEnvironment(folders) {
 
 class WebDriverError extends Error {}
 
+// What every page script of the tests gets: the shell's command envelope spoken directly,
+// independent of any file of the page, and event listening for pages without a shell
+// module of their own (the blank test page).
+const pageShellClient = `
+  const invoke = async (name, args = {}) => {
+    const answer = await window.webkit.messageHandlers.varaza.postMessage({ cmd: name, args });
+    if (answer !== null && typeof answer === 'object') {
+      if ('ok' in answer) return answer.ok;
+      if ('err' in answer) throw answer.err;
+    }
+    throw new Error('command ' + name + ' came back without an answer');
+  };
+  const listen = async (name, handler) => {
+    if (!window.__testListeners) {
+      if (window.__varazaShell) throw new Error('listen needs the blank test page');
+      const listeners = (window.__testListeners = new Map());
+      window.__varazaShell = {
+        deliver(event, ids, payload) {
+          for (const id of ids) listeners.get(id)?.(payload);
+        },
+      };
+    }
+    const id = window.__testListeners.size + 1;
+    window.__testListeners.set(id, handler);
+    const eventId = await invoke('plugin:event|listen', { event: name, target: { kind: 'Any' }, handler: id });
+    return () => {
+      window.__testListeners.delete(id);
+      invoke('plugin:event|unlisten', { event: name, eventId }).catch(() => {});
+    };
+  };`;
+
 async function request(base, method, route, body) {
   const started = Date.now();
   const response = await fetch(base + route, {
@@ -156,9 +187,11 @@ export class Session {
     return request(this.driver.base, method, `/session/${this.id}${route}`, body);
   }
 
-  // Runs `fn(...args)` in the page; an async function's result is awaited there.
+  // Runs `fn(...args)` in the page; an async function's result is awaited there. `fn` may
+  // use `invoke(name, args)` and, on the blank test page, `listen(name, handler)`.
   run(fn, ...args) {
-    const script = `const done = arguments[arguments.length - 1];
+    const script = `${pageShellClient}
+      const done = arguments[arguments.length - 1];
       Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1)))
         .then((value) => done({ value }), (error) => done({ error: String(error?.stack ?? error) }));`;
     return this.call('POST', '/execute/async', { script, args }).then((outcome) => {
@@ -167,16 +200,19 @@ export class Session {
     });
   }
 
-  // Calls a command through the page-side shell module; answers {ok} or {err}.
+  // Calls a command through the shell's message handler; answers {ok} or {err}.
   invoke(name, args) {
     return this.run(
-      async (name, args) => {
-        const { invoke } = await import('/shell-api.js');
-        return invoke(name, args).then((ok) => ({ ok }), (err) => ({ err }));
-      },
+      (name, args) => invoke(name, args).then((ok) => ({ ok }), (err) => ({ err })),
       name,
       args,
     );
+  }
+
+  // Replaces the application's page by the test host's blank page, where `listen` works.
+  async openBlankPage() {
+    await this.call('POST', '/url', { url: 'varaza://localhost/test/blank.html' });
+    await eventually(() => this.run(() => document.title === 'blank'), 10000, 'the blank page');
   }
 
   async find(css) {
@@ -238,9 +274,12 @@ export class Session {
 }
 
 // The usual road: a driver, a session on the test host with folders of its own.
-export async function openWindow({ folders = userFolders(), prepare } = {}) {
+// `env` adds to (or, with undefined values, removes from) the host's environment.
+export async function openWindow({ folders = userFolders(), prepare, env = {} } = {}) {
   if (prepare) prepare(folders);
-  const driver = await Driver.start({ env: userEnvironment(folders) });
+  const environment = { ...userEnvironment(folders), ...env };
+  for (const [name, value] of Object.entries(env)) if (value === undefined) delete environment[name];
+  const driver = await Driver.start({ env: environment });
   try {
     const session = await driver.newSession({
       alwaysMatch: {
@@ -249,7 +288,7 @@ export async function openWindow({ folders = userFolders(), prepare } = {}) {
       },
     });
     await eventually(
-      () => session.run(() => document.readyState === 'complete' && !!window.__varazaShell),
+      () => session.run(() => document.readyState === 'complete'),
       10000,
       'the page to load',
     );

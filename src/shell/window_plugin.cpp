@@ -1,0 +1,44 @@
+// "plugin:window|...": the read-only answers about the one window that cost nothing.
+#include <nlohmann/json.hpp>
+
+#include "shell/appearance.hpp"
+#include "shell/host.hpp"
+
+namespace varaza::shell {
+namespace {
+
+class WindowPlugin final : public Plugin {
+ public:
+  std::string_view name() const override { return "window"; }
+  void initialise(PluginHost& host) override { host_ = &host; }
+
+  bool handle(std::string_view command, CommandCall& call) override {
+    GtkWindow* window = GTK_WINDOW(host_->window);
+    const int scale = gtk_widget_get_scale_factor(host_->window);
+    if (command == "title") {
+      call.reply.resolve(nlohmann::json(gtk_window_get_title(window) ?: "").dump());
+    } else if (command == "inner_size") {
+      // Physical pixels, as the page's own devicePixelRatio would give them.
+      GtkAllocation inner;
+      gtk_widget_get_allocation(GTK_WIDGET(host_->view), &inner);
+      call.reply.resolve(
+          nlohmann::json{{"width", inner.width * scale}, {"height", inner.height * scale}}.dump());
+    } else if (command == "scale_factor") {
+      call.reply.resolve(nlohmann::json(static_cast<double>(scale)).dump());
+    } else if (command == "theme") {
+      call.reply.resolve(nlohmann::json(prefers_dark() ? "dark" : "light").dump());
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  PluginHost* host_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> window_plugin() { return std::make_unique<WindowPlugin>(); }
+
+}  // namespace varaza::shell
