@@ -1,6 +1,7 @@
-// varaza-bench-pipeline [RUNS]: process_and_encode on a generated 6000 x 4000 photo-like
-// JPEG (quality 92, 4:2:0) against the libjpeg-turbo floor for the same job: decoding that
-// file and encoding a 2048-pixel and a 480-pixel JPEG. Also reports the pipeline's peak
+// varaza-bench-pipeline [RUNS] [MAX_DIMENSION]: process_and_encode on a generated 6000 x 4000
+// photo-like JPEG (quality 92, 4:2:0) against the libjpeg-turbo floor for the same job:
+// decoding that file and encoding the fitted photo (2048 pixels unless MAX_DIMENSION says
+// otherwise) and a 480-pixel JPEG. Also times each stage on its own and reports the pipeline's peak
 // memory. The last line holds both medians and their ratio.
 #include <unistd.h>
 
@@ -19,8 +20,11 @@
 
 #include "imaging/decode.hpp"
 #include "imaging/read_file.hpp"
+#include "publish/encode_jpeg.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
+#include "watermark/apply_watermark.hpp"
+#include "watermark/resize_to_fit.hpp"
 
 namespace {
 
@@ -29,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kWidth = 6000;
 constexpr std::uint32_t kHeight = 4000;
-constexpr std::uint32_t kMaxDimension = 2048;
+constexpr std::uint32_t kDefaultMaxDimension = 2048;
 
 // A deterministic hash in [0, 1) standing in for sensor noise and fine texture.
 float noise(std::uint32_t x, std::uint32_t y) {
@@ -130,6 +134,9 @@ RgbaImage decoded_jpeg(const std::vector<std::uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  // A fit of at most a third of the photo (900 here, say) lets the decoder work at a reduced scale.
+  const std::uint32_t max_dimension =
+      argc > 2 ? static_cast<std::uint32_t>(std::max(1, std::atoi(argv[2]))) : kDefaultMaxDimension;
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("varaza-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -139,7 +146,7 @@ int main(int argc, char** argv) {
               static_cast<std::uintmax_t>(std::filesystem::file_size(path.text())), runs);
 
   const WatermarkPreset preset{WatermarkContent{WatermarkText{"\xC2\xA9 Varaza Studio"}},
-                               {WatermarkPosition::bottomRight}, 0.5f, 0.3f, 0.03f, kMaxDimension};
+                               {WatermarkPosition::bottomRight}, 0.5f, 0.3f, 0.03f, max_dimension};
   EncodedPhoto encoded;
   const auto pipeline = [&] {
     auto result = process_and_encode(path, preset, {});
@@ -175,6 +182,23 @@ int main(int argc, char** argv) {
   }
   const double pipeline_ms = median(pipeline_times);
   const double floor_ms = median(floor_times);
+
+  // The stages one after another, each timed on its own (the pipeline overlaps some).
+  std::vector<double> decode_times, watermark_times, photo_times, thumbnail_times;
+  auto source = imaging::ByteSource::open(path);
+  for (int i = 0; i < runs; ++i) {
+    RgbaImage fitted;
+    decode_times.push_back(elapsed_ms([&] {
+      fitted = std::move(imaging::decode_fitted(imaging::ImageFormat::jpeg, *source, max_dimension)->image);
+    }));
+    RgbaImage watermarked;
+    watermark_times.push_back(elapsed_ms([&] { watermarked = std::move(*apply_watermark(std::move(fitted), preset, {})); }));
+    photo_times.push_back(elapsed_ms([&] { (void)encode_jpeg(watermarked, path.text()); }));
+    thumbnail_times.push_back(elapsed_ms([&] { (void)encode_jpeg(resize_to_fit(watermarked, kThumbnailSize), path.text()); }));
+  }
+  std::printf("stages (medians): decode and fit %.1f ms, watermark %.1f ms, photo JPEG %.1f ms, "
+              "thumbnail %.1f ms\n",
+              median(decode_times), median(watermark_times), median(photo_times), median(thumbnail_times));
 
   const double decoded_rgba = 4.0 * kWidth * kHeight;
   std::printf("outputs: %u x %u photo (%zu bytes), %u x %u thumbnail (%zu bytes)\n", photo.width,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "json/record.hpp"
 
@@ -19,12 +20,20 @@ class EventSink {
 // The application handle a command receives from the shell, never from the page.
 using AppHandle = std::shared_ptr<EventSink>;
 
+// A named event and the one record type it carries: emitting another record on it does
+// not compile.
+template <class Record>
+struct Event {
+  std::string_view name;
+};
+
 // Broadcasts `payload` as JSON. A failure to emit is ignored: the work goes on.
-template <class T>
-void emit(const AppHandle& app, std::string_view event, const T& payload) {
+template <class Record>
+void emit(const AppHandle& app, const Event<Record>& event,
+          const std::type_identity_t<Record>& payload) {
   if (!app) return;
   try {
-    app->deliver(event, json::to_text(payload));
+    app->deliver(event.name, json::to_text(payload));
   } catch (...) {
   }
 }

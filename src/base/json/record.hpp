@@ -31,6 +31,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "json/string_literal.hpp"
@@ -293,6 +294,27 @@ void write_tagged(std::string& out, std::string_view tag_key, std::string_view t
   write_members(out, value, false);
   out += '}';
 }
+
+// A union of records, each naming its own case in `static constexpr std::string_view
+// status`; written as {"status":"<case>", then the case's members}.
+template <class Case>
+concept StatusRecord = DeclaredRecord<Case> && requires {
+  { Case::status } -> std::convertible_to<std::string_view>;
+};
+
+template <StatusRecord... Cases>
+struct StatusTagged {
+  std::variant<Cases...> record;
+
+  template <class Case>
+    requires(std::same_as<Case, Cases> || ...)
+  StatusTagged(Case value) : record(std::move(value)) {}
+
+  void json_write(std::string& out) const {
+    std::visit([&](const auto& value) { write_tagged(out, "status", value.status, value); },
+               record);
+  }
+};
 
 template <class T>
 void write(std::string& out, const T& value) {

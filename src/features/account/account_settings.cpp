@@ -5,34 +5,30 @@
 namespace varaza::account {
 
 Result<AccountSettings> get_account_settings(GetAccountSettingsArgs args) {
-  const http::Fallback fallback = [](std::string detail) {
-    return AppError::with_detail(ErrorCode::accountSettingsFetchFailed, std::move(detail));
-  };
-  auto client = http::new_client();
-  const http::Request request{.method = "GET",
-                              .url = http::base_address(args.serverUrl) + "/me",
-                              .bearer = std::move(args.apiKey)};
-  auto response = http::send_checked(client, request, {}, fallback);
-  if (!response) return unexpected(std::move(response).error());
-  return http::read_answer<AccountSettings>(*response, fallback);
+  return http::fetch_record<AccountSettings>(
+      {.method = "GET",
+       .server_url = args.serverUrl,
+       .path = {"/me"},
+       .api_key = std::move(args.apiKey),
+       .fallback = [](std::string detail) {
+         return AppError::with_detail(ErrorCode::accountSettingsFetchFailed, std::move(detail));
+       }});
 }
 
 Result<NotificationEmailSettings> update_notification_email(UpdateNotificationEmailArgs args) {
   static const KnownCode known_codes[] = {
       {"invalidNotificationEmail", AppError(ErrorCode::invalidNotificationEmail)},
   };
-  const http::Fallback fallback = [](std::string detail) {
-    return AppError::with_detail(ErrorCode::notificationEmailUpdateFailed, std::move(detail));
-  };
-  auto client = http::new_client();
-  const http::Request request{
-      .method = "PUT",
-      .url = http::base_address(args.serverUrl) + "/me",
-      .bearer = std::move(args.apiKey),
-      .json = json::to_text(UpdateNotificationEmailRequest{std::move(args.notificationEmail)})};
-  auto response = http::send_checked(client, request, known_codes, fallback);
-  if (!response) return unexpected(std::move(response).error());
-  return http::read_answer<NotificationEmailSettings>(*response, fallback);
+  return http::fetch_record<NotificationEmailSettings>(
+      {.method = "PUT",
+       .server_url = args.serverUrl,
+       .path = {"/me"},
+       .api_key = std::move(args.apiKey),
+       .json = json::to_text(UpdateNotificationEmailRequest{std::move(args.notificationEmail)}),
+       .known_codes = known_codes,
+       .fallback = [](std::string detail) {
+         return AppError::with_detail(ErrorCode::notificationEmailUpdateFailed, std::move(detail));
+       }});
 }
 
 }  // namespace varaza::account

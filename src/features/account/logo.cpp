@@ -83,28 +83,31 @@ Result<void> upload_logo(UploadLogoArgs args) {
   static const KnownCode known_codes[] = {
       {"fileNameTooLong", AppError(ErrorCode::fileNameTooLong)},
   };
-  auto client = http::new_client();
-  http::Request request{.method = "PUT",
-                        .url = http::base_address(args.serverUrl) + "/me/logo",
-                        .bearer = std::move(args.apiKey)};
-  request.form.push_back({.name = "logo",
-                          .file_name = logo_part_file_name(args.logoPath),
-                          .bytes = std::move(**read)});
-  auto response = http::send_checked(client, request, known_codes, upload_failed);
-  if (!response) return unexpected(std::move(response).error());
-  return {};
+  std::vector<http::FormPart> form;
+  form.push_back({.name = "logo",
+                  .file_name = logo_part_file_name(args.logoPath),
+                  .bytes = std::move(**read)});
+  return http::call_service({.method = "PUT",
+                             .server_url = args.serverUrl,
+                             .path = {"/me/logo"},
+                             .api_key = std::move(args.apiKey),
+                             .form = std::move(form),
+                             .known_codes = known_codes,
+                             .fallback = upload_failed})
+      .transform([](const http::Response&) {});
 }
 
 Result<void> delete_account_logo(DeleteAccountLogoArgs args) {
-  auto client = http::new_client();
-  const http::Request request{.method = "DELETE",
-                              .url = http::base_address(args.serverUrl) + "/me/logo",
-                              .bearer = std::move(args.apiKey)};
-  auto response = http::send_checked(client, request, {}, [](std::string detail) {
-    return AppError::with_detail(ErrorCode::logoDeleteFailed, std::move(detail));
-  });
-  if (!response) return unexpected(std::move(response).error());
-  return {};
+  return http::call_service({.method = "DELETE",
+                             .server_url = args.serverUrl,
+                             .path = {"/me/logo"},
+                             .api_key = std::move(args.apiKey),
+                             .fallback =
+                                 [](std::string detail) {
+                                   return AppError::with_detail(ErrorCode::logoDeleteFailed,
+                                                                std::move(detail));
+                                 }})
+      .transform([](const http::Response&) {});
 }
 
 }  // namespace varaza::account

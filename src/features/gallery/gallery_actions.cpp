@@ -8,21 +8,17 @@ namespace varaza::gallery {
 namespace {
 
 // One request on one gallery whose 2xx answer is success whatever its body holds.
-Result<void> act_on_gallery(GalleryActionArgs args, std::string method,
+Result<void> act_on_gallery(GalleryActionArgs args, std::string_view method,
                             std::string_view path_suffix, ErrorCode fallback_code) {
-  const http::Fallback fallback = [fallback_code](std::string detail) {
-    return AppError::with_detail(fallback_code, std::move(detail));
-  };
-  auto segment = http::path_segment(args.galleryId);
-  if (!segment) return unexpected(fallback(std::move(segment).error()));
-  auto client = http::new_client();
-  const http::Request request{.method = std::move(method),
-                              .url = http::base_address(args.serverUrl) + "/galleries/" + *segment +
-                                     std::string(path_suffix),
-                              .bearer = std::move(args.apiKey)};
-  auto response = http::send_checked(client, request, {}, fallback);
-  if (!response) return unexpected(std::move(response).error());
-  return {};
+  return http::call_service({.method = method,
+                             .server_url = args.serverUrl,
+                             .path = {"/galleries/", http::Id{args.galleryId}, path_suffix},
+                             .api_key = std::move(args.apiKey),
+                             .fallback =
+                                 [fallback_code](std::string detail) {
+                                   return AppError::with_detail(fallback_code, std::move(detail));
+                                 }})
+      .transform([](const http::Response&) {});
 }
 
 }  // namespace

@@ -153,9 +153,9 @@ Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const Byte
                                                   std::uint32_t max) {
   auto reader = open_row_reader(format, source);
   if (!reader) return unexpected(std::move(reader).error());
-  const Size stored = (*reader)->size();
-  const Size target = fit_size(stored, max);
-  auto image = target == stored ? read_whole(**reader) : stream_fitted(**reader, target);
+  const Size target = fit_size((*reader)->size(), max);
+  if (target != (*reader)->size()) (*reader)->reduce_to(target);
+  auto image = target == (*reader)->size() ? read_whole(**reader) : stream_fitted(**reader, target);
   if (!image) return unexpected(std::move(image).error());
   return DecodedImage{std::move(*image), (*reader)->orientation()};
 }

@@ -24,11 +24,14 @@ struct DecodedImage {
 Expected<DecodedImage, std::string> decode_image(ImageFormat format, const ByteSource& source);
 Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<const std::uint8_t> bytes);
 
-// decode_image followed by resampling to fit_size(stored size, max), the orientation still
-// not applied: fit_size treats width and height alike, so fitting before turning the image
-// upright gives the upright image's fitted size. The result is exactly
-// resample(decode_image(...).image, ...), but the rows stream through the resampler as they
-// are decoded, so the full-size RGBA image is never held in memory.
+// The image fitted to fit_size(stored size, max), the orientation still not applied:
+// fit_size treats width and height alike, so fitting before turning the image upright gives
+// the upright image's fitted size. A JPEG or WebP is decoded at the smallest of its
+// decoder's scales (1/2, 1/4, 1/8) that still covers kReductionMargin times the fitted size,
+// then resampled to it exactly (Lanczos, a = 3); without such a scale, and for other
+// formats, the image is resampled from full size, which is exactly
+// resample(decode_image(...).image, ...). The rows stream through the resampler as they are
+// decoded, so the full-size RGBA image is never held in memory.
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const ByteSource& source,
                                                   std::uint32_t max);
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,

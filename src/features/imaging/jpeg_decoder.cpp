@@ -101,14 +101,32 @@ class JpegReader final : public RowReader {
     if (auto fits = check_decoded_size(info_.image_width, info_.image_height, file_samples); !fits) {
       return unexpected(std::move(fits).error());
     }
-    jpeg_start_decompress(&info_);
+    jpeg_calc_output_dimensions(&info_);
     return {};
   }
 
   Size size() const override { return {info_.output_width, info_.output_height}; }
+
+  // libjpeg-turbo's scaled inverse DCT: the largest of 1/8, 1/4 and 1/2 whose output still
+  // covers kReductionMargin times `at_least`. The entropy decoding stays, but the inverse
+  // transform, the colour conversion and the resampling that follows work on a quarter of
+  // the pixels or fewer.
+  void reduce_to(Size at_least) override {
+    if (setjmp(trap_.jump)) return;
+    for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
+      info_.scale_num = 1;
+      info_.scale_denom = denominator;
+      jpeg_calc_output_dimensions(&info_);
+      if (info_.output_width >= kReductionMargin * at_least.width &&
+          info_.output_height >= kReductionMargin * at_least.height) {
+        return;
+      }
+    }
+  }
   Orientation orientation() const override { return orientation_; }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
+    if (!started_ && !start()) return failure();
     const std::size_t row_bytes = std::size_t{info_.output_width} * 4;
     row_pointers_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) row_pointers_[i] = rows + i * row_bytes;
@@ -118,6 +136,13 @@ class JpegReader final : public RowReader {
   }
 
  private:
+  bool start() {
+    if (setjmp(trap_.jump)) return false;
+    jpeg_start_decompress(&info_);
+    started_ = true;
+    return true;
+  }
+
   // Decodes `count` rows into row_pointers_.
   bool scan(std::uint32_t count) {
     if (setjmp(trap_.jump)) return false;
@@ -156,6 +181,7 @@ class JpegReader final : public RowReader {
   FileInput input_{};
   Orientation orientation_ = Orientation::upright;
   bool cmyk_ = false;
+  bool started_ = false;
   std::vector<JSAMPROW> row_pointers_;
 };
 

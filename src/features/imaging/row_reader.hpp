@@ -15,12 +15,24 @@
 
 namespace varaza::imaging {
 
+// A decoder's reduced scale is used only when it leaves at least this many times the fitted
+// size on both axes. The reductions are block-wise (JPEG) or area averages (WebP), not a
+// proper low-pass at the fitted size: with less room, sharp detail near the fitted size's
+// finest scale comes out visibly different from the full-size Lanczos fit (a sharp chart
+// fell to 29 dB PSNR with no margin and 38 dB with twice the size; with three times every
+// tested photo and chart stays above 44 dB).
+inline constexpr std::uint32_t kReductionMargin = 3;
+
 class RowReader {
  public:
   virtual ~RowReader() = default;
 
+  // The size of the rows read_rows gives.
   virtual Size size() const = 0;
   virtual Orientation orientation() const = 0;
+  // Before the first read_rows: lets a decoder that can scale while decoding give a smaller
+  // image, still at least `at_least` on both axes. size() then tells what it gives.
+  virtual void reduce_to(Size at_least) { (void)at_least; }
   // How many rows one read_rows call should ask for, to suit the file's layout.
   virtual std::uint32_t band_rows() const { return 128; }
   // Decodes the next `count` rows into `rows` (count * width * 4 bytes). The error is the

@@ -65,40 +65,45 @@ Orientation webp_orientation(const ByteSource& source) {
 // image is complete, so trailing chunks are never read.
 class WebpReader final : public RowReader {
  public:
-  Expected<void, std::string> open(const ByteSource& source) {
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return unexpected(std::string("the WebP decoder cannot be created"));
-    std::vector<std::uint8_t> head;
-    if (auto features = read_features(source, config.input, head); !features) return features;
-    width_ = static_cast<std::uint32_t>(config.input.width);
-    height_ = static_cast<std::uint32_t>(config.input.height);
-    channels_ = config.input.has_alpha ? 4 : 3;
+  explicit WebpReader(const ByteSource& source) : source_(source) {}
+
+  Expected<void, std::string> open() {
+    if (!WebPInitDecoderConfig(&config_)) return unexpected(std::string("the WebP decoder cannot be created"));
+    if (auto features = read_features(source_, config_.input, head_); !features) return features;
+    width_ = static_cast<std::uint32_t>(config_.input.width);
+    height_ = static_cast<std::uint32_t>(config_.input.height);
+    channels_ = config_.input.has_alpha ? 4 : 3;
     if (auto fits = check_decoded_size(width_, height_, channels_); !fits) {
       return unexpected(std::move(fits).error());
     }
-    orientation_ = webp_orientation(source);
-
-    pixels_.resize(std::size_t{width_} * height_ * channels_);
-    config.output.colorspace = channels_ == 4 ? MODE_RGBA : MODE_RGB;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = pixels_.data();
-    config.output.u.RGBA.stride = static_cast<int>(std::size_t{width_} * channels_);
-    config.output.u.RGBA.size = pixels_.size();
-    VP8StatusCode status;
-    if (const auto memory = source.memory()) {
-      status = WebPDecode(memory->data(), memory->size(), &config);
-    } else {
-      status = decode_incrementally(source, head, config);
-    }
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) return unexpected(status_text(status));
+    orientation_ = webp_orientation(source_);
     return {};
   }
 
   Size size() const override { return {width_, height_}; }
   Orientation orientation() const override { return orientation_; }
 
+  // libwebp's own scaling while decoding, by the largest of 1/8, 1/4 and 1/2 that still
+  // covers kReductionMargin times `at_least`, as for JPEG.
+  void reduce_to(Size at_least) override {
+    for (const std::uint32_t denominator : {8u, 4u, 2u}) {
+      const Size scaled{(width_ + denominator - 1) / denominator, (height_ + denominator - 1) / denominator};
+      if (scaled.width >= kReductionMargin * at_least.width &&
+          scaled.height >= kReductionMargin * at_least.height) {
+        config_.options.use_scaling = 1;
+        config_.options.scaled_width = static_cast<int>(scaled.width);
+        config_.options.scaled_height = static_cast<int>(scaled.height);
+        width_ = scaled.width;
+        height_ = scaled.height;
+        return;
+      }
+    }
+  }
+
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
+    if (pixels_.empty()) {
+      if (auto decoded = decode(); !decoded) return decoded;
+    }
     const std::size_t pixels = std::size_t{count} * width_;
     const std::uint8_t* in = pixels_.data() + std::size_t{next_row_} * width_ * channels_;
     if (channels_ == 4) {
@@ -113,6 +118,24 @@ class WebpReader final : public RowReader {
   }
 
  private:
+  Expected<void, std::string> decode() {
+    pixels_.resize(std::size_t{width_} * height_ * channels_);
+    config_.output.colorspace = channels_ == 4 ? MODE_RGBA : MODE_RGB;
+    config_.output.is_external_memory = 1;
+    config_.output.u.RGBA.rgba = pixels_.data();
+    config_.output.u.RGBA.stride = static_cast<int>(std::size_t{width_} * channels_);
+    config_.output.u.RGBA.size = pixels_.size();
+    VP8StatusCode status;
+    if (const auto memory = source_.memory()) {
+      status = WebPDecode(memory->data(), memory->size(), &config_);
+    } else {
+      status = decode_incrementally(source_, head_, config_);
+    }
+    WebPFreeDecBuffer(&config_.output);
+    if (status != VP8_STATUS_OK) return unexpected(status_text(status));
+    return {};
+  }
+
   // The header's features, reading the file's beginning until they are known.
   static Expected<void, std::string> read_features(const ByteSource& source, WebPBitstreamFeatures& features,
                                                   std::vector<std::uint8_t>& head) {
@@ -160,6 +183,9 @@ class WebpReader final : public RowReader {
     return status;
   }
 
+  const ByteSource& source_;
+  WebPDecoderConfig config_;
+  std::vector<std::uint8_t> head_;  // the file's beginning, read for the features
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t channels_ = 4;
@@ -171,8 +197,8 @@ class WebpReader final : public RowReader {
 }  // namespace
 
 Expected<std::unique_ptr<RowReader>, std::string> open_webp_reader(const ByteSource& source) {
-  auto reader = std::make_unique<WebpReader>();
-  if (auto opened = reader->open(source); !opened) return unexpected(std::move(opened).error());
+  auto reader = std::make_unique<WebpReader>(source);
+  if (auto opened = reader->open(); !opened) return unexpected(std::move(opened).error());
   return std::unique_ptr<RowReader>(std::move(reader));
 }
 

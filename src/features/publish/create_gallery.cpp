@@ -50,14 +50,18 @@ Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
 Result<CreateGalleryResponse> create_gallery(http::Client& client, const std::string& base,
                                              const std::string& api_key,
                                              const GalleryCreationBody& body) {
-  http::Request request{.method = "POST",
-                        .url = base + "/galleries",
-                        .bearer = api_key,
-                        .json = json::to_text(body)};
-  auto answer = http::send_checked(client, request, creation_codes(), creation_failed);
-  if (!answer) return unexpected(std::move(answer).error());
-  if (answer->body_error) return unexpected(creation_failed(*answer->body_error));
-  return read_creation_answer(http::decode_text(answer->body, answer->header("Content-Type")));
+  return http::call_service({.method = "POST",
+                             .server_url = base,
+                             .path = {"/galleries"},
+                             .api_key = api_key,
+                             .json = json::to_text(body),
+                             .known_codes = creation_codes(),
+                             .fallback = creation_failed,
+                             .client = &client})
+      .and_then([](http::Response answer) -> Result<CreateGalleryResponse> {
+        if (answer.body_error) return unexpected(creation_failed(*answer.body_error));
+        return read_creation_answer(http::decode_text(answer.body, answer.header("Content-Type")));
+      });
 }
 
 }  // namespace varaza

@@ -3,20 +3,21 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <variant>
+#include <string_view>
 
 #include "json/record.hpp"
+#include "runtime/events.hpp"
 
 namespace varaza {
 
-inline constexpr std::string_view kPublishProgressEvent = "watermark://publish-progress";
-
 struct PublishStarted {
+  static constexpr std::string_view status = "started";
   std::uint64_t total = 0;
   static auto json_fields() { return std::tuple{json::field("total", &PublishStarted::total)}; }
 };
 
 struct PhotoUploaded {
+  static constexpr std::string_view status = "photoUploaded";
   std::string fileName;
   std::uint64_t index = 0;  // 1-based position in the list
   std::uint64_t total = 0;
@@ -28,6 +29,7 @@ struct PhotoUploaded {
 };
 
 struct UploadRetrying {
+  static constexpr std::string_view status = "uploadRetrying";
   std::string fileName;
   std::uint64_t attempt = 0;  // the attempt about to start
   std::uint64_t attempts = 0;
@@ -39,6 +41,7 @@ struct UploadRetrying {
 };
 
 struct PublishInterrupted {
+  static constexpr std::string_view status = "interrupted";
   std::string galleryId;
   std::string galleryName;
   std::uint64_t uploaded = 0;  // photos uploaded before the failing one
@@ -54,6 +57,7 @@ struct PublishInterrupted {
 };
 
 struct PublishFinished {
+  static constexpr std::string_view status = "finished";
   std::string galleryId;
   std::string url;
   static auto json_fields() {
@@ -62,12 +66,10 @@ struct PublishFinished {
   }
 };
 
-struct PublishProgress {
-  std::variant<PublishStarted, PhotoUploaded, UploadRetrying, PublishInterrupted, PublishFinished>
-      record;
+using PublishProgress = json::StatusTagged<PublishStarted, PhotoUploaded, UploadRetrying,
+                                           PublishInterrupted, PublishFinished>;
 
-  void json_write(std::string& out) const;
-};
+inline constexpr Event<PublishProgress> kPublishProgressEvent{"watermark://publish-progress"};
 
 using PublishProgressCallback = std::function<void(const PublishProgress&)>;
 

@@ -3,8 +3,7 @@
 #include <array>
 #include <chrono>
 
-#include "http_client/classify.hpp"
-#include "runtime/runtime.hpp"
+#include "http_client/service_call.hpp"
 
 namespace varaza {
 namespace {
@@ -29,44 +28,32 @@ bool is_retryable_status(long status) {
 
 Result<void> upload_photo(http::Client& client, const PublishProgressCallback& progress,
                           const PhotoUpload& upload) {
-  auto segment = http::path_segment(upload.gallery_id);
-  auto upload_failed = [&](std::string detail) {
-    return AppError::with_file(ErrorCode::photoUploadFailed, upload.file_name, std::move(detail));
-  };
-  if (!segment) return unexpected(upload_failed(segment.error()));
-  const std::string url = upload.base + "/galleries/" + *segment + "/photos";
-
-  std::string last_message;
-  for (int attempt = 1;; ++attempt) {
-    // A fresh form each attempt, so each carries a new boundary and the same bytes.
-    http::Request request{.method = "POST",
-                          .url = url,
-                          .bearer = upload.api_key,
-                          .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
-                                   {"thumbnails", upload.file_name,
-                                    std::string(upload.thumbnail_jpeg)}}};
-    auto answer = client.send(request);
-    if (!answer) {
-      last_message = std::move(answer).error();
-    } else if (answer->status >= 200 && answer->status <= 299) {
-      return {};
-    } else if (is_retryable_status(answer->status)) {
-      last_message = "HTTP " + std::to_string(answer->status) + " " +
-                     std::string(reason_phrase(answer->status));
-    } else {
-      std::optional<std::string> text;
-      if (!answer->body_error) text = http::decode_text(answer->body, answer->header("Content-Type"));
-      return unexpected(classify_known_error(answer->status, text, upload_codes(), upload_failed));
-    }
-    if (attempt == kUploadAttempts) {
-      return unexpected(upload_failed(last_message + " (after 3 attempts)"));
-    }
-    if (progress) {
-      progress({UploadRetrying{upload.file_name, static_cast<std::uint64_t>(attempt + 1),
-                               kUploadAttempts}});
-    }
-    runtime::sleep_for(std::chrono::milliseconds(attempt * 500));
-  }
+  const http::RetryPolicy retry{
+      .attempts = kUploadAttempts,
+      .retryable = is_retryable_status,
+      .spacing = std::chrono::milliseconds(500),
+      .announce = [&](int next_attempt) {
+        if (progress) {
+          progress({UploadRetrying{upload.file_name, static_cast<std::uint64_t>(next_attempt),
+                                   kUploadAttempts}});
+        }
+      }};
+  return http::call_service(
+             {.method = "POST",
+              .server_url = upload.base,
+              .path = {"/galleries/", http::Id{upload.gallery_id}, "/photos"},
+              .api_key = upload.api_key,
+              .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
+                       {"thumbnails", upload.file_name, std::string(upload.thumbnail_jpeg)}},
+              .known_codes = upload_codes(),
+              .fallback =
+                  [&](std::string detail) {
+                    return AppError::with_file(ErrorCode::photoUploadFailed, upload.file_name,
+                                               std::move(detail));
+                  },
+              .client = &client,
+              .retry = &retry})
+      .transform([](const http::Response&) {});
 }
 
 }  // namespace varaza

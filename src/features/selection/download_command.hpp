@@ -9,12 +9,13 @@
 #include "error/app_error.hpp"
 #include "json/record.hpp"
 #include "runtime/events.hpp"
+#include "selection/progress.hpp"
 #include "selection/records.hpp"
 
 namespace varaza::selection {
 
-inline constexpr std::string_view kAnnotationDownloadEvent =
-    "watermark://annotation-download-progress";
+inline constexpr Event<AnnotationDownloadProgress> kAnnotationDownloadEvent{
+    "watermark://annotation-download-progress"};
 
 struct DownloadAnnotationsArgs {
   std::string server_url;

@@ -9,11 +9,13 @@
 #include "error/app_error.hpp"
 #include "json/record.hpp"
 #include "runtime/events.hpp"
+#include "selection/progress.hpp"
 #include "selection/records.hpp"
 
 namespace varaza::selection {
 
-inline constexpr std::string_view kSelectionExportEvent = "watermark://selection-export-progress";
+inline constexpr Event<SelectionExportProgress> kSelectionExportEvent{
+    "watermark://selection-export-progress"};
 
 struct ExportSelectedArgs {
   std::string server_url;

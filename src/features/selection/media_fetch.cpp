@@ -16,19 +16,16 @@ AppError fetch_failed(std::string detail) {
 Result<std::string> fetch_media(std::string_view server_url, std::string_view gallery_id,
                                 std::string_view api_key, std::string_view photo_id,
                                 std::string_view kind) {
-  auto gallery = http::path_segment(gallery_id);
-  if (!gallery) return unexpected(fetch_failed(gallery.error()));
-  auto photo = http::path_segment(photo_id);
-  if (!photo) return unexpected(fetch_failed(photo.error()));
-  http::Request request{.method = "GET",
-                        .url = http::base_address(server_url) + "/galleries/" + *gallery +
-                               "/photos/" + *photo + "/annotation/" + std::string(kind),
-                        .bearer = std::string(api_key)};
-  http::Client client = http::new_client();
-  auto response = http::send_checked(client, request, {}, fetch_failed);
-  if (!response) return unexpected(std::move(response).error());
-  if (response->body_error) return unexpected(fetch_failed(*response->body_error));
-  return std::move(response->body);
+  return http::call_service({.method = "GET",
+                             .server_url = server_url,
+                             .path = {"/galleries/", http::Id{gallery_id}, "/photos/",
+                                      http::Id{photo_id}, "/annotation/", kind},
+                             .api_key = std::string(api_key),
+                             .fallback = fetch_failed})
+      .and_then([](http::Response response) -> Result<std::string> {
+        if (response.body_error) return unexpected(fetch_failed(*response.body_error));
+        return std::move(response.body);
+      });
 }
 
 using PhotoOutcome = std::variant<SidecarAnnotation, FetchFailure>;

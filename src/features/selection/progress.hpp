@@ -1,12 +1,11 @@
 #pragma once
 // The status-tagged records of the export and download events. Each case is a record
-// whose `status` names it; the union is written as {"status":..., then the case's members}.
+// whose `status` names it.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <variant>
 
 #include "error/app_error.hpp"
 #include "json/record.hpp"
@@ -95,28 +94,17 @@ using FileSkipped = File<SkippedTag>;
 using SidecarDone = Sidecar<SidecarDoneTag>;
 using SidecarSkipped = Sidecar<SidecarSkippedTag>;
 
-template <class... Cases>
-struct Union {
-  std::variant<Cases...> record;
-  template <class Case>
-  Union(Case value) : record(std::move(value)) {}
-  void json_write(std::string& out) const {
-    std::visit([&](const auto& value) { json::write_tagged(out, "status", value.status, value); },
-               record);
-  }
-};
-
 }  // namespace progress
 
 // The photo counts of a run (the download counts items).
 using FileCounts = progress::Finished;
 
 using SelectionExportProgress =
-    progress::Union<progress::Started, progress::FileDone, progress::FileFailed,
+    json::StatusTagged<progress::Started, progress::FileDone, progress::FileFailed,
                     progress::FileSkipped, progress::SidecarDone, progress::SidecarFailed,
                     progress::SidecarSkipped, progress::Finished>;
 using AnnotationDownloadProgress =
-    progress::Union<progress::Started, progress::FileDone, progress::FileFailed,
+    json::StatusTagged<progress::Started, progress::FileDone, progress::FileFailed,
                     progress::FileSkipped, progress::Finished>;
 
 // Hands each record to the page; a lost record never stops the run.

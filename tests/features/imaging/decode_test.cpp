@@ -191,7 +191,8 @@ TEST(FormatForPath, ChoosesByExtensionAlone) {
 }
 
 // Every decoder, read from a file a piece at a time and streamed through the fit, gives
-// exactly what resampling its whole image from memory gives.
+// exactly what resampling its whole image from memory gives (a fit too large for any reduced
+// decoding scale, so every format resamples from full size).
 TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
   const RgbaImage source = testing::pattern_image(301, 203, [](std::uint32_t x, std::uint32_t y) -> Pixel {
     return {std::uint8_t(x), std::uint8_t(y), std::uint8_t((x * y) >> 4), std::uint8_t(255 - (x ^ y))};
@@ -219,12 +220,12 @@ TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
     auto file = ByteSource::open(FilePath::from_text(path).value());
     ASSERT_TRUE(file) << file.error();
     auto whole = decode_image(c.format, c.bytes);
-    auto fitted = decode_fitted(c.format, *file, 100);
+    auto fitted = decode_fitted(c.format, *file, 160);
     ASSERT_TRUE(whole) << c.name << ": " << whole.error();
     ASSERT_TRUE(fitted) << c.name << ": " << fitted.error();
-    const RgbaImage expected = resample(whole->image, fit_size(size_of(whole->image), 100));
-    EXPECT_EQ(fitted->image.width, 100u) << c.name;
-    EXPECT_EQ(fitted->image.height, 67u) << c.name;
+    const RgbaImage expected = resample(whole->image, fit_size(size_of(whole->image), 160));
+    EXPECT_EQ(fitted->image.width, 160u) << c.name;
+    EXPECT_EQ(fitted->image.height, 108u) << c.name;
     EXPECT_EQ(fitted->image.pixels, expected.pixels) << c.name;
   }
 }
