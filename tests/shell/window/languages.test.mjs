@@ -1,0 +1,88 @@
+// The start screen and both tabs in each UI language, light and dark, at the window's own
+// 800 × 600: no catalogue key left raw, no text running out of its card. The screenshots go
+// to VARAZA_SCREENSHOT_DIR (else build/screenshots) to be looked at.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { buildDir, eventually, openWindow, sleep } from './webdriver.mjs';
+
+const screenshots = process.env.VARAZA_SCREENSHOT_DIR ?? path.join(buildDir, 'screenshots');
+mkdirSync(screenshots, { recursive: true });
+
+const languages = [
+  ['fr_FR', 'Gérer les galeries'],
+  ['en_US', 'Manage galleries'],
+  ['es_ES', 'Gestionar galerías'],
+  ['pt_BR', 'Gerenciar galerias'],
+];
+const themes = [['light', 'Adwaita'], ['dark', 'Adwaita:dark']];
+
+// What the user can read on the page that looks like a catalogue key ("folders.pickSource")
+// rather than a text, and every element whose text runs past its card or its own box.
+function pageFaults() {
+  const key = /^[a-z][A-Za-z]*(\.[A-Za-z_]+)+$/;
+  const readable = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  while (walker.nextNode()) readable.push(walker.currentNode.textContent.trim());
+  for (const element of document.querySelectorAll('[placeholder], [aria-label], [title]')) {
+    for (const name of ['placeholder', 'aria-label', 'title']) readable.push(element.getAttribute(name) ?? '');
+  }
+  const rawKeys = readable.filter((text) => key.test(text));
+
+  const describe = (element) => `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`;
+  const overflowing = [];
+  for (const card of document.querySelectorAll('.card, .notice, .app-header, .tabs')) {
+    if (card.scrollWidth > card.clientWidth) overflowing.push(`card ${describe(card)}`);
+    const bounds = card.getBoundingClientRect();
+    for (const element of card.querySelectorAll('*')) {
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || getComputedStyle(element).visibility === 'hidden') continue;
+      if (box.right > bounds.right + 0.5 || box.left < bounds.left - 0.5) overflowing.push(describe(element));
+      else if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible'
+        && element.children.length === 0) overflowing.push(`text of ${describe(element)}`);
+    }
+  }
+  return { rawKeys, overflowing };
+}
+
+async function saveScreenshot(session, name, element) {
+  const route = element ? `/element/${element}/screenshot` : '/screenshot';
+  const png = await session.call('GET', route);
+  writeFileSync(path.join(screenshots, `${name}.png`), Buffer.from(png, 'base64'));
+}
+
+for (const [theme, gtkTheme] of themes) {
+  for (const [language, manageLabel] of languages) {
+    test(`${language}, ${theme}: every text translated and inside its card`, async (t) => {
+      const window = await openWindow({ env: { LANGUAGE: language, GTK_THEME: gtkTheme } });
+      t.after(() => window.close());
+      const { session } = window;
+      await eventually(() => session.run(() => !!document.querySelector('.tabs')), 10000, 'the page to draw');
+      assert.equal(await session.run(() => matchMedia('(prefers-color-scheme: dark)').matches), theme === 'dark');
+      // Fonts and the first layout settle before the picture is taken.
+      await session.run(() => document.fonts.ready.then(() => true));
+      await sleep(300);
+      const name = `${language}-${theme}`;
+
+      await saveScreenshot(session, `${name}-start`);
+      assert.deepEqual(await session.run(pageFaults), { rawKeys: [], overflowing: [] }, `${name} start screen`);
+      await saveScreenshot(session, `${name}-create`, await session.find('main'));
+
+      const manage = await session.call('POST', '/element', {
+        using: 'xpath',
+        value: `//*[@role="tab"][normalize-space(.)=${JSON.stringify(manageLabel)}]`,
+      });
+      await session.click(Object.values(manage)[0]);
+      await eventually(
+        () => session.run(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()),
+        5000,
+        'the Manage tab',
+      ).then((selected) => assert.equal(selected, manageLabel));
+      await sleep(300);
+      await saveScreenshot(session, `${name}-manage`);
+      assert.deepEqual(await session.run(pageFaults), { rawKeys: [], overflowing: [] }, `${name} Manage tab`);
+    });
+  }
+}

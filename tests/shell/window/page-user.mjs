@@ -1,0 +1,119 @@
+// What a user does in the application's page, for the real-window tests: read texts, click
+// what a label names, type into a field, answer the folder dialog, and the folder of photos
+// and the secret store a fresh start needs.
+import { execFile, execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import { buildDir, eventually, sleep, userEnvironment } from './webdriver.mjs';
+
+const run = promisify(execFile);
+export const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
+
+export const sha256Of = (bytes) => createHash('sha256').update(bytes).digest('hex');
+// Every file of a folder by name, with its content's digest.
+export const snapshot = (folder) =>
+  Object.fromEntries(readdirSync(folder).sort().map((name) => [name, sha256Of(readFileSync(path.join(folder, name)))]));
+
+// A JPEG, a PNG, a WebP, a TIFF with an EXIF orientation, all 640 × 480, and a text file.
+export const writePhotos = (folder) => execFileSync(path.join(buildDir, 'varaza-test-write-photos'), [folder]);
+
+// gnome-keyring on the test's session bus, unlocked as a login would.
+export function unlockKeyring(folders) {
+  execFileSync('gnome-keyring-daemon', ['--daemonize', '--unlock', '--components=secrets'], {
+    env: userEnvironment(folders),
+    input: 'test password',
+    stdio: ['pipe', 'ignore', 'inherit'],
+  });
+}
+
+// Loads the page again (to read a key just stored, as a start does) and waits for the new
+// page to draw, not the old one still on view.
+export async function reloadPage(session) {
+  await session.run(() => {
+    window.beforeReload = true;
+    setTimeout(() => location.reload());
+  });
+  await eventually(
+    () => session.run(() => !window.beforeReload && !!document.querySelector('.tabs')).catch(() => false),
+    15000,
+    'the page to load again',
+  );
+}
+
+export class PageUser {
+  constructor(session) {
+    this.session = session;
+  }
+
+  // The texts of the elements of `css`, as a user reads them.
+  texts(css) {
+    return this.session.run((css) => [...document.querySelectorAll(css)].map((e) => e.textContent.trim()), css);
+  }
+
+  // The error lines on view, each with the card it stands in (named by its heading, or, for
+  // a card without one, its first button).
+  errorLines() {
+    return this.session.run(() =>
+      [...document.querySelectorAll('.error')].map((line) => {
+        const card = line.closest('.card');
+        const name = card?.querySelector('h2')?.textContent ?? card?.querySelector('button')?.textContent ?? null;
+        return { card: name, text: line.textContent };
+      }),
+    );
+  }
+
+  // The element of tag (or XPath step) `step` whose text is `label`.
+  async byText(step, label) {
+    const element = await this.session.call('POST', '/element', {
+      using: 'xpath',
+      value: `//${step}[normalize-space(.)=${JSON.stringify(label)}]`,
+    });
+    return Object.values(element)[0];
+  }
+
+  async click(step, label) {
+    await this.session.click(await this.byText(step, label));
+  }
+
+  async type(css, value) {
+    const element = await this.session.find(css);
+    await this.session.call('POST', `/element/${element}/clear`, {});
+    await this.session.call('POST', `/element/${element}/value`, { text: value });
+  }
+
+  // Answers the folder dialog: `folder` typed into its location field, or, without one, the
+  // folder the dialog opened in.
+  async chooseFolder(folder) {
+    const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
+    const dialog = (await eventually(open, 10000, 'the folder dialog')).split('\n')[0];
+    await xdotool('windowfocus', '--sync', dialog);
+    if (folder !== undefined) {
+      // A dialog with no last folder opens on Recent, where a typed path is only a search:
+      // Home first, as a user would.
+      await xdotool('key', '--clearmodifiers', 'alt+Home');
+      await sleep(300);
+      await xdotool('key', '--clearmodifiers', 'ctrl+l');
+      await sleep(300);
+      await xdotool('type', '--delay', '5', folder);
+      await sleep(300);
+    }
+    // Return goes into the typed folder, the next one chooses it; a slow dialog may need one
+    // more before it has taken the first.
+    await eventually(async () => {
+      if ((await open()) === '') return true;
+      await xdotool('key', 'Return').catch(() => {});
+      await sleep(700);
+      return false;
+    }, 15000, 'the folder dialog to close');
+  }
+
+  // Clicks `label` and answers the folder dialog it opens with `folder`.
+  async pickFolder(label, folder) {
+    await this.click('button', label);
+    await this.chooseFolder(folder);
+    await eventually(async () => (await this.texts('.path')).includes(folder), 10000, `${folder} on view`);
+  }
+}
