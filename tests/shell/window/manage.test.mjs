@@ -4,18 +4,16 @@
 // Files are checked on disk byte for byte. It needs the test host to embed the built page and to
 // send the service commands to VARAZA_TEST_SERVICE_URL; VARAZA_SCREENSHOT_DIR keeps screenshots.
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { eventually, openWindow, removeFolders, sleep, userEnvironment, userFolders } from './webdriver.mjs';
+import { answerFolderDialog } from './page-user.mjs';
+import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
-const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
 
 const apiKey = 'window-test-key';
 const noAnnotation = { text: null, hasAudio: false, audioExtension: null, hasDrawing: false };
@@ -46,9 +44,9 @@ const originalBytes = {};
 before(async () => {
   service = await FakeService.start();
   service.on('GET', '/me', { json: { email: 'ana@example.com', notificationEmail: '', language: 'en', totalPhotoLimit: null, totalPhotosUsed: 0 } });
-  service.on('GET', '/galleries', { json: galleries });
-  service.on('GET', '/galleries/g-lisbon/selections', { json: selections });
-  service.on('GET', '/galleries/g-lisbon/annotated-photos', { json: [selections[0]] });
+  service.on('GET', '/galleries', { json: { galleries } });
+  service.on('GET', '/galleries/g-lisbon/selections', { json: { photos: selections } });
+  service.on('GET', '/galleries/g-lisbon/annotated-photos', { json: { photos: [selections[0]] } });
 
   folders = userFolders();
   originals = path.join(folders.base, 'Photos', 'Lisbon originals');
@@ -94,23 +92,6 @@ const clickButton = (text) =>
 const waitForText = (text, what = `"${text}"`) =>
   eventually(() => page((text) => document.body.innerText.includes(text), text), 15000, what);
 
-async function chooseFolderInDialog(folder) {
-  const found = await eventually(
-    () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => ''),
-    10000,
-    'the folder dialog',
-  );
-  const dialog = found.split('\n')[0];
-  await xdotool('windowfocus', '--sync', dialog);
-  await xdotool('key', '--clearmodifiers', 'ctrl+l');
-  await sleep(200);
-  await xdotool('type', '--delay', '5', folder);
-  await sleep(200);
-  await xdotool('key', 'Return');
-  await sleep(300);
-  await xdotool('key', 'Return').catch(() => {});
-}
-
 async function screenshot(name) {
   const png = Buffer.from(await window.session.call('GET', '/screenshot'), 'base64');
   const dir = process.env.VARAZA_SCREENSHOT_DIR;
@@ -129,10 +110,10 @@ test('open a gallery from the list, choose both folders, export with one file ov
   await waitForText('Choose export folder');
 
   await clickButton('Choose source folder');
-  await chooseFolderInDialog(originals);
+  await answerFolderDialog(originals);
   await waitForText(originals, 'the originals folder shown');
   await clickButton('Choose export folder');
-  await chooseFolderInDialog(exports);
+  await answerFolderDialog(exports);
   await waitForText(exports, 'the export folder shown');
   await page(() => {
     const field = document.querySelector('input[placeholder="e.g. CR2, XMP, NEF"]');

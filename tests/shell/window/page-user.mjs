@@ -43,6 +43,32 @@ export async function reloadPage(session) {
   );
 }
 
+// Answers the folder dialog: `folder` typed into its location field, or, without one, the
+// folder the dialog opened in.
+export async function answerFolderDialog(folder) {
+  const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
+  const dialog = (await eventually(open, 10000, 'the folder dialog')).split('\n')[0];
+  await xdotool('windowfocus', '--sync', dialog);
+  if (folder !== undefined) {
+    // A dialog with no last folder opens on Recent, where a typed path is only a search:
+    // Home first, as a user would.
+    await xdotool('key', '--clearmodifiers', 'alt+Home');
+    await sleep(300);
+    await xdotool('key', '--clearmodifiers', 'ctrl+l');
+    await sleep(300);
+    await xdotool('type', '--delay', '5', folder);
+    await sleep(300);
+  }
+  // Return goes into the typed folder, the next one chooses it; a slow dialog may need one
+  // more before it has taken the first.
+  await eventually(async () => {
+    if ((await open()) === '') return true;
+    await xdotool('key', 'Return').catch(() => {});
+    await sleep(700);
+    return false;
+  }, 15000, 'the folder dialog to close');
+}
+
 export class PageUser {
   constructor(session) {
     this.session = session;
@@ -84,30 +110,8 @@ export class PageUser {
     await this.session.call('POST', `/element/${element}/value`, { text: value });
   }
 
-  // Answers the folder dialog: `folder` typed into its location field, or, without one, the
-  // folder the dialog opened in.
   async chooseFolder(folder) {
-    const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
-    const dialog = (await eventually(open, 10000, 'the folder dialog')).split('\n')[0];
-    await xdotool('windowfocus', '--sync', dialog);
-    if (folder !== undefined) {
-      // A dialog with no last folder opens on Recent, where a typed path is only a search:
-      // Home first, as a user would.
-      await xdotool('key', '--clearmodifiers', 'alt+Home');
-      await sleep(300);
-      await xdotool('key', '--clearmodifiers', 'ctrl+l');
-      await sleep(300);
-      await xdotool('type', '--delay', '5', folder);
-      await sleep(300);
-    }
-    // Return goes into the typed folder, the next one chooses it; a slow dialog may need one
-    // more before it has taken the first.
-    await eventually(async () => {
-      if ((await open()) === '') return true;
-      await xdotool('key', 'Return').catch(() => {});
-      await sleep(700);
-      return false;
-    }, 15000, 'the folder dialog to close');
+    await answerFolderDialog(folder);
   }
 
   // Clicks `label` and answers the folder dialog it opens with `folder`.
