@@ -1,15 +1,12 @@
 // What the Create tab's real-window test and its benchmark do as a user would: photos made by
 // the web view's own JPEG encoder, the folder chosen in the real GTK dialog, fields typed,
 // buttons pressed by their text.
-import { execFile, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { promisify } from 'node:util';
 
-import { eventually, openWindow, sleep, userEnvironment, userFolders } from './webdriver.mjs';
-
-const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
+import { answerFolderDialog } from './page-user.mjs';
+import { eventually, openWindow, userEnvironment, userFolders } from './webdriver.mjs';
 
 /**
  * A window whose page starts with `apiKey` in the desktop's secret store (gnome-keyring on the
@@ -107,27 +104,10 @@ export function waitForText(session, css, text, timeoutMs = 20000) {
   );
 }
 
-async function findWindow(title) {
-  const found = await eventually(
-    () => xdotool('search', '--onlyvisible', '--name', `^${title}$`).catch(() => ''),
-    10000,
-    `the window "${title}"`,
-  );
-  return found.split('\n')[0];
-}
-
 /** Presses "Choose source folder" and types `folder` into the GTK dialog, as a user would. */
 export async function chooseSourceFolder(session, folder) {
   await clickButton(session, 'Choose source folder');
-  const dialog = await findWindow('Choose a folder');
-  await xdotool('windowfocus', '--sync', dialog);
-  await xdotool('key', '--clearmodifiers', 'ctrl+l');
-  await sleep(200);
-  await xdotool('type', '--delay', '5', folder);
-  await sleep(200);
-  await xdotool('key', 'Return');
-  await sleep(300);
-  await xdotool('key', 'Return').catch(() => {});
+  await answerFolderDialog(folder);
   await eventually(
     async () => (await textsOf(session, '.card .path')).includes(folder),
     10000,
