@@ -100,16 +100,18 @@ struct Resampler::State {
   std::uint32_t pushed = 0;   // source rows received
   std::uint32_t written = 0;  // output rows finished
   RgbaImage out;
+  RowsFinished on_rows;
   const ResampleKernels& kernels = resample_kernels();
 
-  State(Size source_size, Size target_size)
+  State(Size source_size, Size target_size, RowsFinished finished)
       : source(source_size),
         target(target_size),
         columns(taps_for(source.width, target.width)),
         rows(taps_for(source.height, target.height)),
         ring_rows(kBandRows + rows.widest),
         ring(std::size_t{ring_rows} * target.width),
-        out(RgbaImage::blank(target.width, target.height)) {}
+        out(RgbaImage::blank(target.width, target.height)),
+        on_rows(std::move(finished)) {}
 
   Float4* ring_row(std::uint32_t source_row) {
     return ring.data() + std::size_t{source_row % ring_rows} * target.width;
@@ -145,14 +147,15 @@ struct Resampler::State {
       write_span(from, ready, x, std::min(kSpanColumns, target.width - x));
     });
     written = ready;
+    if (on_rows) on_rows(out, from, ready);
   }
 };
 
-Resampler::Resampler(Size source, Size target) {
+Resampler::Resampler(Size source, Size target, RowsFinished on_rows) {
   if (source.width == 0 || source.height == 0 || target.width == 0 || target.height == 0) {
     throw std::invalid_argument("resampling needs non-empty images");
   }
-  state_ = std::make_unique<State>(source, target);
+  state_ = std::make_unique<State>(source, target, std::move(on_rows));
 }
 
 Resampler::~Resampler() = default;
