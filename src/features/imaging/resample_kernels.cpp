@@ -68,34 +68,68 @@ constexpr ResampleKernels kBaseline{"baseline", weigh_row_baseline, weigh_rows_b
 // Two pixels to a register. No fused multiply-add: it would round differently from the
 // baseline, and a photo must come out the same on every processor.
 
-__attribute__((target("avx2"))) void weigh_row_avx2(const Float4* line, const Taps& columns, Float4* into) {
+// sum + the two pixels at `two` weighted by the halves of `weights`.
+__attribute__((target("avx2"))) inline __m256 add_pair(__m256 sum, __m256 weights, const float* two) {
+  return _mm256_add_ps(sum, _mm256_mul_ps(weights, _mm256_loadu_ps(two)));
+}
+
+// Output pixels [i, i + N). Their sums are independent, so eight taps at a time of each are
+// interleaved, as far as the shortest goes, to keep the adder busy where one pixel's chain
+// of additions would wait; each then ends on its own, its taps still in order.
+template <int N>
+__attribute__((target("avx2"))) void weigh_pixels_avx2(const Float4* line, const Taps& columns, std::size_t i,
+                                                       Float4* into) {
   // Lane indices that spread weights 2p and 2p + 1 of eight over the two pixels' halves.
-  const __m256i pairs[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
-                            _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
-  const std::size_t width = columns.first.size();
-  for (std::size_t i = 0; i < width; ++i) {
-    const float* weight = columns.weights.data() + columns.offset[i];
-    const float* sample = reinterpret_cast<const float*>(line + columns.first[i]);
-    const std::uint32_t count = columns.count[i];
-    // The low half sums the even taps and the high half the odd ones, as the baseline does.
-    __m256 sums = _mm256_setzero_ps();
-    std::uint32_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-      const __m256 eight = _mm256_loadu_ps(weight + k);
-      for (int p = 0; p < 4; ++p) {
-        const __m256 two = _mm256_loadu_ps(sample + 4 * (k + 2 * p));
-        sums = _mm256_add_ps(sums, _mm256_mul_ps(_mm256_permutevar8x32_ps(eight, pairs[p]), two));
-      }
-    }
-    for (; k + 1 < count; k += 2) {
-      const __m256 pair = _mm256_set_m128(_mm_set1_ps(weight[k + 1]), _mm_set1_ps(weight[k]));
-      sums = _mm256_add_ps(sums, _mm256_mul_ps(pair, _mm256_loadu_ps(sample + 4 * k)));
-    }
-    __m128 even = _mm256_castps256_ps128(sums);
-    const __m128 odd = _mm256_extractf128_ps(sums, 1);
-    if (k < count) even = _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(weight[k]), _mm_loadu_ps(sample + 4 * k)));
-    _mm_store_ps(reinterpret_cast<float*>(into + i), _mm_add_ps(even, odd));
+  const __m256i pair0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+  const __m256i pair2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5);
+  const __m256i pair3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
+  const float* weight[N];
+  const float* sample[N];
+  std::uint32_t count[N];
+  // The low half sums the even taps and the high half the odd ones, as the baseline does.
+  __m256 sums[N];
+  std::uint32_t shortest = columns.count[i];
+#pragma GCC unroll 4
+  for (int n = 0; n < N; ++n) {
+    weight[n] = columns.weights.data() + columns.offset[i + n];
+    sample[n] = reinterpret_cast<const float*>(line + columns.first[i + n]);
+    count[n] = columns.count[i + n];
+    shortest = std::min(shortest, count[n]);
+    sums[n] = _mm256_setzero_ps();
   }
+  std::uint32_t k = 0;
+  for (; k + 8 <= shortest; k += 8) {
+  #pragma GCC unroll 4
+  for (int n = 0; n < N; ++n) {
+      const __m256 eight = _mm256_loadu_ps(weight[n] + k);
+      const float* at = sample[n] + 4 * k;
+      sums[n] = add_pair(sums[n], _mm256_permutevar8x32_ps(eight, pair0), at);
+      sums[n] = add_pair(sums[n], _mm256_permutevar8x32_ps(eight, pair1), at + 8);
+      sums[n] = add_pair(sums[n], _mm256_permutevar8x32_ps(eight, pair2), at + 16);
+      sums[n] = add_pair(sums[n], _mm256_permutevar8x32_ps(eight, pair3), at + 24);
+    }
+  }
+#pragma GCC unroll 4
+  for (int n = 0; n < N; ++n) {
+    std::uint32_t j = k;
+    for (; j + 1 < count[n]; j += 2) {
+      const __m256 pair = _mm256_set_m128(_mm_set1_ps(weight[n][j + 1]), _mm_set1_ps(weight[n][j]));
+      sums[n] = add_pair(sums[n], pair, sample[n] + 4 * j);
+    }
+    __m128 even = _mm256_castps256_ps128(sums[n]);
+    const __m128 odd = _mm256_extractf128_ps(sums[n], 1);
+    if (j < count[n]) even = _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(weight[n][j]), _mm_loadu_ps(sample[n] + 4 * j)));
+    _mm_store_ps(reinterpret_cast<float*>(into + i + n), _mm_add_ps(even, odd));
+  }
+}
+
+__attribute__((target("avx2"))) void weigh_row_avx2(const Float4* line, const Taps& columns, Float4* into) {
+  constexpr std::size_t kTogether = 4;
+  const std::size_t width = columns.first.size();
+  std::size_t i = 0;
+  for (; i + kTogether <= width; i += kTogether) weigh_pixels_avx2<kTogether>(line, columns, i, into);
+  for (; i < width; ++i) weigh_pixels_avx2<1>(line, columns, i, into);
 }
 
 __attribute__((target("avx2"))) void weigh_rows_avx2(const Float4* const* lines, const float* weights,

@@ -7,9 +7,9 @@
 namespace varaza::imaging {
 namespace {
 
-// Taps of random lengths and weights over a random line: the versions must agree to the
-// bit, whatever the tap counts (odd, below and above eight) and widths (not a multiple of
-// the registers' pixels).
+// Taps of random weights over a random line: the versions must agree to the bit, whatever
+// the tap counts (odd, below and above eight, differing between neighbours as at the
+// edges) and widths (not a multiple of the registers' pixels).
 TEST(ResampleKernels, EveryVersionGivesTheBaselinesBits) {
   const auto kernels = runnable_resample_kernels();
   ASSERT_EQ(kernels.front()->name, "baseline");
@@ -25,10 +25,11 @@ TEST(ResampleKernels, EveryVersionGivesTheBaselinesBits) {
     for (const std::uint32_t count : {1u, 2u, 3u, 8u, 9u, 17u, 26u}) {
       Taps taps;
       for (std::uint32_t i = 0; i < width; ++i) {
-        taps.first.push_back(std::uniform_int_distribution<std::uint32_t>(0, kLine - count)(random));
-        taps.count.push_back(count);
+        const std::uint32_t taps_here = i % 5 == 3 ? count + 1 : count;
+        taps.first.push_back(std::uniform_int_distribution<std::uint32_t>(0, kLine - taps_here)(random));
+        taps.count.push_back(taps_here);
         taps.offset.push_back(static_cast<std::uint32_t>(taps.weights.size()));
-        for (std::uint32_t k = 0; k < count; ++k) taps.weights.push_back(weight(random));
+        for (std::uint32_t k = 0; k < taps_here; ++k) taps.weights.push_back(weight(random));
       }
       std::vector<const Float4*> lines;
       for (std::uint32_t k = 0; k < count; ++k) lines.push_back(line.data() + k * 3);
