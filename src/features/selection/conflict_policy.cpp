@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "error/io_error.hpp"
-#include "selection/unique_fd.hpp"
+#include "file/unique_fd.hpp"
 
 namespace varaza::selection {
 namespace {
