@@ -25,9 +25,8 @@ struct ErrorBodyRecord {
 }  // namespace
 
 Expected<ErrorBody, std::string> ErrorBody::parse(std::string_view text) {
-  auto record = json::read_text<ErrorBodyRecord>(text);
-  if (!record) return unexpected(std::move(record).error());
-  return ErrorBody{std::move(record->code)};
+  return json::read_text<ErrorBodyRecord>(text).transform(
+      [](ErrorBodyRecord record) { return ErrorBody{std::move(record.code)}; });
 }
 
 AppError classify_known_error(long status, std::optional<std::string_view> body_text,

@@ -42,21 +42,9 @@ Result<std::string> address_of(const ServiceCall& call) {
   return url;
 }
 
-}  // namespace
-
-Result<Response> call_service(ServiceCall call) {
-  auto url = address_of(call);
-  if (!url) return unexpected(std::move(url).error());
-  const Request request{.method = std::string(call.method),
-                        .url = std::move(*url),
-                        .bearer = std::move(call.api_key),
-                        .json = std::move(call.json),
-                        .form = std::move(call.form)};
-  std::optional<Client> own;
-  Client& client = call.client ? *call.client : own.emplace(new_client());
-  if (!call.retry) return send_checked(client, request, call.known_codes, call.fallback);
-
-  const RetryPolicy& retry = *call.retry;
+// Sends `request` until an answer is final or the policy's attempts are spent.
+Result<Response> send_with_retry(Client& client, const Request& request, const ServiceCall& call,
+                                 const RetryPolicy& retry) {
   std::string last_message;
   for (int attempt = 1;; ++attempt) {
     auto answer = client.send(request);  // each send draws a new form boundary
@@ -77,6 +65,22 @@ Result<Response> call_service(ServiceCall call) {
     if (retry.announce) retry.announce(attempt + 1);
     runtime::sleep_for(retry.spacing * attempt);
   }
+}
+
+}  // namespace
+
+Result<Response> call_service(ServiceCall call) {
+  return address_of(call).and_then([&](std::string url) {
+    const Request request{.method = std::string(call.method),
+                          .url = std::move(url),
+                          .bearer = std::move(call.api_key),
+                          .json = std::move(call.json),
+                          .form = std::move(call.form)};
+    std::optional<Client> own;
+    Client& client = call.client ? *call.client : own.emplace(new_client());
+    if (!call.retry) return send_checked(client, request, call.known_codes, call.fallback);
+    return send_with_retry(client, request, call, *call.retry);
+  });
 }
 
 }  // namespace varaza::http

@@ -174,9 +174,8 @@ Read<T> read(const Value& v) {
     return detail::read_record<T>(v);
   } else if constexpr (is_optional<T>::value) {
     if (v.is_null()) return T{};
-    auto inner = read<typename T::value_type>(v);
-    if (!inner) return unexpected(std::move(inner).error());
-    return T{std::move(*inner)};
+    return read<typename T::value_type>(v).transform(
+        [](typename T::value_type inner) { return T{std::move(inner)}; });
   } else if constexpr (std::is_same_v<T, bool>) {
     if (v.kind != Value::Kind::boolean) return unexpected(type_error(v, "a boolean"));
     return v.boolean;
@@ -258,9 +257,7 @@ const Shape& shape_of() {
 // skipped as they are parsed, never built.
 template <class T>
 Read<T> read_text(std::string_view text) {
-  auto tree = parse(text, shape_of<T>());
-  if (!tree) return unexpected(std::move(tree).error());
-  return read<T>(*tree);
+  return parse(text, shape_of<T>()).and_then([](const Value& tree) { return read<T>(tree); });
 }
 
 // ---- writing -------------------------------------------------------------

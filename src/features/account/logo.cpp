@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "error/io_error.hpp"
+#include "file/unique_fd.hpp"
 #include "http_client/service_call.hpp"
 #include "runtime/runtime.hpp"
 #include "text/file_name.hpp"
@@ -14,28 +15,14 @@
 namespace varaza::account {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // The whole file, or the failure's text. A FIFO or a device is refused: a FIFO without
 // a writer would block the open or the read for ever, and a device may never end. The
 // open does not block, which means nothing for the regular file then required.
 Expected<std::string, std::string> read_whole_file(const std::string& path_text) {
   const auto path = FilePath::from_text(path_text);
   if (!path) return unexpected(std::string(kNulInPathText));
-  const FileDescriptor file(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return unexpected(io_error_text(errno));
+  const UniqueFd file(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) return unexpected(io_error_text(errno));
   struct stat metadata;
   if (::fstat(file.get(), &metadata) != 0) return unexpected(io_error_text(errno));
   // A folder goes on to the read, which reports the is-a-directory error.

@@ -22,40 +22,23 @@ ByteSource ByteSource::of(std::span<const std::uint8_t> bytes) {
 
 Expected<ByteSource, std::string> ByteSource::open(const FilePath& path) {
   ByteSource source;
-  source.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source.fd_ < 0) return unexpected(io_error_text(errno));
+  source.fd_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source.fd_) return unexpected(io_error_text(errno));
   struct stat status;
-  if (::fstat(source.fd_, &status) != 0) return unexpected(io_error_text(errno));
+  if (::fstat(source.fd_.get(), &status) != 0) return unexpected(io_error_text(errno));
   if (S_ISDIR(status.st_mode)) return unexpected(io_error_text(EISDIR));
   source.size_ = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   return source;
 }
 
-ByteSource::ByteSource(ByteSource&& other) noexcept
-    : memory_(other.memory_), fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-ByteSource& ByteSource::operator=(ByteSource&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    memory_ = other.memory_;
-    fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
-  }
-  return *this;
-}
-
-ByteSource::~ByteSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::optional<std::span<const std::uint8_t>> ByteSource::memory() const {
-  if (fd_ >= 0) return std::nullopt;
+  if (fd_) return std::nullopt;
   return memory_;
 }
 
 Expected<std::size_t, std::string> ByteSource::read_at(std::uint64_t offset,
                                                        std::span<std::uint8_t> out) const {
-  if (fd_ < 0) {
+  if (!fd_) {
     if (offset >= memory_.size()) return std::size_t{0};
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), memory_.size() - offset));
     std::memcpy(out.data(), memory_.data() + offset, n);
@@ -63,7 +46,7 @@ Expected<std::size_t, std::string> ByteSource::read_at(std::uint64_t offset,
   }
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return unexpected(io_error_text(errno));
     if (n == 0) break;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "file/unique_fd.hpp"
 #include "result/expected.hpp"
 #include "text/file_name.hpp"
 
@@ -19,10 +20,6 @@ class ByteSource {
   static ByteSource of(std::span<const std::uint8_t> bytes);
   // The file at `path`, kept open. The error is the I/O error's text.
   static Expected<ByteSource, std::string> open(const FilePath& path);
-
-  ByteSource(ByteSource&&) noexcept;
-  ByteSource& operator=(ByteSource&&) noexcept;
-  ~ByteSource();
 
   std::uint64_t size() const { return size_; }
   // The whole content, when it is in memory.
@@ -36,7 +33,7 @@ class ByteSource {
   ByteSource() = default;
 
   std::span<const std::uint8_t> memory_;
-  int fd_ = -1;
+  UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
 

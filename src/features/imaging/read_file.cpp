@@ -9,26 +9,18 @@
 #include <limits>
 
 #include "error/io_error.hpp"
+#include "file/unique_fd.hpp"
 
 namespace varaza::imaging {
-namespace {
-
-struct FileCloser {
-  int fd;
-  ~FileCloser() { ::close(fd); }
-};
-
-}  // namespace
 
 Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path,
                                                            std::uint64_t max_bytes) {
   // Not blocking, so that a FIFO without a writer cannot hold the open; the flag means
   // nothing for the regular file then required.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return unexpected(io_error_text(errno));
-  const FileCloser closer{fd};
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file) return unexpected(io_error_text(errno));
   struct stat status;
-  if (::fstat(fd, &status) != 0) return unexpected(io_error_text(errno));
+  if (::fstat(file.get(), &status) != 0) return unexpected(io_error_text(errno));
   if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
     return unexpected(std::string("not a regular file"));
   }
@@ -48,7 +40,7 @@ Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path,
     if (used == bytes.size()) {
       bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() * 2, ceiling)));
     }
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    const ssize_t n = ::read(file.get(), bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return unexpected(io_error_text(errno));
     if (n == 0) break;

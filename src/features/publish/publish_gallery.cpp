@@ -15,6 +15,41 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// Uploads the listed photos into the gallery just created, in order; the first photo that
+// fails interrupts the run.
+Result<PublishResult> upload_photos(const PublishArgs& args, const std::vector<ImageEntry>& photos,
+                                    http::Client& client, const std::string& base,
+                                    const CreateGalleryResponse& gallery,
+                                    const PublishProgressCallback& progress) {
+  const std::string url = share_link(args.publicBaseUrl, gallery.accessToken);
+  const std::uint64_t total = photos.size();
+  progress({PublishStarted{total}});
+
+  std::optional<FaceDetector> detector;
+  if (args.preset.position.value == WatermarkPosition::automatic) detector = FaceDetector::create();
+
+  for (std::uint64_t i = 0; i < total; ++i) {
+    const ImageEntry& photo = photos[i];
+    auto uploaded = run_photo_job(photo, args.preset, detector).and_then([&](EncodedPhoto encoded) {
+      return upload_photo(client, progress,
+                          {.base = base,
+                           .gallery_id = gallery.id,
+                           .api_key = args.apiKey,
+                           .file_name = photo.fileName,
+                           .photo_jpeg = as_text(encoded.photo),
+                           .thumbnail_jpeg = as_text(encoded.thumbnail)});
+    });
+    if (!uploaded) {
+      progress({PublishInterrupted{gallery.id, args.name, i, total, url}});
+      return unexpected(std::move(uploaded).error());
+    }
+    progress({PhotoUploaded{photo.fileName, i + 1, total}});
+  }
+
+  progress({PublishFinished{gallery.id, url}});
+  return PublishResult{gallery.id, url};
+}
+
 }  // namespace
 
 std::string share_link(std::string_view public_base_url, std::string_view access_token) {
@@ -22,52 +57,23 @@ std::string share_link(std::string_view public_base_url, std::string_view access
 }
 
 Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallback& progress) {
-  auto photos = list_images(args.sourceFolder, args.extensions);
-  if (!photos) return unexpected(std::move(photos).error());
-
-  const std::string base = http::base_address(args.serverUrl);
-  http::Client client = http::new_client();
-  auto gallery = create_gallery(client, base, args.apiKey,
-                                {.allowAudioAnnotations = args.allowAudioAnnotations,
-                                 .allowDrawingAnnotations = args.allowDrawingAnnotations,
-                                 .allowTextAnnotations = args.allowTextAnnotations,
-                                 .clientReference = args.clientReference,
-                                 .date = args.date,
-                                 .name = args.name,
-                                 .style = args.style,
-                                 .subtitle = args.subtitle,
-                                 .targetSelectionCount = args.targetSelectionCount});
-  if (!gallery) return unexpected(std::move(gallery).error());
-  const std::string url = share_link(args.publicBaseUrl, gallery->accessToken);
-
-  const std::uint64_t total = photos->size();
-  progress({PublishStarted{total}});
-
-  std::optional<FaceDetector> detector;
-  if (args.preset.position.value == WatermarkPosition::automatic) detector = FaceDetector::create();
-
-  for (std::uint64_t i = 0; i < total; ++i) {
-    const ImageEntry& photo = (*photos)[i];
-    auto encoded = run_photo_job(photo, args.preset, detector);
-    Result<void> uploaded = [&]() -> Result<void> {
-      if (!encoded) return unexpected(std::move(encoded).error());
-      return upload_photo(client, progress,
-                          {.base = base,
-                           .gallery_id = gallery->id,
-                           .api_key = args.apiKey,
-                           .file_name = photo.fileName,
-                           .photo_jpeg = as_text(encoded->photo),
-                           .thumbnail_jpeg = as_text(encoded->thumbnail)});
-    }();
-    if (!uploaded) {
-      progress({PublishInterrupted{gallery->id, args.name, i, total, url}});
-      return unexpected(std::move(uploaded).error());
-    }
-    progress({PhotoUploaded{photo.fileName, i + 1, total}});
-  }
-
-  progress({PublishFinished{gallery->id, url}});
-  return PublishResult{gallery->id, url};
+  return list_images(args.sourceFolder, args.extensions).and_then([&](std::vector<ImageEntry> photos) {
+    const std::string base = http::base_address(args.serverUrl);
+    http::Client client = http::new_client();
+    return create_gallery(client, base, args.apiKey,
+                          {.allowAudioAnnotations = args.allowAudioAnnotations,
+                           .allowDrawingAnnotations = args.allowDrawingAnnotations,
+                           .allowTextAnnotations = args.allowTextAnnotations,
+                           .clientReference = args.clientReference,
+                           .date = args.date,
+                           .name = args.name,
+                           .style = args.style,
+                           .subtitle = args.subtitle,
+                           .targetSelectionCount = args.targetSelectionCount})
+        .and_then([&](CreateGalleryResponse gallery) {
+          return upload_photos(args, photos, client, base, gallery, progress);
+        });
+  });
 }
 
 Result<PublishResult> publish_gallery_command(PublishArgs args, const AppHandle& app) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "error/io_error.hpp"
-#include "selection/unique_fd.hpp"
+#include "file/unique_fd.hpp"
 
 namespace varaza::selection {
 namespace {
@@ -114,6 +114,15 @@ Expected<void, IoError> copy_bytes(int from, int to) {
   }
 }
 
+// Runs `fill` on the destination just opened; one the policy skipped stays untouched.
+template <class Fill>
+WriteResult fill_opened(Opened opened, Fill fill) {
+  return std::move(opened).and_then([&](std::optional<UniqueFd> to) -> WriteResult {
+    if (!to) return WriteOutcome::skipped;
+    return fill(to->get()).transform([] { return WriteOutcome::written; });
+  });
+}
+
 }  // namespace
 
 ConflictSets::ConflictSets(const std::vector<std::string>& overwrite_names,
@@ -133,23 +142,15 @@ WriteResult copy_with_conflict_policy(const FilePath& source, const FilePath& de
   if (!from) return unexpected(io_error(errno));
   struct stat source_stat;
   if (::fstat(from.get(), &source_stat) != 0) return unexpected(io_error(errno));
-  auto to = open_destination(destination, policy, &source_stat, originals);
-  if (!to) return unexpected(std::move(to).error());
-  if (!*to) return WriteOutcome::skipped;
-  auto copied = copy_bytes(from.get(), (*to)->get());
-  if (!copied) return unexpected(std::move(copied).error());
-  return WriteOutcome::written;
+  return fill_opened(open_destination(destination, policy, &source_stat, originals),
+                     [&](int to) { return copy_bytes(from.get(), to); });
 }
 
 WriteResult write_bytes_with_conflict_policy(const FilePath& destination, std::string_view bytes,
                                              ConflictPolicy policy,
                                              const OriginalsGuard& originals) {
-  auto to = open_destination(destination, policy, nullptr, originals);
-  if (!to) return unexpected(std::move(to).error());
-  if (!*to) return WriteOutcome::skipped;
-  auto written = write_all((*to)->get(), bytes);
-  if (!written) return unexpected(std::move(written).error());
-  return WriteOutcome::written;
+  return fill_opened(open_destination(destination, policy, nullptr, originals),
+                     [&](int to) { return write_all(to, bytes); });
 }
 
 AppError to_app_error(const IoError& error, std::string exists_name, std::string failed_name) {

@@ -3,6 +3,7 @@
 #include "runtime/runtime.hpp"
 #include "selection/download_run.hpp"
 #include "selection/media_fetch.hpp"
+#include "selection/run_outcome.hpp"
 
 namespace varaza::selection {
 
@@ -19,12 +20,7 @@ Result<void> download_annotations(DownloadAnnotationsArgs args, const AppHandle&
                                           emit(app, kAnnotationDownloadEvent, record);
                                         });
       });
-  if (!ran) {
-    return unexpected(AppError::with_file(ErrorCode::copyFailed, "(annotation download)",
-                                          "annotation download task failed: " + ran.error()));
-  }
-  if (!*ran) return unexpected(std::move(*ran).error());
-  return {};
+  return run_outcome(std::move(ran), "(annotation download)", "annotation download");
 }
 
 }  // namespace varaza::selection

@@ -6,13 +6,11 @@
 
 namespace varaza::selection {
 
-Result<FileCounts> run_download_annotations(const std::string& source_folder,
-                                            const FetchedAnnotations& fetched,
-                                            const ConflictSets& conflicts,
-                                            const DownloadEmitter& emit) {
-  auto folder = checked_source_folder(source_folder);
-  if (!folder) return unexpected(std::move(folder).error());
-  const OriginalsGuard originals(*folder);
+namespace {
+
+FileCounts write_annotation_files(const FilePath& folder, const FetchedAnnotations& fetched,
+                                  const ConflictSets& conflicts, const DownloadEmitter& emit) {
+  const OriginalsGuard originals(folder);
   std::vector<PlannedFile> planned;
   for (const SidecarAnnotation& annotation : fetched.annotations) {
     for (PlannedFile& file : planned_annotation_files(annotation)) planned.push_back(std::move(file));
@@ -29,7 +27,7 @@ Result<FileCounts> run_download_annotations(const std::string& source_folder,
     ++index;
     // A planned name is a stem and a fixed suffix, any extension checked, so it is always
     // a plain file name and the join cannot fail.
-    auto outcome = write_bytes_with_conflict_policy(FilePath::in_folder(*folder, file.name).value(),
+    auto outcome = write_bytes_with_conflict_policy(FilePath::in_folder(folder, file.name).value(),
                                                     file.content, conflicts.policy_for(file.name),
                                                     originals);
     if (!outcome) {
@@ -45,6 +43,17 @@ Result<FileCounts> run_download_annotations(const std::string& source_folder,
   }
   emit(counts);
   return counts;
+}
+
+}  // namespace
+
+Result<FileCounts> run_download_annotations(const std::string& source_folder,
+                                            const FetchedAnnotations& fetched,
+                                            const ConflictSets& conflicts,
+                                            const DownloadEmitter& emit) {
+  return checked_source_folder(source_folder).transform([&](const FilePath& folder) {
+    return write_annotation_files(folder, fetched, conflicts, emit);
+  });
 }
 
 }  // namespace varaza::selection

@@ -3,6 +3,7 @@
 #include "runtime/runtime.hpp"
 #include "selection/export_run.hpp"
 #include "selection/media_fetch.hpp"
+#include "selection/run_outcome.hpp"
 
 namespace varaza::selection {
 
@@ -27,12 +28,7 @@ Result<void> export_selected(ExportSelectedArgs args, const AppHandle& app) {
       emit(app, kSelectionExportEvent, record);
     });
   });
-  if (!ran) {
-    return unexpected(AppError::with_file(ErrorCode::copyFailed, "(selection export)",
-                                          "export task failed: " + ran.error()));
-  }
-  if (!*ran) return unexpected(std::move(*ran).error());
-  return {};
+  return run_outcome(std::move(ran), "(selection export)", "export");
 }
 
 }  // namespace varaza::selection

@@ -52,29 +52,35 @@ struct Folders {
   FilePath output;
 };
 
-// Folder checks before the first record.
-Expected<Folders, AppError> check_folders(const std::string& source_folder,
-                                          const std::string& output_folder) {
-  auto source = checked_source_folder(source_folder);
-  if (!source) return unexpected(std::move(source).error());
+// The export folder, created when missing. An empty text would put every copy into the
+// process's working folder.
+Result<FilePath> created_output_folder(const std::string& output_folder) {
   auto output = FilePath::from_text(output_folder);
   if (!output) {
     return unexpected(AppError::with_path(ErrorCode::outputDirUnavailable, output_folder,
                                           std::string(kNulInPathText)));
   }
-  // An empty text would put every copy into the process's working folder.
   std::optional<int> failure = output_folder.empty() ? std::optional<int>(ENOENT)
                                                      : create_folder_all(*output);
   if (failure) {
     return unexpected(
         AppError::with_path(ErrorCode::outputDirUnavailable, output_folder, io_error_text(*failure)));
   }
-  auto source_canonical = canonical_path(*source);
-  auto output_canonical = canonical_path(*output);
-  if (source_canonical && output_canonical && *source_canonical == *output_canonical) {
-    return unexpected(AppError(ErrorCode::exportOutputSameAsSource));
-  }
-  return Folders{std::move(*source), std::move(*output)};
+  return std::move(*output);
+}
+
+// Folder checks before the first record.
+Result<Folders> check_folders(const std::string& source_folder, const std::string& output_folder) {
+  return checked_source_folder(source_folder).and_then([&](FilePath source) {
+    return created_output_folder(output_folder).and_then([&](FilePath output) -> Result<Folders> {
+      auto source_canonical = canonical_path(source);
+      auto output_canonical = canonical_path(output);
+      if (source_canonical && output_canonical && *source_canonical == *output_canonical) {
+        return unexpected(AppError(ErrorCode::exportOutputSameAsSource));
+      }
+      return Folders{std::move(source), std::move(output)};
+    });
+  });
 }
 
 // A copy failure names `failed_name` (the companion's source path, or the annotation
@@ -132,13 +138,13 @@ void write_one_annotation_sidecar(const FilePath& output_folder, const PlannedFi
   emit_sidecar_outcome(emit, outcome, file.name, file.name);
 }
 
-Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit) {
-  auto folders = check_folders(job.source_folder, job.output_folder);
-  if (!folders) return unexpected(std::move(folders).error());
-  const OriginalsGuard originals(folders->source);
+namespace {
+
+FileCounts export_files(const Folders& folders, const ExportJob& job, const ExportEmitter& emit) {
+  const OriginalsGuard originals(folders.source);
   const ExtensionSet extensions = normalize_extensions(job.additional_extensions);
   const SidecarIndex index =
-      extensions.empty() ? SidecarIndex{} : build_sidecar_index(folders->source, extensions);
+      extensions.empty() ? SidecarIndex{} : build_sidecar_index(folders.source, extensions);
 
   const std::uint64_t total = job.file_names.size();
   emit(progress::Started{total});
@@ -149,7 +155,7 @@ Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit)
   for (std::size_t position = 0; position < job.file_names.size(); ++position) {
     const std::string& file_name = job.file_names[position];
     const std::uint64_t index_1 = position + 1;
-    auto copied = copy_one(folders->source, folders->output, file_name, job.conflicts, originals);
+    auto copied = copy_one(folders.source, folders.output, file_name, job.conflicts, originals);
     if (!copied) {
       ++counts.failed;
       emit(progress::FileFailed{file_name, index_1, total, {std::move(copied).error()}});
@@ -161,11 +167,11 @@ Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit)
       emit(progress::FileSkipped{file_name, index_1, total});
     }
     if (!index.empty()) {
-      copy_companions(folders->output, file_name, index, extensions, job.conflicts, originals, emit);
+      copy_companions(folders.output, file_name, index, extensions, job.conflicts, originals, emit);
     }
     if (annotation != job.fetched.annotations.end() && annotation->position == position) {
       for (const PlannedFile& file : planned_annotation_files(*annotation)) {
-        write_one_annotation_sidecar(folders->output, file, job.conflicts, originals, emit);
+        write_one_annotation_sidecar(folders.output, file, job.conflicts, originals, emit);
       }
       ++annotation;
     }
@@ -176,6 +182,14 @@ Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit)
   }
   emit(counts);
   return counts;
+}
+
+}  // namespace
+
+Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit) {
+  return check_folders(job.source_folder, job.output_folder).transform([&](const Folders& folders) {
+    return export_files(folders, job, emit);
+  });
 }
 
 }  // namespace varaza::selection

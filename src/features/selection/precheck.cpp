@@ -16,14 +16,11 @@ bool exists_in(const FilePath* folder, std::string_view name) {
   return path && path_exists(*path);
 }
 
-}  // namespace
-
-Result<std::vector<std::string>> precheck_export_conflicts(PrecheckExportArgs args) {
-  auto source = checked_source_folder(args.source_folder);
-  if (!source) return unexpected(std::move(source).error());
+std::vector<std::string> existing_export_names(const FilePath& source,
+                                               const PrecheckExportArgs& args) {
   const ExtensionSet extensions = normalize_extensions(args.additional_extensions);
   const SidecarIndex index =
-      extensions.empty() ? SidecarIndex{} : build_sidecar_index(*source, extensions);
+      extensions.empty() ? SidecarIndex{} : build_sidecar_index(source, extensions);
   const std::optional<FilePath> output_folder = FilePath::from_text(args.output_folder);
   const FilePath* output = output_folder ? &*output_folder : nullptr;
   std::vector<std::string> found;
@@ -41,16 +38,29 @@ Result<std::vector<std::string>> precheck_export_conflicts(PrecheckExportArgs ar
   return found;
 }
 
-Result<std::vector<std::string>> precheck_annotation_conflicts(PrecheckAnnotationArgs args) {
-  auto source = checked_source_folder(args.source_folder);
-  if (!source) return unexpected(std::move(source).error());
+std::vector<std::string> existing_annotation_names(const FilePath& source,
+                                                   const PrecheckAnnotationArgs& args) {
   std::vector<std::string> found;
   for (const SelectedPhoto& photo : args.selections) {
     for (std::string& name : planned_annotation_names(photo.file_name, photo.annotation)) {
-      if (exists_in(&*source, name)) found.push_back(std::move(name));
+      if (exists_in(&source, name)) found.push_back(std::move(name));
     }
   }
   return found;
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> precheck_export_conflicts(PrecheckExportArgs args) {
+  return checked_source_folder(args.source_folder).transform([&](const FilePath& source) {
+    return existing_export_names(source, args);
+  });
+}
+
+Result<std::vector<std::string>> precheck_annotation_conflicts(PrecheckAnnotationArgs args) {
+  return checked_source_folder(args.source_folder).transform([&](const FilePath& source) {
+    return existing_annotation_names(source, args);
+  });
 }
 
 }  // namespace varaza::selection

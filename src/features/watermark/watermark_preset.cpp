@@ -16,9 +16,8 @@ struct ContentTag {
 
 template <class Variant>
 json::Read<WatermarkContent> read_variant(const json::Value& value) {
-  auto variant = json::read<Variant>(value);
-  if (!variant) return unexpected(std::move(variant).error());
-  return WatermarkContent{std::move(*variant)};
+  return json::read<Variant>(value).transform(
+      [](Variant variant) { return WatermarkContent{std::move(variant)}; });
 }
 
 }  // namespace
@@ -27,11 +26,11 @@ json::Read<WatermarkContent> WatermarkContent::json_read(const json::Value& valu
   if (value.kind != json::Value::Kind::object) {
     return unexpected(json::type_error(value, "a watermark content object"));
   }
-  auto tag = json::read<ContentTag>(value);
-  if (!tag) return unexpected(std::move(tag).error());
-  if (tag->kind == "text") return read_variant<WatermarkText>(value);
-  if (tag->kind == "logo") return read_variant<WatermarkLogo>(value);
-  return unexpected("unknown variant `" + tag->kind + "`, expected `text` or `logo`");
+  return json::read<ContentTag>(value).and_then([&](ContentTag tag) -> json::Read<WatermarkContent> {
+    if (tag.kind == "text") return read_variant<WatermarkText>(value);
+    if (tag.kind == "logo") return read_variant<WatermarkLogo>(value);
+    return unexpected("unknown variant `" + tag.kind + "`, expected `text` or `logo`");
+  });
 }
 
 json::Read<WatermarkPosition> WatermarkPosition::json_read(const json::Value& value) {
