@@ -215,7 +215,7 @@ Store& store() {
 void read_api_key(ReadApiKeyArgs, Reply reply) { store().submit({false, {}, std::move(reply)}); }
 
 void store_api_key(StoreApiKeyArgs args, Reply reply) {
-  store().submit({true, std::move(args.api_key), std::move(reply)});
+  store().submit({true, std::move(args.apiKey), std::move(reply)});
 }
 
 void wait_for_pending_stores(std::chrono::milliseconds limit) {

@@ -16,8 +16,8 @@ struct ReadApiKeyArgs {
 };
 
 struct StoreApiKeyArgs {
-  std::string api_key;
-  static auto json_fields() { return std::tuple{json::field("apiKey", &StoreApiKeyArgs::api_key)}; }
+  std::string apiKey;
+  static auto json_fields() { return std::tuple{json::field("apiKey", &StoreApiKeyArgs::apiKey)}; }
 };
 
 // How long an answer may take. A read answers null when the store is missing, locked or
