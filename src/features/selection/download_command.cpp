@@ -7,7 +7,7 @@
 
 namespace varaza::selection {
 
-Result<void> download_annotations(DownloadAnnotationsArgs args, const AppHandle& app) {
+Result<void> download_annotations(DownloadAnnotationsArgs args, const runtime::AppHandle& app) {
   FetchedAnnotations fetched =
       fetch_sidecar_annotations(args.serverUrl, args.galleryId, args.apiKey, args.selections);
   ConflictSets conflicts(args.overwriteFileNames, args.skipFileNames);

@@ -14,7 +14,7 @@
 
 namespace varaza::selection {
 
-inline constexpr Event<AnnotationDownloadProgress> kAnnotationDownloadEvent{
+inline constexpr runtime::Event<AnnotationDownloadProgress> kAnnotationDownloadEvent{
     "watermark://annotation-download-progress"};
 
 struct DownloadAnnotationsArgs {
@@ -38,6 +38,6 @@ struct DownloadAnnotationsArgs {
   }
 };
 
-Result<void> download_annotations(DownloadAnnotationsArgs args, const AppHandle& app);
+Result<void> download_annotations(DownloadAnnotationsArgs args, const runtime::AppHandle& app);
 
 }  // namespace varaza::selection

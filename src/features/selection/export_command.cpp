@@ -7,7 +7,7 @@
 
 namespace varaza::selection {
 
-Result<void> export_selected(ExportSelectedArgs args, const AppHandle& app) {
+Result<void> export_selected(ExportSelectedArgs args, const runtime::AppHandle& app) {
   FetchedAnnotations fetched;
   if (args.includeAnnotations) {
     fetched = fetch_sidecar_annotations(args.serverUrl, args.galleryId, args.apiKey, args.selections);

@@ -14,7 +14,7 @@
 
 namespace varaza::selection {
 
-inline constexpr Event<SelectionExportProgress> kSelectionExportEvent{
+inline constexpr runtime::Event<SelectionExportProgress> kSelectionExportEvent{
     "watermark://selection-export-progress"};
 
 struct ExportSelectedArgs {
@@ -44,6 +44,6 @@ struct ExportSelectedArgs {
   }
 };
 
-Result<void> export_selected(ExportSelectedArgs args, const AppHandle& app);
+Result<void> export_selected(ExportSelectedArgs args, const runtime::AppHandle& app);
 
 }  // namespace varaza::selection
