@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
   warm(source);
 
   varaza::selection::ExportSelectedArgs args;
-  args.source_folder = source.string();
-  args.output_folder = by_export.string();
-  args.additional_extensions = {"xmp"};
+  args.sourceFolder = source.string();
+  args.outputFolder = by_export.string();
+  args.additionalExtensions = {"xmp"};
   for (std::size_t i = 0; i < photos; ++i) {
     args.selections.push_back({"id" + std::to_string(i), photo_name(i, "jpg"), {}});
   }

@@ -15,8 +15,8 @@ namespace varaza {
 struct CommandCall {
   std::string name;
   std::string args_json;  // one JSON object of camelCase arguments
-  Reply reply;
-  AppHandle app;
+  runtime::Reply reply;
+  runtime::AppHandle app;
 };
 
 enum class CommandMode { immediate, task };
@@ -48,7 +48,7 @@ Expected<Args, std::string> read_arguments(std::string_view command, std::string
 }
 
 template <class T>
-void answer(Reply& reply, Result<T> result) {
+void answer(runtime::Reply& reply, Result<T> result) {
   if (!result) {
     reply.reject(to_command_error(std::move(result).error()).dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -67,7 +67,7 @@ void run_command(CommandCall& call) {
     call.reply.reject_text(args.error());
     return;
   }
-  if constexpr (std::is_invocable_v<decltype(Body), Args, const AppHandle&>) {
+  if constexpr (std::is_invocable_v<decltype(Body), Args, const runtime::AppHandle&>) {
     answer(call.reply, Body(std::move(*args), call.app));
   } else {
     answer(call.reply, Body(std::move(*args)));

@@ -23,7 +23,7 @@ void print_line(const std::string& line) {
   std::fflush(stdout);
 }
 
-class PrintingSink : public varaza::EventSink {
+class PrintingSink : public varaza::runtime::EventSink {
  public:
   void deliver(std::string_view event, std::string payload_json) override {
     std::string line = "{\"event\":";
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   std::mutex mutex;
   std::condition_variable answered;
   bool done = false;
-  varaza::Reply reply([&](bool fulfilled, std::string json) {
+  varaza::runtime::Reply reply([&](bool fulfilled, std::string json) {
     print_line(std::string(fulfilled ? "{\"ok\":" : "{\"err\":") + json + "}");
     std::lock_guard lock(mutex);
     done = true;

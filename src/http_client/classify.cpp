@@ -2,7 +2,7 @@
 
 #include "json/record.hpp"
 
-namespace varaza {
+namespace varaza::http {
 namespace {
 
 constexpr std::size_t kSnippetCharacters = 300;
@@ -111,4 +111,4 @@ std::string_view reason_phrase(long status) {
   }
 }
 
-}  // namespace varaza
+}  // namespace varaza::http

@@ -8,7 +8,7 @@
 
 #include "error/app_error.hpp"
 
-namespace varaza {
+namespace varaza::http {
 
 // The body of a service error answer: one optional `code` text; other members ignored.
 struct ErrorBody {
@@ -35,4 +35,4 @@ AppError classify_known_error(long status, std::optional<std::string_view> body_
 // The standard reason phrase of an HTTP status, or "<unknown status code>".
 std::string_view reason_phrase(long status);
 
-}  // namespace varaza
+}  // namespace varaza::http

@@ -7,7 +7,7 @@
 
 #include "json/record.hpp"
 
-namespace varaza {
+namespace varaza::runtime {
 
 // Implemented by whoever shows the application (the window shell, the command harness).
 // Events of one command must reach the page in emission order and before its answer.
@@ -38,4 +38,4 @@ void emit(const AppHandle& app, const Event<Record>& event,
   }
 }
 
-}  // namespace varaza
+}  // namespace varaza::runtime

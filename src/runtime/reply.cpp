@@ -2,7 +2,7 @@
 
 #include "json/string_literal.hpp"
 
-namespace varaza {
+namespace varaza::runtime {
 
 Reply::~Reply() {
   if (sink_) reject_text("command ended without an answer");
@@ -20,4 +20,4 @@ void Reply::answer(bool fulfilled, std::string json) {
   sink(fulfilled, std::move(json));
 }
 
-}  // namespace varaza
+}  // namespace varaza::runtime

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace varaza {
+namespace varaza::runtime {
 
 class Reply {
  public:
@@ -29,4 +29,4 @@ class Reply {
   Sink sink_;
 };
 
-}  // namespace varaza
+}  // namespace varaza::runtime

@@ -52,9 +52,9 @@ class PendingScriptReply {
 
 // The Reply handed to the dispatcher: answers may come from any thread and always cross
 // to the main thread, queued behind the events emitted before them.
-Reply reply_through_main_thread(JSCValue* message, WebKitScriptMessageReply* script_reply) {
+runtime::Reply reply_through_main_thread(JSCValue* message, WebKitScriptMessageReply* script_reply) {
   auto pending = std::make_shared<PendingScriptReply>(script_reply, jsc_value_get_context(message));
-  return Reply([pending](bool fulfilled, std::string json) {
+  return runtime::Reply([pending](bool fulfilled, std::string json) {
     post_to_main(
         [pending, fulfilled, json = std::move(json)] { pending->answer(fulfilled, json); });
   });
@@ -94,7 +94,7 @@ Caller caller_of(const ShellState& state) {
 gboolean on_command_message(WebKitUserContentManager*, JSCValue* message,
                             WebKitScriptMessageReply* script_reply, gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
-  Reply reply = reply_through_main_thread(message, script_reply);
+  runtime::Reply reply = reply_through_main_thread(message, script_reply);
   auto call = read_message(message);
   if (!call) {
     reply.reject_text("a command call needs a command name");

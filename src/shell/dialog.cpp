@@ -55,7 +55,7 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool f
 
 struct OpenDialog {
   GObjectPtr<GtkFileChooserNative> chooser;
-  Reply reply;
+  runtime::Reply reply;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
@@ -71,7 +71,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 // Modal to the window, but shown without a nested loop: the main loop, and with it every
 // other command and event, goes on while the user chooses.
-void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options, Reply reply) {
+void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options, runtime::Reply reply) {
   if (options.multiple.value_or(false)) {
     reply.reject_text("choosing several files at once is not supported");
     return;
@@ -109,7 +109,7 @@ class DialogPlugin final : public Plugin {
 
   bool handle(std::string_view command, CommandCall& call) override {
     if (command != "open") return false;
-    with_arguments<OpenDialogArgs>(call, [this](OpenDialogArgs args, Reply& reply) {
+    with_arguments<OpenDialogArgs>(call, [this](OpenDialogArgs args, runtime::Reply& reply) {
       show_open_dialog(parent_, args.options, std::move(reply));
     });
     return true;

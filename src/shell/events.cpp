@@ -16,7 +16,7 @@ constexpr char kDeliverScript[] =
     "if (shell) shell.deliver(event, JSON.parse(handlers), JSON.parse(payload));"
     "return null;";
 
-class MainThreadSink final : public EventSink {
+class MainThreadSink final : public runtime::EventSink {
  public:
   explicit MainThreadSink(std::weak_ptr<EventRouter> router) : router_(std::move(router)) {}
 
@@ -62,11 +62,11 @@ class EventPlugin final : public Plugin {
 
   bool handle(std::string_view command, CommandCall& call) override {
     if (command == "listen") {
-      with_arguments<ListenArgs>(call, [this](ListenArgs args, Reply& reply) {
+      with_arguments<ListenArgs>(call, [this](ListenArgs args, runtime::Reply& reply) {
         reply.resolve(json::to_text(router_->listen(std::move(args.event), args.handler)));
       });
     } else if (command == "unlisten") {
-      with_arguments<UnlistenArgs>(call, [this](UnlistenArgs args, Reply& reply) {
+      with_arguments<UnlistenArgs>(call, [this](UnlistenArgs args, runtime::Reply& reply) {
         router_->unlisten(args.event, args.eventId);
         reply.resolve("null");
       });
@@ -114,7 +114,7 @@ void EventRouter::deliver(std::string_view event, const std::string& payload_jso
                                                  nullptr, nullptr, nullptr, nullptr);
 }
 
-AppHandle event_sink(std::weak_ptr<EventRouter> router) {
+runtime::AppHandle event_sink(std::weak_ptr<EventRouter> router) {
   return std::make_shared<MainThreadSink>(std::move(router));
 }
 

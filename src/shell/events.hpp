@@ -40,6 +40,6 @@ class EventRouter {
 
 // The application handle: emit() may be called on any thread; each event crosses to the
 // main thread in the order it was emitted. Events emitted after the shell ended are lost.
-AppHandle event_sink(std::weak_ptr<EventRouter> router);
+runtime::AppHandle event_sink(std::weak_ptr<EventRouter> router);
 
 }  // namespace varaza::shell

@@ -34,7 +34,7 @@ class ShellState : public PluginHost {
 
   std::vector<std::unique_ptr<Plugin>> plugins;  // the shell's own first, then the builder's
   CommandHandler handler = nullptr;
-  AppHandle app;  // handed to every command: events emitted through it reach the page
+  runtime::AppHandle app;  // handed to every command: events emitted through it reach the page
   GObjectPtr<WebKitWebContext> web_context;
   guint show_deadline = 0;  // the timer that shows the window if its page never arrives
   std::string page_origin;  // the embedded page's, or the development server's

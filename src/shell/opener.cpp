@@ -17,14 +17,14 @@ struct OpenUrlArgs {
 
 // GIO's launch reports a missing handler; gtk_show_uri_on_window with a parent window
 // does not, so the page would never learn that nothing opened.
-void open_with_default_handler(const std::string& url, Reply reply) {
-  auto pending = std::make_unique<Reply>(std::move(reply));
+void open_with_default_handler(const std::string& url, runtime::Reply reply) {
+  auto pending = std::make_unique<runtime::Reply>(std::move(reply));
   GObjectPtr<GdkAppLaunchContext> launch(
       gdk_display_get_app_launch_context(gdk_display_get_default()));
   g_app_info_launch_default_for_uri_async(
       url.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()), nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
+        std::unique_ptr<runtime::Reply> reply(static_cast<runtime::Reply*>(data));
         GError* raw_error = nullptr;
         if (g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
           reply->resolve("null");
@@ -48,7 +48,7 @@ class OpenerPlugin final : public Plugin {
 
   bool handle(std::string_view command, CommandCall& call) override {
     if (command != "open_url") return false;
-    with_arguments<OpenUrlArgs>(call, [this](OpenUrlArgs args, Reply& reply) {
+    with_arguments<OpenUrlArgs>(call, [this](OpenUrlArgs args, runtime::Reply& reply) {
       if (auto refused = url_refusal(*access_, name(), args.url)) {
         reply.reject_text(*refused);
       } else {

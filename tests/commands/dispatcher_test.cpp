@@ -64,7 +64,7 @@ struct Answer {
 std::future<Answer> call(const std::string& name, const std::string& args, bool* handled = nullptr) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  CommandCall c{name, args, Reply([promise](bool ok, std::string json) {
+  CommandCall c{name, args, runtime::Reply([promise](bool ok, std::string json) {
                   promise->set_value({ok, std::move(json)});
                 }),
                 nullptr};

@@ -22,19 +22,19 @@ struct Ended {
 
 using Progress = json::StatusTagged<Begun, Ended>;
 using OtherProgress = json::StatusTagged<Ended>;
-inline constexpr Event<Progress> kProgressEvent{"test://progress"};
+inline constexpr runtime::Event<Progress> kProgressEvent{"test://progress"};
 
 template <class E, class Record>
-concept Emittable = requires(const AppHandle& app, const E& event, const Record& record) {
+concept Emittable = requires(const runtime::AppHandle& app, const E& event, const Record& record) {
   emit(app, event, record);
 };
 
-static_assert(Emittable<Event<Progress>, Progress>);
-static_assert(Emittable<Event<Progress>, Begun>, "a case converts to its own union");
-static_assert(!Emittable<Event<Progress>, OtherProgress>);
-static_assert(!Emittable<Event<OtherProgress>, Begun>, "a case of another union");
+static_assert(Emittable<runtime::Event<Progress>, Progress>);
+static_assert(Emittable<runtime::Event<Progress>, Begun>, "a case converts to its own union");
+static_assert(!Emittable<runtime::Event<Progress>, OtherProgress>);
+static_assert(!Emittable<runtime::Event<OtherProgress>, Begun>, "a case of another union");
 
-struct Recorder : EventSink {
+struct Recorder : runtime::EventSink {
   std::vector<std::pair<std::string, std::string>> seen;
   void deliver(std::string_view event, std::string payload_json) override {
     seen.emplace_back(event, std::move(payload_json));
@@ -43,7 +43,7 @@ struct Recorder : EventSink {
 
 TEST(EventsTest, EachRecordIsWrittenWithItsStatusFirst) {
   auto recorder = std::make_shared<Recorder>();
-  AppHandle app = recorder;
+  runtime::AppHandle app = recorder;
   emit(app, kProgressEvent, Begun{3});
   emit(app, kProgressEvent, Ended{});
   ASSERT_EQ(recorder->seen.size(), 2u);

@@ -174,7 +174,7 @@ TEST(RuntimeTest, ShutdownDropsQueuedTasksAndReportsOnesStillRunning) {
   ASSERT_TRUE(eventually([&] { return running == runtime::kMaxTaskThreads; }));
   std::promise<std::string> answer;
   bool ran = false;
-  runtime::spawn_task([&ran, reply = std::make_shared<Reply>([&](bool, std::string json) {
+  runtime::spawn_task([&ran, reply = std::make_shared<runtime::Reply>([&](bool, std::string json) {
                          answer.set_value(json);
                        })] { ran = true; });
 

@@ -16,7 +16,7 @@ Result<AccountSettings> get_account_settings(GetAccountSettingsArgs args) {
 }
 
 Result<NotificationEmailSettings> update_notification_email(UpdateNotificationEmailArgs args) {
-  static const KnownCode known_codes[] = {
+  static const http::KnownCode known_codes[] = {
       {"invalidNotificationEmail", AppError(ErrorCode::invalidNotificationEmail)},
   };
   return http::fetch_record<NotificationEmailSettings>(

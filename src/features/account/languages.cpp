@@ -17,7 +17,7 @@ Result<std::vector<LanguageOption>> list_languages(ListLanguagesArgs args) {
 }
 
 Result<LanguageSettings> update_language(UpdateLanguageArgs args) {
-  static const KnownCode known_codes[] = {
+  static const http::KnownCode known_codes[] = {
       {"invalidLanguage", AppError(ErrorCode::invalidLanguage)},
   };
   return http::fetch_record<LanguageSettings>(

@@ -67,7 +67,7 @@ Result<void> upload_logo(UploadLogoArgs args) {
   if (!read) return unexpected(upload_failed("background task failed"));
   if (!*read) return unexpected(upload_failed(std::move(read->error())));
 
-  static const KnownCode known_codes[] = {
+  static const http::KnownCode known_codes[] = {
       {"fileNameTooLong", AppError(ErrorCode::fileNameTooLong)},
   };
   std::vector<http::FormPart> form;

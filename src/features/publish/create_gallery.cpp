@@ -7,8 +7,8 @@
 namespace varaza {
 namespace {
 
-const std::array<KnownCode, 6>& creation_codes() {
-  static const std::array<KnownCode, 6> codes{{
+const std::array<http::KnownCode, 6>& creation_codes() {
+  static const std::array<http::KnownCode, 6> codes{{
       {"galleryLimitReached", AppError(ErrorCode::galleryLimitReached)},
       {"galleryNameTooLong", AppError(ErrorCode::galleryNameTooLong)},
       {"gallerySubtitleTooLong", AppError(ErrorCode::gallerySubtitleTooLong)},

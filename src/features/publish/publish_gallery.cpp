@@ -76,7 +76,7 @@ Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallbac
   });
 }
 
-Result<PublishResult> publish_gallery_command(PublishArgs args, const AppHandle& app) {
+Result<PublishResult> publish_gallery_command(PublishArgs args, const runtime::AppHandle& app) {
   return run_publish(std::move(args), [&app](const PublishProgress& record) {
     emit(app, kPublishProgressEvent, record);
   });

@@ -68,6 +68,6 @@ std::string share_link(std::string_view public_base_url, std::string_view access
 Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallback& progress);
 
 // The command `publish_gallery`: run_publish broadcasting on "watermark://publish-progress".
-Result<PublishResult> publish_gallery_command(PublishArgs args, const AppHandle& app);
+Result<PublishResult> publish_gallery_command(PublishArgs args, const runtime::AppHandle& app);
 
 }  // namespace varaza

@@ -8,8 +8,8 @@
 namespace varaza {
 namespace {
 
-const std::array<KnownCode, 6>& upload_codes() {
-  static const std::array<KnownCode, 6> codes{{
+const std::array<http::KnownCode, 6>& upload_codes() {
+  static const std::array<http::KnownCode, 6> codes{{
       {"photoLimitReached", AppError(ErrorCode::photoLimitReached)},
       {"totalPhotoLimitReached", AppError(ErrorCode::totalPhotoLimitReached)},
       {"photoResolutionExceeded", AppError(ErrorCode::photoResolutionExceeded)},

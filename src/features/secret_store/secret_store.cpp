@@ -20,7 +20,7 @@ constexpr char kLabel[] = "Varaza API key";
 struct Job {
   bool is_store;
   std::string key;
-  Reply reply;
+  runtime::Reply reply;
 };
 
 // The store's own thread runs a GLib main context of its own, so the asynchronous calls
@@ -65,7 +65,7 @@ class Store {
   struct Running {
     Store* store;
     bool is_store;
-    Reply reply;
+    runtime::Reply reply;
     GCancellable* cancellable = g_cancellable_new();
     GSource* timeout = nullptr;
     bool timed_out = false;
@@ -79,7 +79,7 @@ class Store {
     }
   };
 
-  static void answer_key(Reply& reply, const std::string& key) {
+  static void answer_key(runtime::Reply& reply, const std::string& key) {
     reply.resolve(key.empty() ? "null" : json::to_text(key));
   }
 
@@ -113,7 +113,7 @@ class Store {
     }
   }
 
-  void start_read(Reply reply, std::chrono::milliseconds deadline) {
+  void start_read(runtime::Reply reply, std::chrono::milliseconds deadline) {
     auto* running = new Running{this, false, std::move(reply)};
     arm_timeout(*running, deadline);
     secret_password_lookup(&schema_, running->cancellable, &Store::on_looked_up, running,
@@ -212,10 +212,10 @@ Store& store() {
 
 }  // namespace
 
-void read_api_key(ReadApiKeyArgs, Reply reply) { store().submit({false, {}, std::move(reply)}); }
+void read_api_key(ReadApiKeyArgs, runtime::Reply reply) { store().submit({false, {}, std::move(reply)}); }
 
-void store_api_key(StoreApiKeyArgs args, Reply reply) {
-  store().submit({true, std::move(args.api_key), std::move(reply)});
+void store_api_key(StoreApiKeyArgs args, runtime::Reply reply) {
+  store().submit({true, std::move(args.apiKey), std::move(reply)});
 }
 
 void wait_for_pending_stores(std::chrono::milliseconds limit) {

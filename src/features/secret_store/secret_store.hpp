@@ -16,8 +16,8 @@ struct ReadApiKeyArgs {
 };
 
 struct StoreApiKeyArgs {
-  std::string api_key;
-  static auto json_fields() { return std::tuple{json::field("apiKey", &StoreApiKeyArgs::api_key)}; }
+  std::string apiKey;
+  static auto json_fields() { return std::tuple{json::field("apiKey", &StoreApiKeyArgs::apiKey)}; }
 };
 
 // How long an answer may take. A read answers null when the store is missing, locked or
@@ -29,8 +29,8 @@ inline constexpr std::chrono::milliseconds kStoreDeadline{4000};
 // Both return at once and answer from the store's own thread; stores are applied one after
 // another in call order, and a read made while stores are pending answers the last key
 // given to them.
-void read_api_key(ReadApiKeyArgs args, Reply reply);
-void store_api_key(StoreApiKeyArgs args, Reply reply);
+void read_api_key(ReadApiKeyArgs args, runtime::Reply reply);
+void store_api_key(StoreApiKeyArgs args, runtime::Reply reply);
 
 // Waits, at most `limit`, until every pending store has completed or been abandoned.
 void wait_for_pending_stores(std::chrono::milliseconds limit);

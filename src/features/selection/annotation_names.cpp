@@ -33,11 +33,11 @@ std::vector<std::string> planned_annotation_names(std::string_view file_name,
   auto stem = annotation_stem(file_name);
   if (!stem) return names;
   if (annotation.text && !annotation.text->empty()) names.push_back(comment_name(*stem));
-  if (annotation.has_audio && annotation.audio_extension &&
-      is_plain_extension(*annotation.audio_extension)) {
-    names.push_back(audio_name(*stem, *annotation.audio_extension));
+  if (annotation.hasAudio && annotation.audioExtension &&
+      is_plain_extension(*annotation.audioExtension)) {
+    names.push_back(audio_name(*stem, *annotation.audioExtension));
   }
-  if (annotation.has_drawing) names.push_back(drawing_name(*stem));
+  if (annotation.hasDrawing) names.push_back(drawing_name(*stem));
   return names;
 }
 

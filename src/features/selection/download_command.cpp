@@ -7,13 +7,13 @@
 
 namespace varaza::selection {
 
-Result<void> download_annotations(DownloadAnnotationsArgs args, const AppHandle& app) {
+Result<void> download_annotations(DownloadAnnotationsArgs args, const runtime::AppHandle& app) {
   FetchedAnnotations fetched =
-      fetch_sidecar_annotations(args.server_url, args.gallery_id, args.api_key, args.selections);
-  ConflictSets conflicts(args.overwrite_file_names, args.skip_file_names);
+      fetch_sidecar_annotations(args.serverUrl, args.galleryId, args.apiKey, args.selections);
+  ConflictSets conflicts(args.overwriteFileNames, args.skipFileNames);
   // The job takes the fetched media over; the task only waits for it.
   auto ran = runtime::run_blocking(
-      [source_folder = std::move(args.source_folder), fetched = std::move(fetched),
+      [source_folder = std::move(args.sourceFolder), fetched = std::move(fetched),
        conflicts = std::move(conflicts), app] {
         return run_download_annotations(source_folder, fetched, conflicts,
                                         [&app](const auto& record) {

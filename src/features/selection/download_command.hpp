@@ -14,30 +14,30 @@
 
 namespace varaza::selection {
 
-inline constexpr Event<AnnotationDownloadProgress> kAnnotationDownloadEvent{
+inline constexpr runtime::Event<AnnotationDownloadProgress> kAnnotationDownloadEvent{
     "watermark://annotation-download-progress"};
 
 struct DownloadAnnotationsArgs {
-  std::string server_url;
-  std::string gallery_id;
-  std::string api_key;
-  std::string source_folder;
+  std::string serverUrl;
+  std::string galleryId;
+  std::string apiKey;
+  std::string sourceFolder;
   std::vector<SelectedPhoto> selections;
-  std::vector<std::string> overwrite_file_names;
-  std::vector<std::string> skip_file_names;
+  std::vector<std::string> overwriteFileNames;
+  std::vector<std::string> skipFileNames;
 
   static auto json_fields() {
     using A = DownloadAnnotationsArgs;
-    return std::tuple{json::field("serverUrl", &A::server_url),
-                      json::field("galleryId", &A::gallery_id),
-                      json::field("apiKey", &A::api_key),
-                      json::field("sourceFolder", &A::source_folder),
+    return std::tuple{json::field("serverUrl", &A::serverUrl),
+                      json::field("galleryId", &A::galleryId),
+                      json::field("apiKey", &A::apiKey),
+                      json::field("sourceFolder", &A::sourceFolder),
                       json::field("selections", &A::selections),
-                      json::field("overwriteFileNames", &A::overwrite_file_names),
-                      json::field("skipFileNames", &A::skip_file_names)};
+                      json::field("overwriteFileNames", &A::overwriteFileNames),
+                      json::field("skipFileNames", &A::skipFileNames)};
   }
 };
 
-Result<void> download_annotations(DownloadAnnotationsArgs args, const AppHandle& app);
+Result<void> download_annotations(DownloadAnnotationsArgs args, const runtime::AppHandle& app);
 
 }  // namespace varaza::selection

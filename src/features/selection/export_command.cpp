@@ -7,22 +7,22 @@
 
 namespace varaza::selection {
 
-Result<void> export_selected(ExportSelectedArgs args, const AppHandle& app) {
+Result<void> export_selected(ExportSelectedArgs args, const runtime::AppHandle& app) {
   FetchedAnnotations fetched;
-  if (args.include_annotations) {
-    fetched = fetch_sidecar_annotations(args.server_url, args.gallery_id, args.api_key, args.selections);
+  if (args.includeAnnotations) {
+    fetched = fetch_sidecar_annotations(args.serverUrl, args.galleryId, args.apiKey, args.selections);
   }
   std::vector<std::string> file_names;
   file_names.reserve(args.selections.size());
-  for (SelectedPhoto& photo : args.selections) file_names.push_back(std::move(photo.file_name));
+  for (SelectedPhoto& photo : args.selections) file_names.push_back(std::move(photo.fileName));
 
   // The job takes everything over; the task only waits for it.
-  ExportJob job{std::move(args.source_folder),
-                std::move(args.output_folder),
+  ExportJob job{std::move(args.sourceFolder),
+                std::move(args.outputFolder),
                 std::move(file_names),
-                std::move(args.additional_extensions),
+                std::move(args.additionalExtensions),
                 std::move(fetched),
-                ConflictSets(args.overwrite_file_names, args.skip_file_names)};
+                ConflictSets(args.overwriteFileNames, args.skipFileNames)};
   auto ran = runtime::run_blocking([job = std::move(job), app]() mutable {
     return run_export_selected(std::move(job), [&app](const auto& record) {
       emit(app, kSelectionExportEvent, record);

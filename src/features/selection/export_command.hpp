@@ -14,36 +14,36 @@
 
 namespace varaza::selection {
 
-inline constexpr Event<SelectionExportProgress> kSelectionExportEvent{
+inline constexpr runtime::Event<SelectionExportProgress> kSelectionExportEvent{
     "watermark://selection-export-progress"};
 
 struct ExportSelectedArgs {
-  std::string server_url;
-  std::string gallery_id;
-  std::string api_key;
-  std::string source_folder;
-  std::string output_folder;
+  std::string serverUrl;
+  std::string galleryId;
+  std::string apiKey;
+  std::string sourceFolder;
+  std::string outputFolder;
   std::vector<SelectedPhoto> selections;
-  std::vector<std::string> additional_extensions;
-  bool include_annotations = false;
-  std::vector<std::string> overwrite_file_names;
-  std::vector<std::string> skip_file_names;
+  std::vector<std::string> additionalExtensions;
+  bool includeAnnotations = false;
+  std::vector<std::string> overwriteFileNames;
+  std::vector<std::string> skipFileNames;
 
   static auto json_fields() {
     using A = ExportSelectedArgs;
-    return std::tuple{json::field("serverUrl", &A::server_url),
-                      json::field("galleryId", &A::gallery_id),
-                      json::field("apiKey", &A::api_key),
-                      json::field("sourceFolder", &A::source_folder),
-                      json::field("outputFolder", &A::output_folder),
+    return std::tuple{json::field("serverUrl", &A::serverUrl),
+                      json::field("galleryId", &A::galleryId),
+                      json::field("apiKey", &A::apiKey),
+                      json::field("sourceFolder", &A::sourceFolder),
+                      json::field("outputFolder", &A::outputFolder),
                       json::field("selections", &A::selections),
-                      json::field("additionalExtensions", &A::additional_extensions),
-                      json::field("includeAnnotations", &A::include_annotations),
-                      json::field("overwriteFileNames", &A::overwrite_file_names),
-                      json::field("skipFileNames", &A::skip_file_names)};
+                      json::field("additionalExtensions", &A::additionalExtensions),
+                      json::field("includeAnnotations", &A::includeAnnotations),
+                      json::field("overwriteFileNames", &A::overwriteFileNames),
+                      json::field("skipFileNames", &A::skipFileNames)};
   }
 };
 
-Result<void> export_selected(ExportSelectedArgs args, const AppHandle& app);
+Result<void> export_selected(ExportSelectedArgs args, const runtime::AppHandle& app);
 
 }  // namespace varaza::selection

@@ -8,9 +8,9 @@ Result<std::vector<SelectedPhoto>> fetch_photo_list(const FetchPhotoListArgs& ar
                                                     std::string_view list, ErrorCode fallback) {
   return http::fetch_record<SelectionsResponse>(
              {.method = "GET",
-              .server_url = args.server_url,
-              .path = {"/galleries/", http::Id{args.gallery_id}, "/", list},
-              .api_key = args.api_key,
+              .server_url = args.serverUrl,
+              .path = {"/galleries/", http::Id{args.galleryId}, "/", list},
+              .api_key = args.apiKey,
               .fallback = [fallback](std::string detail) {
                 return AppError::with_detail(fallback, std::move(detail));
               }})

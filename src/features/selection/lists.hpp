@@ -12,14 +12,14 @@
 namespace varaza::selection {
 
 struct FetchPhotoListArgs {
-  std::string server_url;
-  std::string gallery_id;
-  std::string api_key;
+  std::string serverUrl;
+  std::string galleryId;
+  std::string apiKey;
 
   static auto json_fields() {
-    return std::tuple{json::field("serverUrl", &FetchPhotoListArgs::server_url),
-                      json::field("galleryId", &FetchPhotoListArgs::gallery_id),
-                      json::field("apiKey", &FetchPhotoListArgs::api_key)};
+    return std::tuple{json::field("serverUrl", &FetchPhotoListArgs::serverUrl),
+                      json::field("galleryId", &FetchPhotoListArgs::galleryId),
+                      json::field("apiKey", &FetchPhotoListArgs::apiKey)};
   }
 };
 

@@ -35,16 +35,16 @@ PhotoOutcome fetch_photo(std::string_view server_url, std::string_view gallery_i
                          std::string_view api_key, const SelectedPhoto& photo,
                          std::size_t position) {
   const AnnotationInfo& annotation = photo.annotation;
-  SidecarAnnotation sidecar{.position = position, .file_name = photo.file_name, .text = annotation.text};
+  SidecarAnnotation sidecar{.position = position, .file_name = photo.fileName, .text = annotation.text};
   auto failure = [&](AppError error) {
-    return FetchFailure{position, photo.file_name, std::move(error)};
+    return FetchFailure{position, photo.fileName, std::move(error)};
   };
-  if (annotation.has_audio && annotation.audio_extension) {
+  if (annotation.hasAudio && annotation.audioExtension) {
     auto audio = fetch_annotation_audio(server_url, gallery_id, api_key, photo.id);
     if (!audio) return failure(std::move(audio).error());
-    sidecar.audio = AnnotationAudio{*annotation.audio_extension, std::move(*audio)};
+    sidecar.audio = AnnotationAudio{*annotation.audioExtension, std::move(*audio)};
   }
-  if (annotation.has_drawing) {
+  if (annotation.hasDrawing) {
     auto drawing = fetch_annotation_drawing(server_url, gallery_id, api_key, photo.id);
     if (!drawing) return failure(std::move(drawing).error());
     sidecar.drawing = std::move(*drawing);

@@ -18,20 +18,20 @@ bool exists_in(const FilePath* folder, std::string_view name) {
 
 std::vector<std::string> existing_export_names(const FilePath& source,
                                                const PrecheckExportArgs& args) {
-  const ExtensionSet extensions = normalize_extensions(args.additional_extensions);
+  const ExtensionSet extensions = normalize_extensions(args.additionalExtensions);
   const SidecarIndex index =
       extensions.empty() ? SidecarIndex{} : build_sidecar_index(source, extensions);
-  const std::optional<FilePath> output_folder = FilePath::from_text(args.output_folder);
+  const std::optional<FilePath> output_folder = FilePath::from_text(args.outputFolder);
   const FilePath* output = output_folder ? &*output_folder : nullptr;
   std::vector<std::string> found;
   for (const SelectedPhoto& photo : args.selections) {
-    if (!plain_file_name(photo.file_name)) continue;
-    if (exists_in(output, photo.file_name)) found.push_back(photo.file_name);
-    for (const SidecarFile* companion : sidecar_source_paths_for(photo.file_name, index, extensions)) {
+    if (!plain_file_name(photo.fileName)) continue;
+    if (exists_in(output, photo.fileName)) found.push_back(photo.fileName);
+    for (const SidecarFile* companion : sidecar_source_paths_for(photo.fileName, index, extensions)) {
       if (exists_in(output, companion->name)) found.push_back(companion->name);
     }
-    if (!args.include_annotations) continue;
-    for (std::string& name : planned_annotation_names(photo.file_name, photo.annotation)) {
+    if (!args.includeAnnotations) continue;
+    for (std::string& name : planned_annotation_names(photo.fileName, photo.annotation)) {
       if (exists_in(output, name)) found.push_back(std::move(name));
     }
   }
@@ -42,7 +42,7 @@ std::vector<std::string> existing_annotation_names(const FilePath& source,
                                                    const PrecheckAnnotationArgs& args) {
   std::vector<std::string> found;
   for (const SelectedPhoto& photo : args.selections) {
-    for (std::string& name : planned_annotation_names(photo.file_name, photo.annotation)) {
+    for (std::string& name : planned_annotation_names(photo.fileName, photo.annotation)) {
       if (exists_in(&source, name)) found.push_back(std::move(name));
     }
   }
@@ -52,13 +52,13 @@ std::vector<std::string> existing_annotation_names(const FilePath& source,
 }  // namespace
 
 Result<std::vector<std::string>> precheck_export_conflicts(PrecheckExportArgs args) {
-  return checked_source_folder(args.source_folder).transform([&](const FilePath& source) {
+  return checked_source_folder(args.sourceFolder).transform([&](const FilePath& source) {
     return existing_export_names(source, args);
   });
 }
 
 Result<std::vector<std::string>> precheck_annotation_conflicts(PrecheckAnnotationArgs args) {
-  return checked_source_folder(args.source_folder).transform([&](const FilePath& source) {
+  return checked_source_folder(args.sourceFolder).transform([&](const FilePath& source) {
     return existing_annotation_names(source, args);
   });
 }

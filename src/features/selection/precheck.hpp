@@ -12,27 +12,27 @@
 namespace varaza::selection {
 
 struct PrecheckExportArgs {
-  std::string source_folder;
-  std::string output_folder;
+  std::string sourceFolder;
+  std::string outputFolder;
   std::vector<SelectedPhoto> selections;
-  std::vector<std::string> additional_extensions;
-  bool include_annotations = false;
+  std::vector<std::string> additionalExtensions;
+  bool includeAnnotations = false;
 
   static auto json_fields() {
-    return std::tuple{json::field("sourceFolder", &PrecheckExportArgs::source_folder),
-                      json::field("outputFolder", &PrecheckExportArgs::output_folder),
+    return std::tuple{json::field("sourceFolder", &PrecheckExportArgs::sourceFolder),
+                      json::field("outputFolder", &PrecheckExportArgs::outputFolder),
                       json::field("selections", &PrecheckExportArgs::selections),
-                      json::field("additionalExtensions", &PrecheckExportArgs::additional_extensions),
-                      json::field("includeAnnotations", &PrecheckExportArgs::include_annotations)};
+                      json::field("additionalExtensions", &PrecheckExportArgs::additionalExtensions),
+                      json::field("includeAnnotations", &PrecheckExportArgs::includeAnnotations)};
   }
 };
 
 struct PrecheckAnnotationArgs {
-  std::string source_folder;
+  std::string sourceFolder;
   std::vector<SelectedPhoto> selections;
 
   static auto json_fields() {
-    return std::tuple{json::field("sourceFolder", &PrecheckAnnotationArgs::source_folder),
+    return std::tuple{json::field("sourceFolder", &PrecheckAnnotationArgs::sourceFolder),
                       json::field("selections", &PrecheckAnnotationArgs::selections)};
   }
 };

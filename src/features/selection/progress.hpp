@@ -30,23 +30,23 @@ struct Started {
 template <class Tag>
 struct File {
   static constexpr std::string_view status = Tag::status;
-  std::string file_name;
+  std::string fileName;
   std::uint64_t index = 0;
   std::uint64_t total = 0;
   static auto json_fields() {
-    return std::tuple{json::field("fileName", &File::file_name), json::field("index", &File::index),
+    return std::tuple{json::field("fileName", &File::fileName), json::field("index", &File::index),
                       json::field("total", &File::total)};
   }
 };
 
 struct FileFailed {
   static constexpr std::string_view status = "fileFailed";
-  std::string file_name;
+  std::string fileName;
   std::uint64_t index = 0;
   std::uint64_t total = 0;
   ErrorMember error;
   static auto json_fields() {
-    return std::tuple{json::field("fileName", &FileFailed::file_name),
+    return std::tuple{json::field("fileName", &FileFailed::fileName),
                       json::field("index", &FileFailed::index),
                       json::field("total", &FileFailed::total),
                       json::field("error", &FileFailed::error)};
@@ -57,16 +57,16 @@ struct FileFailed {
 template <class Tag>
 struct Sidecar {
   static constexpr std::string_view status = Tag::status;
-  std::string file_name;
-  static auto json_fields() { return std::tuple{json::field("fileName", &Sidecar::file_name)}; }
+  std::string fileName;
+  static auto json_fields() { return std::tuple{json::field("fileName", &Sidecar::fileName)}; }
 };
 
 struct SidecarFailed {
   static constexpr std::string_view status = "sidecarFailed";
-  std::string file_name;
+  std::string fileName;
   ErrorMember error;
   static auto json_fields() {
-    return std::tuple{json::field("fileName", &SidecarFailed::file_name),
+    return std::tuple{json::field("fileName", &SidecarFailed::fileName),
                       json::field("error", &SidecarFailed::error)};
   }
 };

@@ -13,15 +13,15 @@ namespace varaza::selection {
 // media fetch and the file names decide what the values mean.
 struct AnnotationInfo {
   std::optional<std::string> text;
-  bool has_audio = false;
-  std::optional<std::string> audio_extension;
-  bool has_drawing = false;
+  bool hasAudio = false;
+  std::optional<std::string> audioExtension;
+  bool hasDrawing = false;
 
   static auto json_fields() {
     return std::tuple{json::field("text", &AnnotationInfo::text),
-                      json::field("hasAudio", &AnnotationInfo::has_audio),
-                      json::field("audioExtension", &AnnotationInfo::audio_extension),
-                      json::field("hasDrawing", &AnnotationInfo::has_drawing)};
+                      json::field("hasAudio", &AnnotationInfo::hasAudio),
+                      json::field("audioExtension", &AnnotationInfo::audioExtension),
+                      json::field("hasDrawing", &AnnotationInfo::hasDrawing)};
   }
   bool operator==(const AnnotationInfo&) const = default;
 };
@@ -29,12 +29,12 @@ struct AnnotationInfo {
 // One photo as the page receives it and returns it unchanged; every key is required.
 struct SelectedPhoto {
   std::string id;
-  std::string file_name;
+  std::string fileName;
   AnnotationInfo annotation;
 
   static auto json_fields() {
     return std::tuple{json::field("id", &SelectedPhoto::id),
-                      json::field("fileName", &SelectedPhoto::file_name),
+                      json::field("fileName", &SelectedPhoto::fileName),
                       json::field("annotation", &SelectedPhoto::annotation)};
   }
   bool operator==(const SelectedPhoto&) const = default;
@@ -44,12 +44,12 @@ struct SelectedPhoto {
 // null one is refused like any value of the wrong type.
 struct SelectedPhotoResponse {
   std::string id;
-  std::string file_name;
+  std::string fileName;
   AnnotationInfo annotation;
 
   static auto json_fields() {
     return std::tuple{json::field("id", &SelectedPhotoResponse::id),
-                      json::field("fileName", &SelectedPhotoResponse::file_name),
+                      json::field("fileName", &SelectedPhotoResponse::fileName),
                       json::field("annotation", &SelectedPhotoResponse::annotation)
                           .or_default(AnnotationInfo{})};
   }

@@ -315,14 +315,14 @@ namespace varaza {
 namespace {
 
 // Collects one call's events and its answer, in the order they arrive.
-class Recorder : public EventSink {
+class Recorder : public runtime::EventSink {
  public:
   void deliver(std::string_view, std::string payload) override {
     std::lock_guard lock(mutex_);
     lines_.push_back(std::move(payload));
   }
-  Reply reply(std::promise<std::string>& answer) {
-    return Reply([this, &answer](bool, std::string json) {
+  runtime::Reply reply(std::promise<std::string>& answer) {
+    return runtime::Reply([this, &answer](bool, std::string json) {
       {
         std::lock_guard lock(mutex_);
         lines_.push_back(json);

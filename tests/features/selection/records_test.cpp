@@ -18,8 +18,8 @@ TEST(SelectionRecordsTest, ServiceAnswerReadsAbsentAnnotationAsEmpty) {
   ASSERT_EQ(photos.size(), 2u);
   EXPECT_EQ(photos[0].annotation, AnnotationInfo{});
   EXPECT_EQ(photos[1].annotation.text, std::string());  // empty stays empty
-  EXPECT_TRUE(photos[1].annotation.has_audio);
-  EXPECT_EQ(photos[1].annotation.audio_extension, std::nullopt);
+  EXPECT_TRUE(photos[1].annotation.hasAudio);
+  EXPECT_EQ(photos[1].annotation.audioExtension, std::nullopt);
   EXPECT_EQ(json::to_text(photos),
             R"([{"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}},)"
             R"({"id":"p1","fileName":"a.jpg","annotation":{"text":"","hasAudio":true,"audioExtension":null,"hasDrawing":false}}])");
@@ -53,7 +53,7 @@ TEST(SelectionRecordsTest, ThePageMustSendEveryKey) {
   ASSERT_TRUE(photos);
   ASSERT_EQ(photos->size(), 2u);  // order and repeats kept
   EXPECT_EQ((*photos)[0].id, "b");
-  EXPECT_EQ((*photos)[0].annotation.audio_extension, " M4A");
+  EXPECT_EQ((*photos)[0].annotation.audioExtension, " M4A");
 }
 
 }  // namespace

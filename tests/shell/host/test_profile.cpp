@@ -24,8 +24,8 @@ struct Tick {
 };
 
 // Emits `count` events from its task thread, then answers how many it sent.
-Result<std::uint32_t> emit_from_worker(EmitArgs args, const AppHandle& app) {
-  for (std::uint32_t i = 0; i < args.count; ++i) emit(app, Event<Tick>{args.event}, Tick{i});
+Result<std::uint32_t> emit_from_worker(EmitArgs args, const runtime::AppHandle& app) {
+  for (std::uint32_t i = 0; i < args.count; ++i) emit(app, runtime::Event<Tick>{args.event}, Tick{i});
   return args.count;
 }
 
