@@ -47,9 +47,9 @@ class FlagOnExit {
 
 // Decoding cannot be split, so the resampling of the bands decoded so far runs beside it
 // on a second thread: the fit then costs little more than the decoding itself.
-Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target) {
+Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, const RowsFinished& on_rows) {
   const Size source = reader.size();
-  Resampler resampler(source, target);
+  Resampler resampler(source, target, on_rows);
   BandQueue queue;
   std::optional<std::string> failure;
   const std::size_t row_bytes = std::size_t{source.width} * 4;
@@ -117,7 +117,7 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target) {
   return resampler.finish();
 }
 
-Expected<RgbaImage, std::string> read_whole(RowReader& reader) {
+Expected<RgbaImage, std::string> read_whole(RowReader& reader, const RowsFinished& on_rows) {
   const Size size = reader.size();
   RgbaImage image = RgbaImage::blank(size.width, size.height);
   if (size.height > 0) {
@@ -125,6 +125,7 @@ Expected<RgbaImage, std::string> read_whole(RowReader& reader) {
       return unexpected(std::move(read).error());
     }
   }
+  if (on_rows) on_rows(image, 0, size.height);
   return image;
 }
 
@@ -149,15 +150,32 @@ Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<c
   return decode_fitted(format, ByteSource::of(bytes), 0);
 }
 
+FittedDecoder::FittedDecoder(std::unique_ptr<RowReader> reader, Size target)
+    : reader_(std::move(reader)), target_(target) {}
+FittedDecoder::FittedDecoder(FittedDecoder&&) noexcept = default;
+FittedDecoder& FittedDecoder::operator=(FittedDecoder&&) noexcept = default;
+FittedDecoder::~FittedDecoder() = default;
+
+Expected<FittedDecoder, std::string> FittedDecoder::open(ImageFormat format, const ByteSource& source,
+                                                         std::uint32_t max) {
+  return open_row_reader(format, source).transform([&](std::unique_ptr<RowReader> reader) {
+    const Size target = fit_size(reader->size(), max);
+    if (target != reader->size()) reader->reduce_to(target);
+    return FittedDecoder(std::move(reader), target);
+  });
+}
+
+Orientation FittedDecoder::orientation() const { return reader_->orientation(); }
+
+Expected<DecodedImage, std::string> FittedDecoder::decode(const RowsFinished& on_rows) {
+  const Orientation orientation = reader_->orientation();
+  auto image = target_ == reader_->size() ? read_whole(*reader_, on_rows) : stream_fitted(*reader_, target_, on_rows);
+  return std::move(image).transform([&](RgbaImage fitted) { return DecodedImage{std::move(fitted), orientation}; });
+}
+
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const ByteSource& source,
                                                   std::uint32_t max) {
-  auto reader = open_row_reader(format, source);
-  if (!reader) return unexpected(std::move(reader).error());
-  const Size target = fit_size((*reader)->size(), max);
-  if (target != (*reader)->size()) (*reader)->reduce_to(target);
-  auto image = target == (*reader)->size() ? read_whole(**reader) : stream_fitted(**reader, target);
-  if (!image) return unexpected(std::move(image).error());
-  return DecodedImage{std::move(*image), (*reader)->orientation()};
+  return FittedDecoder::open(format, source, max).and_then([](FittedDecoder decoder) { return decoder.decode(); });
 }
 
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,

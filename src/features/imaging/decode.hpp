@@ -1,6 +1,7 @@
 #pragma once
 // Decoding a photo or a logo file into RGBA.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "imaging/byte_source.hpp"
 #include "imaging/image_format.hpp"
 #include "imaging/orientation.hpp"
+#include "imaging/resample.hpp"
 #include "imaging/rgba_image.hpp"
 
 namespace varaza::imaging {
@@ -36,5 +38,32 @@ Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const Byte
                                                   std::uint32_t max);
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,
                                                   std::uint32_t max);
+
+class RowReader;
+
+// decode_fitted in two steps, for a caller that needs the fitted size and the orientation
+// before the rows: to watermark and encode them band by band while the rest is decoded.
+class FittedDecoder {
+ public:
+  // Reads the header and picks the decoder's scale; `source` must outlive the decoder.
+  static Expected<FittedDecoder, std::string> open(ImageFormat format, const ByteSource& source,
+                                                   std::uint32_t max);
+  FittedDecoder(FittedDecoder&&) noexcept;
+  FittedDecoder& operator=(FittedDecoder&&) noexcept;
+  ~FittedDecoder();
+
+  // The fitted size, in the stored orientation.
+  Size size() const { return target_; }
+  Orientation orientation() const;
+  // decode_fitted's result; `on_rows`, when given, sees each band of fitted rows once it is
+  // final (all of them at once when the image needs no fit). Called once.
+  Expected<DecodedImage, std::string> decode(const RowsFinished& on_rows = {});
+
+ private:
+  FittedDecoder(std::unique_ptr<RowReader> reader, Size target);
+
+  std::unique_ptr<RowReader> reader_;
+  Size target_;
+};
 
 }  // namespace varaza::imaging

@@ -124,6 +124,9 @@ class JpegReader final : public RowReader {
     }
   }
   Orientation orientation() const override { return orientation_; }
+  // A band of a 6000-pixel-wide photo is 1.5 MB at 64 rows, and a few are in flight between
+  // the decoder and the resampler.
+  std::uint32_t band_rows() const override { return 64; }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
     if (!started_ && !start()) return failure();

@@ -9,17 +9,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "imaging/resample_kernels.hpp"
 #include "runtime/runtime.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-// One pixel's four channels in one SSE register, and as stored.
-using Float4 = float __attribute__((vector_size(16)));
-
 constexpr double kLobes = 3;
 // Source rows horizontally resampled per parallel step.
 constexpr std::uint32_t kBandRows = 128;
+// Output columns one vertical step writes: narrow enough for the window's part of the ring
+// to stay in the core's own cache while every output row of the step reads it.
+constexpr std::uint32_t kSpanColumns = 64;
 
 double lanczos(double x) {
   if (x == 0) return 1;
@@ -27,15 +28,6 @@ double lanczos(double x) {
   const double pi_x = std::numbers::pi * x;
   return kLobes * std::sin(pi_x) * std::sin(pi_x / kLobes) / (pi_x * pi_x);
 }
-
-// The weighted source samples of every output index along one axis.
-struct Taps {
-  std::vector<std::uint32_t> first;   // first source index
-  std::vector<std::uint32_t> count;   // number of source indices
-  std::vector<std::uint32_t> offset;  // into weights
-  std::vector<float> weights;         // normalised to sum 1 per output index
-  std::uint32_t widest = 0;
-};
 
 Taps taps_for(std::uint32_t source, std::uint32_t target) {
   const double scale = static_cast<double>(source) / target;
@@ -93,10 +85,6 @@ void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* ou
   }
 }
 
-std::uint8_t to_byte(float value) {
-  return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
-}
-
 }  // namespace
 
 // Horizontally resampled rows wait in a ring until every output row that needs them is
@@ -112,15 +100,18 @@ struct Resampler::State {
   std::uint32_t pushed = 0;   // source rows received
   std::uint32_t written = 0;  // output rows finished
   RgbaImage out;
+  RowsFinished on_rows;
+  const ResampleKernels& kernels = resample_kernels();
 
-  State(Size source_size, Size target_size)
+  State(Size source_size, Size target_size, RowsFinished finished)
       : source(source_size),
         target(target_size),
         columns(taps_for(source.width, target.width)),
         rows(taps_for(source.height, target.height)),
         ring_rows(kBandRows + rows.widest),
         ring(std::size_t{ring_rows} * target.width),
-        out(RgbaImage::blank(target.width, target.height)) {}
+        out(RgbaImage::blank(target.width, target.height)),
+        on_rows(std::move(finished)) {}
 
   Float4* ring_row(std::uint32_t source_row) {
     return ring.data() + std::size_t{source_row % ring_rows} * target.width;
@@ -129,48 +120,18 @@ struct Resampler::State {
   void resample_row(const std::uint8_t* pixels, Float4* into) {
     thread_local std::vector<Float4> converted;
     converted.resize(source.width);
-    Float4* line = converted.data();
-    widen_to_floats(pixels, source.width, line);
-    const float* weights = columns.weights.data();
-    for (std::uint32_t i = 0; i < target.width; ++i) {
-      const float* weight = weights + columns.offset[i];
-      const Float4* sample = line + columns.first[i];
-      const std::uint32_t count = columns.count[i];
-      // Two running sums halve the chain of dependent additions.
-      Float4 even = {0, 0, 0, 0}, odd = {0, 0, 0, 0};
-      std::uint32_t k = 0;
-      for (; k + 1 < count; k += 2) {
-        even += weight[k] * sample[k];
-        odd += weight[k + 1] * sample[k + 1];
-      }
-      if (k < count) even += weight[k] * sample[k];
-      into[i] = even + odd;
-    }
+    widen_to_floats(pixels, source.width, converted.data());
+    kernels.weigh_row(converted.data(), columns, into);
   }
 
-  void write_row(std::uint32_t y) {
-    // Blocks of pixels small enough for their sums to stay in registers while every
-    // source row of the window streams past.
-    constexpr std::uint32_t kBlock = 8;
-    const float* weight = rows.weights.data() + rows.offset[y];
-    const std::uint32_t count = rows.count[y];
-    const std::uint32_t first = rows.first[y];
-    std::uint8_t* pixel = out.row(y);
-    for (std::uint32_t x0 = 0; x0 < target.width; x0 += kBlock) {
-      const std::uint32_t n = std::min(kBlock, target.width - x0);
-      Float4 sum[kBlock] = {};
-      for (std::uint32_t k = 0; k < count; ++k) {
-        const Float4* line = ring_row(first + k) + x0;
-        const float w = weight[k];
-        if (n == kBlock) {
-          for (std::uint32_t i = 0; i < kBlock; ++i) sum[i] += w * line[i];
-        } else {
-          for (std::uint32_t i = 0; i < n; ++i) sum[i] += w * line[i];
-        }
-      }
-      for (std::uint32_t i = 0; i < n; ++i) {
-        for (int c = 0; c < 4; ++c) *pixel++ = to_byte(sum[i][c]);
-      }
+  // Output rows [from, to), columns [x, x + width).
+  void write_span(std::uint32_t from, std::uint32_t to, std::uint32_t x, std::uint32_t width) {
+    thread_local std::vector<const Float4*> lines;
+    lines.resize(rows.widest);
+    for (std::uint32_t y = from; y < to; ++y) {
+      const std::uint32_t count = rows.count[y];
+      for (std::uint32_t k = 0; k < count; ++k) lines[k] = ring_row(rows.first[y] + k) + x;
+      kernels.weigh_rows(lines.data(), rows.weights.data() + rows.offset[y], count, width, out.at(x, y));
     }
   }
 
@@ -178,17 +139,23 @@ struct Resampler::State {
   void drain() {
     std::uint32_t ready = written;
     while (ready < target.height && rows.first[ready] + rows.count[ready] <= pushed) ++ready;
+    if (ready == written) return;
     const std::uint32_t from = written;
-    runtime::parallel_for(ready - from, [&](std::size_t i) { write_row(from + static_cast<std::uint32_t>(i)); });
+    const std::uint32_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
+    runtime::parallel_for(spans, [&](std::size_t span) {
+      const auto x = static_cast<std::uint32_t>(span) * kSpanColumns;
+      write_span(from, ready, x, std::min(kSpanColumns, target.width - x));
+    });
     written = ready;
+    if (on_rows) on_rows(out, from, ready);
   }
 };
 
-Resampler::Resampler(Size source, Size target) {
+Resampler::Resampler(Size source, Size target, RowsFinished on_rows) {
   if (source.width == 0 || source.height == 0 || target.width == 0 || target.height == 0) {
     throw std::invalid_argument("resampling needs non-empty images");
   }
-  state_ = std::make_unique<State>(source, target);
+  state_ = std::make_unique<State>(source, target, std::move(on_rows));
 }
 
 Resampler::~Resampler() = default;

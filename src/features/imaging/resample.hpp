@@ -2,6 +2,7 @@
 // Lanczos (a = 3) resampling of RGBA images, each channel on its own (straight alpha), in
 // two separable passes with float intermediates.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,13 +24,18 @@ inline Size size_of(const RgbaImage& image) { return {image.width, image.height}
 // enlarged) or when it has no pixels.
 Size fit_size(Size source, std::uint32_t max);
 
+// Told of output rows [from, to) of `image` once they are final, top to bottom, band after
+// band; it may change them.
+using RowsFinished = std::function<void(RgbaImage& image, std::uint32_t from, std::uint32_t to)>;
+
 // Resamples a stream of source rows, pushed top to bottom in groups of any size, into a
 // `target` image. Memory stays at a few dozen intermediate rows whatever the source
 // height, so a decoder can feed it without ever holding the whole source. The passes run
-// on runtime::parallel_for. Both sizes must be non-empty.
+// on runtime::parallel_for; `on_rows`, when given, runs after each band of output rows.
+// Both sizes must be non-empty.
 class Resampler {
  public:
-  Resampler(Size source, Size target);
+  Resampler(Size source, Size target, RowsFinished on_rows = {});
   ~Resampler();
   Resampler(const Resampler&) = delete;
   Resampler& operator=(const Resampler&) = delete;

@@ -5,33 +5,34 @@
 #include "imaging/jpeg_error.hpp"
 
 namespace varaza {
-namespace {
 
 // A compressor writing into a buffer that libjpeg grows with malloc.
-struct Compressor {
+struct JpegCompressor {
   jpeg_compress_struct info;
   imaging::JpegErrorTrap trap;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
 
-  Compressor() {
+  JpegCompressor() {
     info.err = imaging::install_error_trap(trap);
     jpeg_create_compress(&info);
   }
-  ~Compressor() {
+  ~JpegCompressor() {
     jpeg_destroy_compress(&info);
     std::free(buffer);
   }
-  Compressor(const Compressor&) = delete;
-  Compressor& operator=(const Compressor&) = delete;
+  JpegCompressor(const JpegCompressor&) = delete;
+  JpegCompressor& operator=(const JpegCompressor&) = delete;
 };
 
-// Runs under the trap's setjmp: nothing with a destructor is created here.
-bool compress(Compressor& c, const RgbaImage& image) {
+namespace {
+
+// Each step runs under the trap's setjmp: nothing with a destructor is created in them.
+bool start_file(JpegCompressor& c, std::uint32_t width, std::uint32_t height) {
   if (setjmp(c.trap.jump)) return false;
   jpeg_mem_dest(&c.info, &c.buffer, &c.size);
-  c.info.image_width = image.width;
-  c.info.image_height = image.height;
+  c.info.image_width = width;
+  c.info.image_height = height;
   c.info.input_components = 4;
   c.info.in_color_space = JCS_EXT_RGBA;  // the fourth byte is skipped
   jpeg_set_defaults(&c.info);
@@ -45,22 +46,49 @@ bool compress(Compressor& c, const RgbaImage& image) {
   c.info.X_density = 1;
   c.info.Y_density = 1;
   jpeg_start_compress(&c.info, TRUE);
-  while (c.info.next_scanline < c.info.image_height) {
-    auto* row = const_cast<JSAMPROW>(image.row(c.info.next_scanline));
+  return true;
+}
+
+bool compress_rows(JpegCompressor& c, const RgbaImage& image, std::uint32_t from, std::uint32_t to) {
+  if (setjmp(c.trap.jump)) return false;
+  for (std::uint32_t y = from; y < to; ++y) {
+    auto* row = const_cast<JSAMPROW>(image.row(y));
     jpeg_write_scanlines(&c.info, &row, 1);
   }
+  return true;
+}
+
+bool end_file(JpegCompressor& c) {
+  if (setjmp(c.trap.jump)) return false;
   jpeg_finish_compress(&c.info);
   return true;
 }
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std::string& path_text) {
-  Compressor compressor;
-  if (!compress(compressor, image)) {
-    return unexpected(AppError::with_path(ErrorCode::imageEncodeFailed, path_text, compressor.trap.message));
+JpegStream::JpegStream(std::uint32_t width, std::uint32_t height)
+    : compressor_(std::make_unique<JpegCompressor>()) {
+  failed_ = !start_file(*compressor_, width, height);
+}
+
+JpegStream::~JpegStream() = default;
+
+void JpegStream::write_rows(const RgbaImage& image, std::uint32_t from, std::uint32_t to) {
+  if (!failed_) failed_ = !compress_rows(*compressor_, image, from, to);
+}
+
+Result<std::vector<std::uint8_t>> JpegStream::finish(const std::string& path_text) {
+  if (!failed_) failed_ = !end_file(*compressor_);
+  if (failed_) {
+    return unexpected(AppError::with_path(ErrorCode::imageEncodeFailed, path_text, compressor_->trap.message));
   }
-  return std::vector<std::uint8_t>(compressor.buffer, compressor.buffer + compressor.size);
+  return std::vector<std::uint8_t>(compressor_->buffer, compressor_->buffer + compressor_->size);
+}
+
+Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std::string& path_text) {
+  JpegStream stream(image.width, image.height);
+  stream.write_rows(image, 0, image.height);
+  return stream.finish(path_text);
 }
 
 }  // namespace varaza

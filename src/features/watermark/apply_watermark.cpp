@@ -43,7 +43,7 @@ struct Frame {
   std::vector<FaceBox> faces;
 };
 
-Result<RgbaImage> draw_text_watermark(RgbaImage canvas, const std::string& text, const Frame& frame) {
+Result<PlacedWatermark> text_watermark(const std::string& text, const Frame& frame) {
   auto font = WatermarkFont::load_embedded();
   if (!font) return unexpected(AppError::with_detail(ErrorCode::fontLoadFailed, font.error()));
   const std::vector<RunGlyph> run = glyph_run(font->face(), code_points(text));
@@ -58,7 +58,7 @@ Result<RgbaImage> draw_text_watermark(RgbaImage canvas, const std::string& text,
   const TextSize size = measure(layout);
   const Offset at = place_watermark(frame.position, frame.width, frame.height, size.width,
                                     size.height, frame.margin, frame.faces);
-  if (layout.glyphs.empty()) return canvas;
+  if (layout.glyphs.empty()) return PlacedWatermark{};
 
   // The text goes onto its own layer first so the opacity fades it as a whole.
   const InkBox ink = ink_box(layout);
@@ -70,12 +70,11 @@ Result<RgbaImage> draw_text_watermark(RgbaImage canvas, const std::string& text,
                                      layer_length(std::ceil(ink.max_y + y + kLayerBorder - top)));
   draw_text(*font, layout, layer, std::llround(x - left), std::llround(y - top));
   apply_opacity(layer, frame.opacity);
-  composite(canvas, layer,
-            {static_cast<std::int64_t>(std::floor(left)), static_cast<std::int64_t>(std::floor(top))});
-  return canvas;
+  return PlacedWatermark{std::move(layer), {static_cast<std::int64_t>(std::floor(left)),
+                                            static_cast<std::int64_t>(std::floor(top))}};
 }
 
-Result<RgbaImage> draw_logo_watermark(RgbaImage canvas, const std::string& path, const Frame& frame) {
+Result<PlacedWatermark> logo_watermark(const std::string& path, const Frame& frame) {
   const auto unreadable = [&](std::string detail) {
     return unexpected(AppError::with_path(ErrorCode::logoUnreadable, path, std::move(detail)));
   };
@@ -100,35 +99,41 @@ Result<RgbaImage> draw_logo_watermark(RgbaImage canvas, const std::string& path,
   apply_opacity(logo, frame.opacity);
   const Offset at = place_watermark(frame.position, frame.width, frame.height, size.width,
                                     size.height, frame.margin, frame.faces);
-  composite(canvas, logo, at);
-  return canvas;
+  return PlacedWatermark{std::move(logo), at};
 }
 
 }  // namespace
 
-Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
-                                  const FaceFinder& find_faces) {
+Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_t height,
+                                               const WatermarkPreset& preset, std::vector<FaceBox> faces) {
   const float scale = clamp_fraction(preset.scale);
   const float margin = clamp_fraction(preset.margin);
-  Frame frame{
-      .width = photo.width,
-      .height = photo.height,
-      .box_width = std::max(1.0f, static_cast<float>(photo.width) * scale),
-      .box_height = std::max(1.0f, static_cast<float>(photo.height) * scale),
-      .margin = static_cast<std::int64_t>(
-          std::round(margin * static_cast<float>(std::min(photo.width, photo.height)))),
+  const Frame frame{
+      .width = width,
+      .height = height,
+      .box_width = std::max(1.0f, static_cast<float>(width) * scale),
+      .box_height = std::max(1.0f, static_cast<float>(height) * scale),
+      .margin = static_cast<std::int64_t>(std::round(margin * static_cast<float>(std::min(width, height)))),
       .opacity = clamp_fraction(preset.opacity),
       .position = preset.position,
-      .faces = {},
+      .faces = std::move(faces),
   };
-  // Faces are looked for before anything else, whatever is drawn.
-  if (preset.position.value == WatermarkPosition::automatic && find_faces) {
-    frame.faces = find_faces(photo);
-  }
   if (const auto* text = std::get_if<WatermarkText>(&preset.content.value)) {
-    return draw_text_watermark(std::move(photo), text->text, frame);
+    return text_watermark(text->text, frame);
   }
-  return draw_logo_watermark(std::move(photo), std::get<WatermarkLogo>(preset.content.value).path, frame);
+  return logo_watermark(std::get<WatermarkLogo>(preset.content.value).path, frame);
+}
+
+Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
+                                  const FaceFinder& find_faces) {
+  // Faces are looked for before anything else, whatever is drawn.
+  std::vector<FaceBox> faces;
+  if (preset.position.value == WatermarkPosition::automatic && find_faces) faces = find_faces(photo);
+  return place_preset_watermark(photo.width, photo.height, preset, std::move(faces))
+      .transform([&](const PlacedWatermark& mark) {
+        composite(photo, mark.layer, mark.at);
+        return std::move(photo);
+      });
 }
 
 }  // namespace varaza

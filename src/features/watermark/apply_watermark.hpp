@@ -4,6 +4,7 @@
 #include "imaging/image_format.hpp"
 #include "imaging/rgba_image.hpp"
 #include "watermark/face_box.hpp"
+#include "watermark/placement.hpp"
 #include "watermark/watermark_preset.hpp"
 
 namespace varaza {
@@ -11,6 +12,16 @@ namespace varaza {
 // The largest logo file read: the memory one decoded image may take, which no larger
 // file could decode within.
 inline constexpr std::uint64_t kLogoFileSizeLimit = imaging::kDecodedSizeLimit;
+
+// The preset's watermark as drawn on a `width` x `height` photo whose faces are `faces`:
+// its layer (size and opacity applied; empty for text without glyphs) and where that
+// layer's top-left corner goes. Errors: fontLoadFailed, logoUnreadable, logoEmpty.
+struct PlacedWatermark {
+  RgbaImage layer;
+  Offset at;
+};
+Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_t height,
+                                               const WatermarkPreset& preset, std::vector<FaceBox> faces);
 
 // Returns `photo` with the preset's text or logo composited at its position, sized to the
 // preset's scale and faded by its opacity. For "auto" the faces come from `find_faces`

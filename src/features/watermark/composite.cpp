@@ -34,11 +34,16 @@ void apply_opacity(RgbaImage& image, float opacity) {
 }
 
 void composite(RgbaImage& canvas, const RgbaImage& watermark, Offset at) {
-  // The watermark's rows and columns that land inside the canvas.
+  composite_rows(canvas, watermark, at, 0, canvas.height);
+}
+
+void composite_rows(RgbaImage& canvas, const RgbaImage& watermark, Offset at, std::uint32_t from,
+                    std::uint32_t to) {
+  // The watermark's rows and columns that land inside the canvas's rows [from, to).
   const std::int64_t x0 = std::max<std::int64_t>(0, -at.x);
-  const std::int64_t y0 = std::max<std::int64_t>(0, -at.y);
+  const std::int64_t y0 = std::max<std::int64_t>(0, std::int64_t{from} - at.y);
   const std::int64_t x1 = std::min<std::int64_t>(watermark.width, std::int64_t{canvas.width} - at.x);
-  const std::int64_t y1 = std::min<std::int64_t>(watermark.height, std::int64_t{canvas.height} - at.y);
+  const std::int64_t y1 = std::min<std::int64_t>(watermark.height, std::int64_t{to} - at.y);
   for (std::int64_t y = y0; y < y1; ++y) {
     for (std::int64_t x = x0; x < x1; ++x) {
       const std::uint8_t* front = watermark.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));

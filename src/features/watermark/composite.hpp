@@ -13,5 +13,9 @@ void apply_opacity(RgbaImage& image, float opacity);
 // the canvas is clipped. Alpha 0 keeps the canvas pixel, 255 replaces it; between, the
 // straight-alpha "over" blend in floats, truncated back to bytes.
 void composite(RgbaImage& canvas, const RgbaImage& watermark, Offset at);
+// The same for canvas rows [from, to) only, so that a photo can be watermarked band by band
+// as its rows are finished.
+void composite_rows(RgbaImage& canvas, const RgbaImage& watermark, Offset at, std::uint32_t from,
+                    std::uint32_t to);
 
 }  // namespace varaza

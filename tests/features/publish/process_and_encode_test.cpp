@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "imaging/decode.hpp"
+#include "publish/encode_jpeg.hpp"
+#include "watermark/apply_watermark.hpp"
+#include "watermark/resize_to_fit.hpp"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -241,6 +244,61 @@ TEST_F(ProcessAndEncodeTest, AnUnreadableLogoFailsAsLogoUnreadable) {
   ASSERT_FALSE(encoded);
   EXPECT_EQ(encoded.error().code(), ErrorCode::logoUnreadable);
   EXPECT_EQ(encoded.error().path(), folder_ / "logo.png");
+}
+
+// Upright photos are watermarked and encoded band by band while they decode; the files must
+// be those of the whole-photo steps one after another, wherever the watermark falls across
+// the bands and whether or not the photo is fitted or larger than a thumbnail.
+TEST_F(ProcessAndEncodeTest, BandByBandGivesTheFilesOfTheWholePhotoSteps) {
+  testing::write_file(folder_ / "logo.png", testing::png_file(testing::quadrant_image(90, 60)));
+  const auto with = [&](WatermarkPreset p, WatermarkPosition::Value position, bool logo) {
+    p.position = {position};
+    if (logo) p.content = WatermarkContent{WatermarkLogo{folder_ / "logo.png"}};
+    return p;
+  };
+  struct Case {
+    std::string name;
+    std::uint32_t width, height;
+    WatermarkPreset preset;
+  };
+  const Case cases[] = {
+      {"tall, fitted, text at the bottom", 700, 1900, with(preset(900), WatermarkPosition::bottomRight, false)},
+      {"text across the middle bands", 1500, 1300, with(preset(1000), WatermarkPosition::center, false)},
+      {"logo at the top", 1200, 900, with(preset(800), WatermarkPosition::topLeft, true)},
+      {"not fitted", 800, 600, with(preset(0), WatermarkPosition::bottomLeft, false)},
+      {"smaller than a thumbnail", 300, 200, with(preset(0), WatermarkPosition::topRight, true)},
+  };
+  for (const Case& c : cases) {
+    const RgbaImage image = testing::pattern_image(c.width, c.height, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+      return {std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t((x ^ y) * 5), 255};
+    });
+    const Bytes bytes = testing::jpeg_file(image, {.quality = 90, .subsampled = true});
+    auto encoded = process(file("photo.jpg", bytes), c.preset);
+    ASSERT_TRUE(encoded) << c.name << ": " << encoded.error().to_json_text();
+
+    auto fitted = imaging::decode_fitted(imaging::ImageFormat::jpeg, bytes, c.preset.maxDimension);
+    ASSERT_TRUE(fitted) << c.name;
+    auto watermarked = apply_watermark(std::move(fitted->image), c.preset, {});
+    ASSERT_TRUE(watermarked) << c.name;
+    const auto photo = encode_jpeg(*watermarked, "");
+    const auto thumbnail = encode_jpeg(resize_to_fit(*watermarked, kThumbnailSize), "");
+    EXPECT_TRUE(encoded->photo == *photo) << c.name;
+    EXPECT_TRUE(encoded->thumbnail == *thumbnail) << c.name;
+  }
+}
+
+// A photo that cannot be decoded is reported before a watermark that cannot be drawn.
+TEST_F(ProcessAndEncodeTest, ABrokenPhotoIsToldBeforeAnUnreadableLogo) {
+  Bytes cut = testing::jpeg_file(testing::quadrant_image(640, 480));
+  cut.resize(cut.size() / 2);
+  const std::string photo = file("cut.jpg", cut);
+  for (const std::uint32_t max : {0u, 100u}) {
+    WatermarkPreset with_logo = preset(max);
+    with_logo.content = WatermarkContent{WatermarkLogo{folder_ / "missing.png"}};
+    auto encoded = process(photo, with_logo);
+    ASSERT_FALSE(encoded);
+    EXPECT_EQ(encoded.error().code(), ErrorCode::imageDecodeFailed) << max;
+  }
 }
 
 TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
