@@ -174,8 +174,7 @@ void on_error(png_structp png, png_const_charp message) {
 
 Expected<std::unique_ptr<RowReader>, std::string> open_png_reader(const ByteSource& source) {
   auto reader = std::make_unique<PngReader>(source);
-  if (auto opened = reader->open(); !opened) return unexpected(std::move(opened).error());
-  return std::unique_ptr<RowReader>(std::move(reader));
+  return reader->open().transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 
 }  // namespace varaza::imaging

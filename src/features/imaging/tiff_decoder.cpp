@@ -204,8 +204,7 @@ class TiffReader final : public RowReader {
 
 Expected<std::unique_ptr<RowReader>, std::string> open_tiff_reader(const ByteSource& source) {
   auto reader = std::make_unique<TiffReader>(source);
-  if (auto opened = reader->open(); !opened) return unexpected(std::move(opened).error());
-  return std::unique_ptr<RowReader>(std::move(reader));
+  return reader->open().transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 
 }  // namespace varaza::imaging

@@ -198,8 +198,7 @@ class WebpReader final : public RowReader {
 
 Expected<std::unique_ptr<RowReader>, std::string> open_webp_reader(const ByteSource& source) {
   auto reader = std::make_unique<WebpReader>(source);
-  if (auto opened = reader->open(); !opened) return unexpected(std::move(opened).error());
-  return std::unique_ptr<RowReader>(std::move(reader));
+  return reader->open().transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 
 }  // namespace varaza::imaging
