@@ -28,7 +28,8 @@ void run_answering(CommandCall& call) {
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
-      {"list_images", CommandMode::immediate, &run_command<ListImagesArgs, &list_images_command>},
+      {"list_images", CommandMode::immediate,
+       &run_command<listing::ListImagesArgs, &listing::list_images_command>},
       {"list_galleries", CommandMode::task,
        &run_command<gallery::ListGalleriesArgs, &gallery::list_galleries>},
       {"delete_gallery", CommandMode::task,

@@ -12,7 +12,7 @@ struct JobOutcome {
 
 }  // namespace
 
-Result<EncodedPhoto> run_photo_job(const ImageEntry& photo, const WatermarkPreset& preset,
+Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo, const WatermarkPreset& preset,
                                    std::optional<FaceDetector>& detector) {
   // The job owns its inputs: they cross to a pool thread and the detector comes back.
   auto outcome = runtime::run_blocking(

@@ -11,6 +11,9 @@
 namespace varaza {
 namespace {
 
+using listing::ImageEntry;
+using listing::list_images;
+
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
