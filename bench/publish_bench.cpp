@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   args.sourceFolder = folder.path();
   args.extensions = {"jpg"};
   args.apiKey = "key";
-  args.preset.content.value = varaza::WatermarkText{"Proof copy"};
-  args.preset.position.value = varaza::WatermarkPosition::bottomRight;
+  args.preset.content.value = varaza::watermark::WatermarkText{"Proof copy"};
+  args.preset.position.value = varaza::watermark::WatermarkPosition::bottomRight;
   args.preset.opacity = 0.5f;
   args.preset.scale = 0.3f;
   args.preset.margin = 0.03f;

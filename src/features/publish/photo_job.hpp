@@ -12,7 +12,8 @@ namespace varaza {
 // detector moved in; the detector comes back with the result (and is lost with a job
 // that dies, which ends the run anyway). A job that dies gives imageDecodeFailed with
 // "image processing task failed: ...".
-Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo, const WatermarkPreset& preset,
+Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
+                                   const watermark::WatermarkPreset& preset,
                                    std::optional<FaceDetector>& detector);
 
 }  // namespace varaza

@@ -29,7 +29,7 @@ Result<PublishResult> upload_photos(const PublishArgs& args, const std::vector<I
   progress({PublishStarted{total}});
 
   std::optional<FaceDetector> detector;
-  if (args.preset.position.value == WatermarkPosition::automatic) detector = FaceDetector::create();
+  if (args.preset.position.value == watermark::WatermarkPosition::automatic) detector = FaceDetector::create();
 
   for (std::uint64_t i = 0; i < total; ++i) {
     const ImageEntry& photo = photos[i];

@@ -28,7 +28,7 @@ struct PublishArgs {
   bool allowDrawingAnnotations = false;
   std::string sourceFolder;
   std::vector<std::string> extensions;
-  WatermarkPreset preset;
+  watermark::WatermarkPreset preset;
   std::string apiKey;
 
   static auto json_fields() {
