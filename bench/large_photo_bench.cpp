@@ -19,6 +19,7 @@
 namespace {
 
 using namespace varaza;
+using namespace varaza::publish;
 using namespace varaza::watermark;
 
 long status_kib(const char* field) {

@@ -29,6 +29,7 @@
 namespace {
 
 using namespace varaza;
+using namespace varaza::publish;
 using namespace varaza::watermark;
 using Clock = std::chrono::steady_clock;
 

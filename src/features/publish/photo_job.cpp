@@ -2,7 +2,7 @@
 
 #include "runtime/runtime.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 struct JobOutcome {
@@ -36,4 +36,4 @@ Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
   return std::move(outcome->encoded);
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -6,7 +6,7 @@
 #include "face/face.hpp"
 #include "publish/process_and_encode.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 // Runs process_and_encode on the blocking pool with a copy of the preset and the run's
 // detector moved in; the detector comes back with the result (and is lost with a job
@@ -16,4 +16,4 @@ Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
                                    const watermark::WatermarkPreset& preset,
                                    std::optional<FaceDetector>& detector);
 
-}  // namespace varaza
+}  // namespace varaza::publish

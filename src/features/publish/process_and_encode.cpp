@@ -12,7 +12,7 @@
 #include "watermark/composite.hpp"
 #include "watermark/resize_to_fit.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 using watermark::FaceFinder;
@@ -94,4 +94,4 @@ Result<EncodedPhoto> process_and_encode(const FilePath& os_path, const Watermark
   return encode_whole(std::move(*decoder), preset, find_faces, path_text);
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

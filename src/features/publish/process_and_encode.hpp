@@ -9,7 +9,7 @@
 #include "watermark/face_box.hpp"
 #include "watermark/watermark_preset.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 inline constexpr std::uint32_t kThumbnailSize = 480;
 
@@ -27,4 +27,4 @@ Result<EncodedPhoto> process_and_encode(const FilePath& os_path,
                                         const watermark::WatermarkPreset& preset,
                                         const watermark::FaceFinder& find_faces);
 
-}  // namespace varaza
+}  // namespace varaza::publish

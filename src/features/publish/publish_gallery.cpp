@@ -8,7 +8,7 @@
 #include "publish/photo_job.hpp"
 #include "publish/upload_photo.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 using listing::ImageEntry;
@@ -85,4 +85,4 @@ Result<PublishResult> publish_gallery_command(PublishArgs args, const runtime::A
   });
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

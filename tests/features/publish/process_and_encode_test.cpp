@@ -13,7 +13,7 @@
 #include "support/memory_cap.hpp"
 #include "support/temp_folder.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 using testing::Bytes;
@@ -324,4 +324,4 @@ TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::publish
