@@ -1,5 +1,7 @@
 #include "runtime/runtime.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -110,7 +112,14 @@ std::string describe_exception(std::exception_ptr fault) {
 void sleep_for(std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }
 
 std::size_t compute_threads() {
-  static const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  // The processors this process may run on, not all the machine has: a process pinned to
+  // two cores, or a container given two, would otherwise crowd them with helpers and slow
+  // the one thread that cannot be split, the decoder.
+  static const std::size_t threads = [] {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }();
   return threads;
 }
 

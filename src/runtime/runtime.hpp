@@ -98,7 +98,8 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& bod
 void parallel_for_slots(std::size_t count, std::size_t slots,
                         const std::function<void(std::size_t, std::size_t)>& body);
 
-// The number of compute threads parallel_for may use, the caller included.
+// The number of compute threads parallel_for may use, the caller included: the processors
+// this process may run on.
 std::size_t compute_threads();
 
 // Ends the runtime's threads: queued tasks and jobs are dropped (a dropped command call

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <thread>
 #include <tuple>
 
 #include "face/box.hpp"
@@ -27,7 +26,7 @@ constexpr std::size_t kBoxesPerItem = 8;
 constexpr std::size_t kMostWorkers = 16;  // beyond this, threads cost more than they bring
 
 std::size_t default_workers() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostWorkers);
+  return std::min(runtime::compute_threads(), kMostWorkers);
 }
 
 struct Level {

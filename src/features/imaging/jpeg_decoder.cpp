@@ -193,8 +193,7 @@ class JpegReader final : public RowReader {
 // Nothing with a destructor is created between a setjmp above and libjpeg's jump back.
 Expected<std::unique_ptr<RowReader>, std::string> open_jpeg_reader(const ByteSource& source) {
   auto reader = std::make_unique<JpegReader>(source);
-  if (auto opened = reader->open(source); !opened) return unexpected(std::move(opened).error());
-  return std::unique_ptr<RowReader>(std::move(reader));
+  return reader->open(source).transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 
 }  // namespace varaza::imaging
