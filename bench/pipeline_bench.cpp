@@ -31,6 +31,7 @@ namespace {
 using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
+using varaza::imaging::RgbaImage;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kWidth = 6000;

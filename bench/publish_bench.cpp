@@ -21,7 +21,7 @@ double seconds_since(Clock::time_point start) {
 }
 
 // Smooth gradients with some texture, so the JPEG is photo-like rather than flat.
-varaza::RgbaImage photo_like(std::uint32_t width, std::uint32_t height) {
+varaza::imaging::RgbaImage photo_like(std::uint32_t width, std::uint32_t height) {
   return varaza::testing::pattern_image(width, height, [](std::uint32_t x, std::uint32_t y) {
     auto wave = static_cast<std::uint8_t>(127 + 60 * std::sin(x * 0.01) * std::cos(y * 0.013));
     return varaza::testing::Pixel{static_cast<std::uint8_t>(x * 255 / 6000), wave,

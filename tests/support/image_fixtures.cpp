@@ -18,6 +18,8 @@
 namespace varaza::testing {
 namespace {
 
+using imaging::RgbaImage;
+
 void put16(Bytes& out, std::uint16_t v, bool big) {
   if (big) out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
   else out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});

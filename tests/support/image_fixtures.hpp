@@ -13,13 +13,13 @@ namespace varaza::testing {
 using Bytes = std::vector<std::uint8_t>;
 using Pixel = std::array<std::uint8_t, 4>;
 
-RgbaImage solid_image(std::uint32_t width, std::uint32_t height, Pixel colour);
-RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
+imaging::RgbaImage solid_image(std::uint32_t width, std::uint32_t height, Pixel colour);
+imaging::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
                         const std::function<Pixel(std::uint32_t x, std::uint32_t y)>& colour);
 // Each quarter its own colour: red top-left, green top-right, blue bottom-left, white
 // bottom-right; shows every turn and mirror even after lossy compression.
-RgbaImage quadrant_image(std::uint32_t width, std::uint32_t height);
-Pixel pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y);
+imaging::RgbaImage quadrant_image(std::uint32_t width, std::uint32_t height);
+Pixel pixel_at(const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y);
 
 // An EXIF block holding only the Orientation tag, as a TIFF structure in the given byte
 // order; `exif_header` puts "Exif\0\0" in front (as JPEG's APP1 carries it).
@@ -34,7 +34,7 @@ struct JpegFixture {
   bool cmyk = false;
   std::uint16_t orientation = 0;  // 0: no EXIF block
 };
-Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options = {});
+Bytes jpeg_file(const imaging::RgbaImage& image, const JpegFixture& options = {});
 
 enum class PngColour { grey, grey_alpha, rgb, rgba };
 struct PngFixture {
@@ -43,7 +43,7 @@ struct PngFixture {
   std::uint16_t orientation = 0;
   bool interlaced = false;  // Adam7
 };
-Bytes png_file(const RgbaImage& image, const PngFixture& options = {});
+Bytes png_file(const imaging::RgbaImage& image, const PngFixture& options = {});
 
 // A black and white (1 bit per pixel) image of any size, made a row at a time so a huge
 // one costs only its compressed bytes: a chequerboard of 64-pixel squares.
@@ -51,7 +51,7 @@ Bytes bilevel_png(std::uint32_t width, std::uint32_t height);
 Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height);
 
 // Lossless, so decoded pixels match exactly.
-Bytes webp_file(const RgbaImage& image, std::uint16_t orientation = 0);
+Bytes webp_file(const imaging::RgbaImage& image, std::uint16_t orientation = 0);
 
 struct TiffFixture {
   int bits = 8;          // 8 or 16
@@ -62,7 +62,7 @@ struct TiffFixture {
   std::uint32_t rows_per_strip = 16;  // 0: the whole image in one strip
   std::uint32_t tile_size = 0;        // square tiles of this size (a multiple of 16) instead of strips
 };
-Bytes tiff_file(const RgbaImage& image, const TiffFixture& options = {});
+Bytes tiff_file(const imaging::RgbaImage& image, const TiffFixture& options = {});
 
 void write_file(const std::string& path, const Bytes& bytes);
 Bytes read_whole_file(const std::string& path);

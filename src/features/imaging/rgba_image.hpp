@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace varaza {
+namespace varaza::imaging {
 
 struct RgbaImage {
   std::uint32_t width = 0;
@@ -27,4 +27,4 @@ struct RgbaImage {
   }
 };
 
-}  // namespace varaza
+}  // namespace varaza::imaging

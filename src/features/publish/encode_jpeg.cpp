@@ -6,6 +6,8 @@
 
 namespace varaza::publish {
 
+using imaging::RgbaImage;
+
 // A compressor writing into a buffer that libjpeg grows with malloc.
 struct JpegCompressor {
   jpeg_compress_struct info;

@@ -20,7 +20,7 @@ Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
       [os_path = photo.os_path, preset = preset, lent = std::move(detector)]() mutable {
         watermark::FaceFinder find_faces;
         if (lent) {
-          find_faces = [&lent](const RgbaImage& image) {
+          find_faces = [&lent](const imaging::RgbaImage& image) {
             return lent->detect(RgbaView{image.width, image.height, image.pixels.data()});
           };
         }

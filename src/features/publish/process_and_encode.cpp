@@ -15,6 +15,7 @@
 namespace varaza::publish {
 namespace {
 
+using imaging::RgbaImage;
 using watermark::FaceFinder;
 using watermark::PlacedWatermark;
 using watermark::WatermarkPosition;

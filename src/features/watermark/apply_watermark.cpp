@@ -15,6 +15,8 @@
 namespace varaza::watermark {
 namespace {
 
+using imaging::RgbaImage;
+
 // The text is measured at this size first, then scaled to the watermark box.
 constexpr float kMeasuringPx = 1000;
 constexpr float kSmallestPx = 4;

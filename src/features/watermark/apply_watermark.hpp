@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kLogoFileSizeLimit = imaging::kDecodedSizeLimit;
 // its layer (size and opacity applied; empty for text without glyphs) and where that
 // layer's top-left corner goes. Errors: fontLoadFailed, logoUnreadable, logoEmpty.
 struct PlacedWatermark {
-  RgbaImage layer;
+  imaging::RgbaImage layer;
   Offset at;
 };
 Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_t height,
@@ -27,7 +27,7 @@ Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_
 // preset's scale and faded by its opacity. For "auto" the faces come from `find_faces`
 // (none without it, which makes "auto" behave as "random"). The font is parsed and the
 // logo file read anew on every call. Errors: fontLoadFailed, logoUnreadable, logoEmpty.
-Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
-                                  const FaceFinder& find_faces);
+Result<imaging::RgbaImage> apply_watermark(imaging::RgbaImage photo, const WatermarkPreset& preset,
+                                           const FaceFinder& find_faces);
 
 }  // namespace varaza::watermark

@@ -7,6 +7,8 @@
 namespace varaza::watermark {
 namespace {
 
+using imaging::RgbaImage;
+
 std::uint8_t to_byte(float value) {
   return static_cast<std::uint8_t>(std::clamp(std::trunc(value * 255), 0.0f, 255.0f));
 }

@@ -4,7 +4,7 @@
 
 namespace varaza::watermark {
 
-RgbaImage resize_to_fit(const RgbaImage& image, std::uint32_t max) {
+imaging::RgbaImage resize_to_fit(const imaging::RgbaImage& image, std::uint32_t max) {
   const imaging::Size target = imaging::fit_size(imaging::size_of(image), max);
   if (target == imaging::size_of(image)) return image;
   return imaging::resample(image, target);

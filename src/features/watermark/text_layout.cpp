@@ -9,6 +9,8 @@
 namespace varaza::watermark {
 namespace {
 
+using imaging::RgbaImage;
+
 constexpr FT_Int32 kOutlineLoad = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
 // Where one glyph's coverage goes: its raster's top-left corner on the layer.

@@ -56,7 +56,7 @@ InkBox ink_box(const TextLayout& layout);
 // Draws the layout in opaque white onto `layer` with the layout origin at (x, y): each
 // glyph's unhinted, anti-aliased coverage c blends every channel towards 255 by c. Pixels
 // outside the layer are skipped.
-void draw_text(const WatermarkFont& font, const TextLayout& layout, RgbaImage& layer,
+void draw_text(const WatermarkFont& font, const TextLayout& layout, imaging::RgbaImage& layer,
                std::int64_t x, std::int64_t y);
 
 }  // namespace varaza::watermark

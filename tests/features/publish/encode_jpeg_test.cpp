@@ -34,7 +34,7 @@ std::vector<Segment> header_segments(const Bytes& jpeg) {
 }
 
 TEST(EncodeJpeg, WritesABaselineJfifFileAtQualityNinetyWithoutSubsampling) {
-  const RgbaImage image = testing::quadrant_image(64, 48);
+  const imaging::RgbaImage image = testing::quadrant_image(64, 48);
   auto jpeg = encode_jpeg(image, "/photos/a.jpg");
   ASSERT_TRUE(jpeg);
   const auto segments = header_segments(*jpeg);
@@ -72,7 +72,7 @@ TEST(EncodeJpeg, WritesABaselineJfifFileAtQualityNinetyWithoutSubsampling) {
 }
 
 TEST(EncodeJpeg, IgnoresAlphaInsteadOfBlending) {
-  const RgbaImage transparent = testing::solid_image(16, 16, {20, 200, 90, 0});
+  const imaging::RgbaImage transparent = testing::solid_image(16, 16, {20, 200, 90, 0});
   auto jpeg = encode_jpeg(transparent, "/photos/a.png");
   ASSERT_TRUE(jpeg);
   auto decoded = imaging::decode_image(imaging::ImageFormat::jpeg, *jpeg);
@@ -84,7 +84,7 @@ TEST(EncodeJpeg, IgnoresAlphaInsteadOfBlending) {
 }
 
 TEST(EncodeJpeg, ASideBaselineJpegCannotHoldIsImageEncodeFailed) {
-  auto jpeg = encode_jpeg(RgbaImage::blank(65536, 1), "/photos/wide.png");
+  auto jpeg = encode_jpeg(imaging::RgbaImage::blank(65536, 1), "/photos/wide.png");
   ASSERT_FALSE(jpeg);
   EXPECT_EQ(jpeg.error().to_json_text(),
             AppError::with_path(ErrorCode::imageEncodeFailed, "/photos/wide.png",

@@ -16,6 +16,7 @@
 namespace varaza::publish {
 namespace {
 
+using imaging::RgbaImage;
 using testing::Bytes;
 using testing::Pixel;
 using watermark::FaceFinder;

@@ -18,6 +18,7 @@
 namespace varaza::watermark {
 namespace {
 
+using imaging::RgbaImage;
 using testing::Pixel;
 
 constexpr Pixel kBackground{0, 0, 128, 255};

@@ -16,8 +16,8 @@ TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
       {480, 300, 480, 480, 300}, {300, 200, 480, 300, 200}, {640, 480, 0, 640, 480},
   };
   for (const Case& c : cases) {
-    const RgbaImage source = testing::quadrant_image(c.w, c.h);
-    const RgbaImage out = resize_to_fit(source, c.max);
+    const imaging::RgbaImage source = testing::quadrant_image(c.w, c.h);
+    const imaging::RgbaImage out = resize_to_fit(source, c.max);
     EXPECT_EQ(out.width, c.out_w) << c.w << "x" << c.h << " into " << c.max;
     EXPECT_EQ(out.height, c.out_h);
     if (out.width == c.w && out.height == c.h) {

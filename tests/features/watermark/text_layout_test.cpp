@@ -72,8 +72,8 @@ TEST_F(TextLayoutTest, PixelBoundsAreTheOutlineBoxWidenedToWholePixels) {
 TEST_F(TextLayoutTest, DrawsWhiteCoverageInsideTheInkBoxOnly) {
   const TextLayout layout = lay_out(face(), glyph_run(face(), U"Hi"), 40);
   const InkBox ink = ink_box(layout);
-  RgbaImage layer = RgbaImage::blank(static_cast<std::uint32_t>(ink.max_x - ink.min_x) + 4,
-                                     static_cast<std::uint32_t>(ink.max_y - ink.min_y) + 4);
+  auto layer = imaging::RgbaImage::blank(static_cast<std::uint32_t>(ink.max_x - ink.min_x) + 4,
+                                         static_cast<std::uint32_t>(ink.max_y - ink.min_y) + 4);
   const auto origin_x = static_cast<std::int64_t>(2 - ink.min_x);
   const auto origin_y = static_cast<std::int64_t>(2 - ink.min_y);
   draw_text(*font_, layout, layer, origin_x, origin_y);
