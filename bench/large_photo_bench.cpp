@@ -19,6 +19,8 @@
 namespace {
 
 using namespace varaza;
+using namespace varaza::publish;
+using namespace varaza::watermark;
 
 long status_kib(const char* field) {
   std::ifstream status("/proc/self/status");

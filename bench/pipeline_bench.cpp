@@ -29,6 +29,8 @@
 namespace {
 
 using namespace varaza;
+using namespace varaza::publish;
+using namespace varaza::watermark;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kWidth = 6000;

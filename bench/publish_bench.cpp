@@ -43,14 +43,14 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file(first, folder / name);
   }
 
-  varaza::PublishArgs args;
+  varaza::publish::PublishArgs args;
   args.publicBaseUrl = "https://view.example";
   args.name = "Benchmark";
   args.sourceFolder = folder.path();
   args.extensions = {"jpg"};
   args.apiKey = "key";
-  args.preset.content.value = varaza::WatermarkText{"Proof copy"};
-  args.preset.position.value = varaza::WatermarkPosition::bottomRight;
+  args.preset.content.value = varaza::watermark::WatermarkText{"Proof copy"};
+  args.preset.position.value = varaza::watermark::WatermarkPosition::bottomRight;
   args.preset.opacity = 0.5f;
   args.preset.scale = 0.3f;
   args.preset.margin = 0.03f;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   double processing = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     auto start = Clock::now();
-    auto encoded = varaza::process_and_encode(
+    auto encoded = varaza::publish::process_and_encode(
         varaza::FilePath::from_text(entry.path().string()).value(), args.preset, {});
     processing += seconds_since(start);
     if (!encoded) {
@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   service.on("POST", "/galleries/g/photos", varaza::testing::ScriptedAnswer{.status = 201});
   args.serverUrl = service.url();
   auto start = Clock::now();
-  auto published = varaza::run_publish(args, [](const varaza::PublishProgress&) {});
+  auto published =
+      varaza::publish::run_publish(args, [](const varaza::publish::PublishProgress&) {});
   double publishing = seconds_since(start);
   if (!published) {
     std::fprintf(stderr, "publish failed: %s\n", published.error().to_json_text().c_str());

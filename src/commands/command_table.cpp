@@ -28,7 +28,8 @@ void run_answering(CommandCall& call) {
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
-      {"list_images", CommandMode::immediate, &run_command<ListImagesArgs, &list_images_command>},
+      {"list_images", CommandMode::immediate,
+       &run_command<listing::ListImagesArgs, &listing::list_images_command>},
       {"list_galleries", CommandMode::task,
        &run_command<gallery::ListGalleriesArgs, &gallery::list_galleries>},
       {"delete_gallery", CommandMode::task,
@@ -47,7 +48,8 @@ std::span<const CommandEntry> command_table() {
        &run_command<account::UploadLogoArgs, &account::upload_logo>},
       {"delete_account_logo", CommandMode::task,
        &run_command<account::DeleteAccountLogoArgs, &account::delete_account_logo>},
-      {"publish_gallery", CommandMode::task, &run_command<PublishArgs, &publish_gallery_command>},
+      {"publish_gallery", CommandMode::task,
+       &run_command<publish::PublishArgs, &publish::publish_gallery_command>},
       {"export_selected", CommandMode::task,
        &run_command<selection::ExportSelectedArgs, &selection::export_selected>},
       {"fetch_selections", CommandMode::task,

@@ -15,7 +15,7 @@
 #include "text/lower_case.hpp"
 #include "text/utf8.hpp"
 
-namespace varaza {
+namespace varaza::listing {
 namespace {
 
 constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg", "jpeg", "png",
@@ -71,4 +71,4 @@ Result<std::vector<ImageEntry>> list_images_command(ListImagesArgs args) {
   return list_images(args.folder, args.extensions);
 }
 
-}  // namespace varaza
+}  // namespace varaza::listing

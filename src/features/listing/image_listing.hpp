@@ -8,7 +8,7 @@
 #include "json/record.hpp"
 #include "text/file_name.hpp"
 
-namespace varaza {
+namespace varaza::listing {
 
 struct ImageEntry {
   std::string path;      // folder as given, joined with the name; invalid UTF-8 as U+FFFD
@@ -42,4 +42,4 @@ struct ListImagesArgs {
 // The command `list_images`.
 Result<std::vector<ImageEntry>> list_images_command(ListImagesArgs args);
 
-}  // namespace varaza
+}  // namespace varaza::listing

@@ -4,7 +4,7 @@
 
 #include "http_client/service_call.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 const std::array<http::KnownCode, 6>& creation_codes() {
@@ -64,4 +64,4 @@ Result<CreateGalleryResponse> create_gallery(http::Client& client, const std::st
       });
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -8,7 +8,7 @@
 #include "http_client/http_client.hpp"
 #include "json/record.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 // The creation body: members in byte order of their keys, none left out (null when not given).
 struct GalleryCreationBody {
@@ -54,4 +54,4 @@ Result<CreateGalleryResponse> create_gallery(http::Client& client, const std::st
 // last of repeated members wins.
 Result<CreateGalleryResponse> read_creation_answer(const std::string& text);
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -4,7 +4,7 @@
 
 #include "imaging/jpeg_error.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 // A compressor writing into a buffer that libjpeg grows with malloc.
 struct JpegCompressor {
@@ -91,4 +91,4 @@ Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std:
   return stream.finish(path_text);
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -8,7 +8,7 @@
 #include "error/app_error.hpp"
 #include "imaging/rgba_image.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 inline constexpr int kJpegQuality = 90;
 
@@ -39,4 +39,4 @@ class JpegStream {
   bool failed_ = false;
 };
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -2,7 +2,7 @@
 
 #include "runtime/runtime.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 struct JobOutcome {
@@ -12,12 +12,13 @@ struct JobOutcome {
 
 }  // namespace
 
-Result<EncodedPhoto> run_photo_job(const ImageEntry& photo, const WatermarkPreset& preset,
+Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
+                                   const watermark::WatermarkPreset& preset,
                                    std::optional<FaceDetector>& detector) {
   // The job owns its inputs: they cross to a pool thread and the detector comes back.
   auto outcome = runtime::run_blocking(
       [os_path = photo.os_path, preset = preset, lent = std::move(detector)]() mutable {
-        FaceFinder find_faces;
+        watermark::FaceFinder find_faces;
         if (lent) {
           find_faces = [&lent](const RgbaImage& image) {
             return lent->detect(RgbaView{image.width, image.height, image.pixels.data()});
@@ -35,4 +36,4 @@ Result<EncodedPhoto> run_photo_job(const ImageEntry& photo, const WatermarkPrese
   return std::move(outcome->encoded);
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -12,8 +12,13 @@
 #include "watermark/composite.hpp"
 #include "watermark/resize_to_fit.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
+
+using watermark::FaceFinder;
+using watermark::PlacedWatermark;
+using watermark::WatermarkPosition;
+using watermark::WatermarkPreset;
 
 AppError decode_failure(const std::string& path_text, std::string detail) {
   return AppError::with_path(ErrorCode::imageDecodeFailed, path_text, std::move(detail));
@@ -25,7 +30,7 @@ Result<EncodedPhoto> encode_whole(imaging::FittedDecoder decoder, const Watermar
                                   const FaceFinder& find_faces, const std::string& path_text) {
   auto fitted = decoder.decode();
   if (!fitted) return unexpected(decode_failure(path_text, std::move(fitted).error()));
-  auto watermarked = apply_watermark(imaging::apply_orientation(std::move(fitted->image), fitted->orientation),
+  auto watermarked = watermark::apply_watermark(imaging::apply_orientation(std::move(fitted->image), fitted->orientation),
                                      preset, find_faces);
   if (!watermarked) return unexpected(std::move(watermarked).error());
 
@@ -33,7 +38,7 @@ Result<EncodedPhoto> encode_whole(imaging::FittedDecoder decoder, const Watermar
   std::optional<Result<std::vector<std::uint8_t>>> photo, thumbnail;
   runtime::parallel_for(2, [&](std::size_t job) {
     if (job == 0) photo = encode_jpeg(*watermarked, path_text);
-    else thumbnail = encode_jpeg(resize_to_fit(*watermarked, kThumbnailSize), path_text);
+    else thumbnail = encode_jpeg(watermark::resize_to_fit(*watermarked, kThumbnailSize), path_text);
   });
   if (!*photo) return unexpected(std::move(*photo).error());
   if (!*thumbnail) return unexpected(std::move(*thumbnail).error());
@@ -51,7 +56,7 @@ Result<EncodedPhoto> encode_streaming(imaging::FittedDecoder decoder, const Plac
   std::optional<imaging::Resampler> thumbnail;
   if (thumbnail_size != size) thumbnail.emplace(size, thumbnail_size);
   auto fitted = decoder.decode([&](RgbaImage& image, std::uint32_t from, std::uint32_t to) {
-    composite_rows(image, mark.layer, mark.at, from, to);
+    watermark::composite_rows(image, mark.layer, mark.at, from, to);
     photo.write_rows(image, from, to);
     if (thumbnail) thumbnail->push_rows(image.row(from), to - from);
   });
@@ -82,11 +87,11 @@ Result<EncodedPhoto> process_and_encode(const FilePath& os_path, const Watermark
     const imaging::Size size = decoder->size();
     // A watermark that cannot be drawn is told after the photo's own decoding, as the
     // whole-photo way does, so that a broken photo is reported first.
-    if (auto mark = place_preset_watermark(size.width, size.height, preset, {})) {
+    if (auto mark = watermark::place_preset_watermark(size.width, size.height, preset, {})) {
       return encode_streaming(std::move(*decoder), *mark, path_text);
     }
   }
   return encode_whole(std::move(*decoder), preset, find_faces, path_text);
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -9,7 +9,7 @@
 #include "watermark/face_box.hpp"
 #include "watermark/watermark_preset.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 inline constexpr std::uint32_t kThumbnailSize = 480;
 
@@ -23,7 +23,8 @@ struct EncodedPhoto {
 // `find_faces` for "auto") and encodes the photo and its thumbnail. Nothing is written to
 // disk. Errors carry the path as text: imageDecodeFailed, imageEncodeFailed, and
 // apply_watermark's fontLoadFailed, logoUnreadable, logoEmpty unchanged.
-Result<EncodedPhoto> process_and_encode(const FilePath& os_path, const WatermarkPreset& preset,
-                                        const FaceFinder& find_faces);
+Result<EncodedPhoto> process_and_encode(const FilePath& os_path,
+                                        const watermark::WatermarkPreset& preset,
+                                        const watermark::FaceFinder& find_faces);
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -8,7 +8,7 @@
 #include "json/record.hpp"
 #include "runtime/events.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 struct PublishStarted {
   static constexpr std::string_view status = "started";
@@ -73,4 +73,4 @@ inline constexpr runtime::Event<PublishProgress> kPublishProgressEvent{"watermar
 
 using PublishProgressCallback = std::function<void(const PublishProgress&)>;
 
-}  // namespace varaza
+}  // namespace varaza::publish

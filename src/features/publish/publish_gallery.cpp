@@ -8,8 +8,11 @@
 #include "publish/photo_job.hpp"
 #include "publish/upload_photo.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
+
+using listing::ImageEntry;
+using listing::list_images;
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -26,7 +29,7 @@ Result<PublishResult> upload_photos(const PublishArgs& args, const std::vector<I
   progress({PublishStarted{total}});
 
   std::optional<FaceDetector> detector;
-  if (args.preset.position.value == WatermarkPosition::automatic) detector = FaceDetector::create();
+  if (args.preset.position.value == watermark::WatermarkPosition::automatic) detector = FaceDetector::create();
 
   for (std::uint64_t i = 0; i < total; ++i) {
     const ImageEntry& photo = photos[i];
@@ -82,4 +85,4 @@ Result<PublishResult> publish_gallery_command(PublishArgs args, const runtime::A
   });
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -11,7 +11,7 @@
 #include "publish/progress.hpp"
 #include "watermark/watermark_preset.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 // Read in this order; the first unreadable one refuses the call.
 struct PublishArgs {
@@ -28,7 +28,7 @@ struct PublishArgs {
   bool allowDrawingAnnotations = false;
   std::string sourceFolder;
   std::vector<std::string> extensions;
-  WatermarkPreset preset;
+  watermark::WatermarkPreset preset;
   std::string apiKey;
 
   static auto json_fields() {
@@ -70,4 +70,4 @@ Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallbac
 // The command `publish_gallery`: run_publish broadcasting on "watermark://publish-progress".
 Result<PublishResult> publish_gallery_command(PublishArgs args, const runtime::AppHandle& app);
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -5,7 +5,7 @@
 
 #include "http_client/service_call.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 const std::array<http::KnownCode, 6>& upload_codes() {
@@ -56,4 +56,4 @@ Result<void> upload_photo(http::Client& client, const PublishProgressCallback& p
       .transform([](const http::Response&) {});
 }
 
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -6,7 +6,7 @@
 #include "http_client/http_client.hpp"
 #include "publish/progress.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 
 inline constexpr int kUploadAttempts = 3;
 
@@ -25,4 +25,4 @@ struct PhotoUpload {
 Result<void> upload_photo(http::Client& client, const PublishProgressCallback& progress,
                           const PhotoUpload& upload);
 
-}  // namespace varaza
+}  // namespace varaza::publish

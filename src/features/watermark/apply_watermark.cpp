@@ -12,7 +12,7 @@
 #include "watermark/placement.hpp"
 #include "watermark/text_layout.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 // The text is measured at this size first, then scaled to the watermark box.
@@ -136,4 +136,4 @@ Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset
       });
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -7,7 +7,7 @@
 #include "watermark/placement.hpp"
 #include "watermark/watermark_preset.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 // The largest logo file read: the memory one decoded image may take, which no larger
 // file could decode within.
@@ -30,4 +30,4 @@ Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_
 Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
                                   const FaceFinder& find_faces);
 
-}  // namespace varaza
+}  // namespace varaza::watermark

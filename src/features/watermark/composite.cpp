@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 std::uint8_t to_byte(float value) {
@@ -55,4 +55,4 @@ void composite_rows(RgbaImage& canvas, const RgbaImage& watermark, Offset at, st
   }
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

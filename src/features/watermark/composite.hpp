@@ -3,7 +3,7 @@
 #include "imaging/rgba_image.hpp"
 #include "watermark/placement.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 // Every pixel's alpha becomes round(alpha * opacity), halves away from zero, clamped to
 // 0-255; colour is left as it is.
@@ -18,4 +18,4 @@ void composite(RgbaImage& canvas, const RgbaImage& watermark, Offset at);
 void composite_rows(RgbaImage& canvas, const RgbaImage& watermark, Offset at, std::uint32_t from,
                     std::uint32_t to);
 
-}  // namespace varaza
+}  // namespace varaza::watermark

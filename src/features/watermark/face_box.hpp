@@ -7,10 +7,10 @@
 #include "face/face.hpp"
 #include "imaging/rgba_image.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 // Finds the faces on a photo; the publish wraps its face detector in one, lent for the
 // length of one call. An empty function means there is no detector.
 using FaceFinder = std::function<std::vector<FaceBox>(const RgbaImage&)>;
 
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -4,7 +4,7 @@
 
 VARAZA_DECLARE_EMBEDDED(watermark_font)
 
-namespace varaza {
+namespace varaza::watermark {
 
 std::string freetype_error_text(FT_Error error) {
   // FreeType's own message table, expanded from its error list.
@@ -35,4 +35,4 @@ Expected<WatermarkFont, std::string> WatermarkFont::load_embedded() {
   return load(watermark_font_bytes());
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -9,7 +9,7 @@
 
 #include "result/expected.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 class WatermarkFont {
  public:
@@ -36,4 +36,4 @@ class WatermarkFont {
 // FreeType's text for an error code.
 std::string freetype_error_text(FT_Error error);
 
-}  // namespace varaza
+}  // namespace varaza::watermark

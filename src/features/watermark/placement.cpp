@@ -6,7 +6,7 @@
 #include <array>
 #include <random>
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 constexpr int kFaceAvoidingDraws = 60;
@@ -100,4 +100,4 @@ Offset place_watermark(WatermarkPosition position, std::uint32_t photo_width,
   return {margin, margin};
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

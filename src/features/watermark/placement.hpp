@@ -7,7 +7,7 @@
 #include "watermark/face_box.hpp"
 #include "watermark/watermark_preset.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 struct Offset {
   std::int64_t x = 0;
@@ -39,4 +39,4 @@ Offset place_watermark(WatermarkPosition position, std::uint32_t photo_width,
                        std::uint32_t watermark_height, std::int64_t margin,
                        const std::vector<FaceBox>& faces);
 
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -2,7 +2,7 @@
 
 #include "imaging/resample.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 RgbaImage resize_to_fit(const RgbaImage& image, std::uint32_t max) {
   const imaging::Size target = imaging::fit_size(imaging::size_of(image), max);
@@ -10,4 +10,4 @@ RgbaImage resize_to_fit(const RgbaImage& image, std::uint32_t max) {
   return imaging::resample(image, target);
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 constexpr FT_Int32 kOutlineLoad = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
@@ -142,4 +142,4 @@ void draw_text(const WatermarkFont& font, const TextLayout& layout, RgbaImage& l
   }
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

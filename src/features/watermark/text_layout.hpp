@@ -8,7 +8,7 @@
 #include "imaging/rgba_image.hpp"
 #include "watermark/font.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 // One character's glyph, in font units, independent of the size.
 struct RunGlyph {
@@ -59,4 +59,4 @@ InkBox ink_box(const TextLayout& layout);
 void draw_text(const WatermarkFont& font, const TextLayout& layout, RgbaImage& layer,
                std::int64_t x, std::int64_t y);
 
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 constexpr std::array<std::string_view, 7> kPositionNames{
@@ -47,4 +47,4 @@ json::Read<WatermarkPosition> WatermarkPosition::json_read(const json::Value& va
   return unexpected(std::move(message));
 }
 
-}  // namespace varaza
+}  // namespace varaza::watermark

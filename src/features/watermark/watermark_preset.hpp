@@ -7,7 +7,7 @@
 
 #include "json/record.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 
 struct WatermarkText {
   std::string text;  // drawn in the embedded font; may be empty
@@ -60,4 +60,4 @@ struct WatermarkPreset {
   }
 };
 
-}  // namespace varaza
+}  // namespace varaza::watermark

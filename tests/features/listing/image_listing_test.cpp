@@ -10,7 +10,7 @@
 #include "support/invoke.hpp"
 #include "support/temp_folder.hpp"
 
-namespace varaza {
+namespace varaza::listing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -183,4 +183,4 @@ TEST_F(ImageListingTest, TheCommandAnswersCompactJsonThroughTheDispatcher) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::listing

@@ -7,7 +7,7 @@
 #include "imaging/decode.hpp"
 #include "support/image_fixtures.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 using testing::Bytes;
@@ -92,4 +92,4 @@ TEST(EncodeJpeg, ASideBaselineJpegCannotHoldIsImageEncodeFailed) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -13,11 +13,17 @@
 #include "support/memory_cap.hpp"
 #include "support/temp_folder.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 using testing::Bytes;
 using testing::Pixel;
+using watermark::FaceFinder;
+using watermark::WatermarkContent;
+using watermark::WatermarkLogo;
+using watermark::WatermarkPosition;
+using watermark::WatermarkPreset;
+using watermark::WatermarkText;
 
 WatermarkPreset preset(std::uint32_t max_dimension, std::string text = "Studio") {
   return {WatermarkContent{WatermarkText{std::move(text)}}, {WatermarkPosition::bottomRight}, 0.5f, 0.2f, 0.02f, max_dimension};
@@ -278,10 +284,10 @@ TEST_F(ProcessAndEncodeTest, BandByBandGivesTheFilesOfTheWholePhotoSteps) {
 
     auto fitted = imaging::decode_fitted(imaging::ImageFormat::jpeg, bytes, c.preset.maxDimension);
     ASSERT_TRUE(fitted) << c.name;
-    auto watermarked = apply_watermark(std::move(fitted->image), c.preset, {});
+    auto watermarked = watermark::apply_watermark(std::move(fitted->image), c.preset, {});
     ASSERT_TRUE(watermarked) << c.name;
     const auto photo = encode_jpeg(*watermarked, "");
-    const auto thumbnail = encode_jpeg(resize_to_fit(*watermarked, kThumbnailSize), "");
+    const auto thumbnail = encode_jpeg(watermark::resize_to_fit(*watermarked, kThumbnailSize), "");
     EXPECT_TRUE(encoded->photo == *photo) << c.name;
     EXPECT_TRUE(encoded->thumbnail == *thumbnail) << c.name;
   }
@@ -318,4 +324,4 @@ TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::publish

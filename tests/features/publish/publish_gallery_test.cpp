@@ -12,7 +12,7 @@
 #include "support/invoke.hpp"
 #include "support/temp_folder.hpp"
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 using nlohmann::ordered_json;
@@ -309,9 +309,9 @@ TEST(PublishGalleryTest, AutoPositionAndNamesThatAreNotUtf8) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::publish
 
-namespace varaza {
+namespace varaza::publish {
 namespace {
 
 // Collects one call's events and its answer, in the order they arrive.
@@ -369,4 +369,4 @@ TEST(PublishGalleryTest, TwoPublishesInOneProcessRunSideBySide) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::publish

@@ -15,7 +15,7 @@
 #include "support/image_fixtures.hpp"
 #include "support/temp_folder.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 using testing::Pixel;
@@ -294,4 +294,4 @@ TEST_F(ApplyWatermarkTest, AutoWithoutADetectorPlacesLikeRandom) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::watermark

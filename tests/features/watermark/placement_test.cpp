@@ -4,7 +4,7 @@
 
 #include <deque>
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 struct FixedCase {
@@ -120,4 +120,4 @@ TEST(PickAutoOffset, ReplacesTheBestOnlyWithAStrictlyCheaperDraw) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::watermark

@@ -4,7 +4,7 @@
 
 #include "commands/command.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 std::string preset_json(const std::string& content = R"({"kind":"text","text":"Studio"})",
@@ -106,4 +106,4 @@ TEST(WatermarkPreset, ABadPresetRefusesTheCallWithTheShellsArgumentError) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::watermark

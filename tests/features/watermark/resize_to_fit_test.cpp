@@ -4,7 +4,7 @@
 
 #include "support/image_fixtures.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
@@ -27,4 +27,4 @@ TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::watermark

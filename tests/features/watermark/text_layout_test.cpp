@@ -6,7 +6,7 @@
 
 #include "runtime/embedded.hpp"
 
-namespace varaza {
+namespace varaza::watermark {
 namespace {
 
 class TextLayoutTest : public ::testing::Test {
@@ -103,4 +103,4 @@ TEST(WatermarkFontLoading, ReportsFreeTypesErrorForBytesThatAreNoFont) {
 }
 
 }  // namespace
-}  // namespace varaza
+}  // namespace varaza::watermark
