@@ -120,13 +120,12 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, c
 Expected<RgbaImage, std::string> read_whole(RowReader& reader, const RowsFinished& on_rows) {
   const Size size = reader.size();
   RgbaImage image = RgbaImage::blank(size.width, size.height);
-  if (size.height > 0) {
-    if (auto read = reader.read_rows(image.pixels.data(), size.height); !read) {
-      return unexpected(std::move(read).error());
-    }
-  }
-  if (on_rows) on_rows(image, 0, size.height);
-  return image;
+  Expected<void, std::string> read;
+  if (size.height > 0) read = reader.read_rows(image.pixels.data(), size.height);
+  return std::move(read).transform([&] {
+    if (on_rows) on_rows(image, 0, size.height);
+    return std::move(image);
+  });
 }
 
 }  // namespace
