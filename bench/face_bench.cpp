@@ -30,8 +30,8 @@ double median_seconds(int runs, const std::function<void()>& work) {
   return times[times.size() / 2];
 }
 
-void print_faces(const std::vector<FaceBox>& faces) {
-  for (const FaceBox& face : faces) {
+void print_faces(const std::vector<face::FaceBox>& faces) {
+  for (const face::FaceBox& face : faces) {
     std::printf("  (%lld, %lld, %llu, %llu)", static_cast<long long>(face.left),
                 static_cast<long long>(face.top), static_cast<unsigned long long>(face.width),
                 static_cast<unsigned long long>(face.height));
@@ -48,17 +48,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s (tests/face/fetch-reference-photos.sh fetches it)\n", path.c_str());
     return 1;
   }
-  const double build = median_seconds(5, [] { FaceDetector::create(); });
+  const double build = median_seconds(5, [] { face::FaceDetector::create(); });
   std::printf("building the detector: %.4f s\n", build);
 
-  FaceDetector detector = FaceDetector::create();
+  face::FaceDetector detector = face::FaceDetector::create();
   face::Cascade one_thread(face::read_embedded_face_model(), {.workers = 1});
   face::Cascade two_threads(face::read_embedded_face_model(), {.workers = 2});
   const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
   for (const int factor : {1, 4}) {
     const face_test::Picture rgba = factor == 1 ? *photo : face_test::enlarge(*photo, factor);
     const face_test::Picture grey = face_test::grey_bt601(rgba);
-    std::vector<FaceBox> faces;
+    std::vector<face::FaceBox> faces;
     const double all = median_seconds(9, [&] { faces = detector.detect(rgba.rgba()); });
     const double one = median_seconds(5, [&] { one_thread.detect(grey.grey()); });
     const double two = median_seconds(5, [&] { two_threads.detect(grey.grey()); });

@@ -4,13 +4,13 @@
 
 #include "face/cascade.hpp"
 
-namespace varaza {
+namespace varaza::face {
 
 FaceDetector FaceDetector::create() {
-  return FaceDetector(std::make_unique<face::Cascade>(face::read_embedded_face_model()));
+  return FaceDetector(std::make_unique<Cascade>(read_embedded_face_model()));
 }
 
-FaceDetector::FaceDetector(std::unique_ptr<face::Cascade> cascade) : cascade_(std::move(cascade)) {}
+FaceDetector::FaceDetector(std::unique_ptr<Cascade> cascade) : cascade_(std::move(cascade)) {}
 FaceDetector::FaceDetector(FaceDetector&&) noexcept = default;
 FaceDetector& FaceDetector::operator=(FaceDetector&&) noexcept = default;
 FaceDetector::~FaceDetector() = default;
@@ -18,12 +18,10 @@ FaceDetector::~FaceDetector() = default;
 std::vector<FaceBox> FaceDetector::detect(RgbaView photo) {
   constexpr std::uint32_t kLargestSide = std::numeric_limits<std::int32_t>::max();
   if (photo.pixels == nullptr || photo.width > kLargestSide || photo.height > kLargestSide) return {};
-  face::grey_from_rgba(photo, grey_);
-  const face::GreyView grey{static_cast<int>(photo.width), static_cast<int>(photo.height), grey_.data()};
-  return face::confident_faces(cascade_->detect(grey).faces());
+  grey_from_rgba(photo, grey_);
+  const GreyView grey{static_cast<int>(photo.width), static_cast<int>(photo.height), grey_.data()};
+  return confident_faces(cascade_->detect(grey).faces());
 }
-
-namespace face {
 
 void grey_from_rgba(RgbaView photo, std::vector<std::uint8_t>& grey) {
   const std::size_t pixels = std::size_t{photo.width} * photo.height;
@@ -43,5 +41,4 @@ std::vector<FaceBox> confident_faces(std::span<const Detection> detections) {
   return faces;
 }
 
-}  // namespace face
-}  // namespace varaza
+}  // namespace varaza::face

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace varaza {
+namespace varaza::face {
 
 // A decoded photo in 8-bit RGBA: width * height * 4 bytes, rows top to bottom, no padding.
 struct RgbaView {
@@ -28,10 +28,8 @@ struct FaceBox {
 // A face is kept when its score is at least this.
 inline constexpr double kFaceScoreThreshold = 5.0;
 
-namespace face {
 class Cascade;
 struct Detection;
-}  // namespace face
 
 // One detector built from the embedded model, with the default settings. It is moved, never
 // shared: it serves one photo at a time and keeps its buffers from photo to photo.
@@ -49,13 +47,11 @@ class FaceDetector {
   std::vector<FaceBox> detect(RgbaView photo);
 
  private:
-  explicit FaceDetector(std::unique_ptr<face::Cascade> cascade);
+  explicit FaceDetector(std::unique_ptr<Cascade> cascade);
 
-  std::unique_ptr<face::Cascade> cascade_;
+  std::unique_ptr<Cascade> cascade_;
   std::vector<std::uint8_t> grey_;
 };
-
-namespace face {
 
 // The luma of each pixel, (299 R + 587 G + 114 B + 500) / 1000 in integers, alpha dropped, into
 // `grey` (resized to width * height).
@@ -65,5 +61,4 @@ void grey_from_rgba(RgbaView photo, std::vector<std::uint8_t>& grey);
 // their order, widened to 64 bits.
 std::vector<FaceBox> confident_faces(std::span<const Detection> detections);
 
-}  // namespace face
-}  // namespace varaza
+}  // namespace varaza::face

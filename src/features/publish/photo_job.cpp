@@ -7,21 +7,21 @@ namespace {
 
 struct JobOutcome {
   Result<EncodedPhoto> encoded;
-  std::optional<FaceDetector> detector;
+  std::optional<face::FaceDetector> detector;
 };
 
 }  // namespace
 
 Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
                                    const watermark::WatermarkPreset& preset,
-                                   std::optional<FaceDetector>& detector) {
+                                   std::optional<face::FaceDetector>& detector) {
   // The job owns its inputs: they cross to a pool thread and the detector comes back.
   auto outcome = runtime::run_blocking(
       [os_path = photo.os_path, preset = preset, lent = std::move(detector)]() mutable {
         watermark::FaceFinder find_faces;
         if (lent) {
           find_faces = [&lent](const imaging::RgbaImage& image) {
-            return lent->detect(RgbaView{image.width, image.height, image.pixels.data()});
+            return lent->detect(face::RgbaView{image.width, image.height, image.pixels.data()});
           };
         }
         auto encoded = process_and_encode(os_path, preset, find_faces);

@@ -14,6 +14,6 @@ namespace varaza::publish {
 // "image processing task failed: ...".
 Result<EncodedPhoto> run_photo_job(const listing::ImageEntry& photo,
                                    const watermark::WatermarkPreset& preset,
-                                   std::optional<FaceDetector>& detector);
+                                   std::optional<face::FaceDetector>& detector);
 
 }  // namespace varaza::publish

@@ -28,8 +28,10 @@ Result<PublishResult> upload_photos(const PublishArgs& args, const std::vector<I
   const std::uint64_t total = photos.size();
   progress({PublishStarted{total}});
 
-  std::optional<FaceDetector> detector;
-  if (args.preset.position.value == watermark::WatermarkPosition::automatic) detector = FaceDetector::create();
+  std::optional<face::FaceDetector> detector;
+  if (args.preset.position.value == watermark::WatermarkPosition::automatic) {
+    detector = face::FaceDetector::create();
+  }
 
   for (std::uint64_t i = 0; i < total; ++i) {
     const ImageEntry& photo = photos[i];

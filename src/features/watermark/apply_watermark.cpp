@@ -42,7 +42,7 @@ struct Frame {
   std::int64_t margin;
   float opacity;
   WatermarkPosition position;
-  std::vector<FaceBox> faces;
+  std::vector<face::FaceBox> faces;
 };
 
 Result<PlacedWatermark> text_watermark(const std::string& text, const Frame& frame) {
@@ -107,7 +107,8 @@ Result<PlacedWatermark> logo_watermark(const std::string& path, const Frame& fra
 }  // namespace
 
 Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_t height,
-                                               const WatermarkPreset& preset, std::vector<FaceBox> faces) {
+                                               const WatermarkPreset& preset,
+                                               std::vector<face::FaceBox> faces) {
   const float scale = clamp_fraction(preset.scale);
   const float margin = clamp_fraction(preset.margin);
   const Frame frame{
@@ -129,7 +130,7 @@ Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_
 Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset,
                                   const FaceFinder& find_faces) {
   // Faces are looked for before anything else, whatever is drawn.
-  std::vector<FaceBox> faces;
+  std::vector<face::FaceBox> faces;
   if (preset.position.value == WatermarkPosition::automatic && find_faces) faces = find_faces(photo);
   return place_preset_watermark(photo.width, photo.height, preset, std::move(faces))
       .transform([&](const PlacedWatermark& mark) {

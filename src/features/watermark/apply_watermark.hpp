@@ -21,7 +21,8 @@ struct PlacedWatermark {
   Offset at;
 };
 Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_t height,
-                                               const WatermarkPreset& preset, std::vector<FaceBox> faces);
+                                               const WatermarkPreset& preset,
+                                               std::vector<face::FaceBox> faces);
 
 // Returns `photo` with the preset's text or logo composited at its position, sized to the
 // preset's scale and faded by its opacity. For "auto" the faces come from `find_faces`

@@ -11,6 +11,6 @@ namespace varaza::watermark {
 
 // Finds the faces on a photo; the publish wraps its face detector in one, lent for the
 // length of one call. An empty function means there is no detector.
-using FaceFinder = std::function<std::vector<FaceBox>(const imaging::RgbaImage&)>;
+using FaceFinder = std::function<std::vector<face::FaceBox>(const imaging::RgbaImage&)>;
 
 }  // namespace varaza::watermark

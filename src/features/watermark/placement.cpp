@@ -33,10 +33,10 @@ std::int64_t overlap(std::int64_t start_a, std::int64_t length_a, std::int64_t s
   return std::max<std::int64_t>(length, 0);
 }
 
-std::int64_t face_cost(const std::vector<FaceBox>& faces, Offset at, std::int64_t width,
+std::int64_t face_cost(const std::vector<face::FaceBox>& faces, Offset at, std::int64_t width,
                        std::int64_t height) {
   std::int64_t cost = 0;
-  for (const FaceBox& face : faces) {
+  for (const face::FaceBox& face : faces) {
     cost += overlap(face.left, static_cast<std::int64_t>(face.width), at.x, width) *
             overlap(face.top, static_cast<std::int64_t>(face.height), at.y, height);
   }
@@ -45,14 +45,14 @@ std::int64_t face_cost(const std::vector<FaceBox>& faces, Offset at, std::int64_
 
 }  // namespace
 
-Offset pick_auto_offset(const std::vector<FaceBox>& faces, std::uint32_t photo_width,
+Offset pick_auto_offset(const std::vector<face::FaceBox>& faces, std::uint32_t photo_width,
                         std::uint32_t photo_height, std::uint32_t watermark_width,
                         std::uint32_t watermark_height, std::int64_t margin) {
   return pick_auto_offset(faces, photo_width, photo_height, watermark_width, watermark_height,
                           margin, thread_draw);
 }
 
-Offset pick_auto_offset(const std::vector<FaceBox>& faces, std::uint32_t photo_width,
+Offset pick_auto_offset(const std::vector<face::FaceBox>& faces, std::uint32_t photo_width,
                         std::uint32_t photo_height, std::uint32_t watermark_width,
                         std::uint32_t watermark_height, std::int64_t margin,
                         const OffsetDraw& draw) {
@@ -83,7 +83,7 @@ Offset pick_auto_offset(const std::vector<FaceBox>& faces, std::uint32_t photo_w
 Offset place_watermark(WatermarkPosition position, std::uint32_t photo_width,
                        std::uint32_t photo_height, std::uint32_t watermark_width,
                        std::uint32_t watermark_height, std::int64_t margin,
-                       const std::vector<FaceBox>& faces) {
+                       const std::vector<face::FaceBox>& faces) {
   const std::int64_t w = photo_width, h = photo_height;
   const std::int64_t ww = watermark_width, wh = watermark_height;
   switch (position.value) {

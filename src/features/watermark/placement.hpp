@@ -22,11 +22,11 @@ using OffsetDraw = std::function<std::int64_t(std::int64_t low, std::int64_t hig
 // possible: with faces, up to 60 draws, the first of the cheapest kept, a draw that
 // touches no face taken at once. Where the watermark does not fit between the margins
 // its offset is the margin. Draws from the thread's generator, seeded by the system.
-Offset pick_auto_offset(const std::vector<FaceBox>& faces, std::uint32_t photo_width,
+Offset pick_auto_offset(const std::vector<face::FaceBox>& faces, std::uint32_t photo_width,
                         std::uint32_t photo_height, std::uint32_t watermark_width,
                         std::uint32_t watermark_height, std::int64_t margin);
 // The same with the draws taken from `draw`.
-Offset pick_auto_offset(const std::vector<FaceBox>& faces, std::uint32_t photo_width,
+Offset pick_auto_offset(const std::vector<face::FaceBox>& faces, std::uint32_t photo_width,
                         std::uint32_t photo_height, std::uint32_t watermark_width,
                         std::uint32_t watermark_height, std::int64_t margin,
                         const OffsetDraw& draw);
@@ -37,6 +37,6 @@ Offset pick_auto_offset(const std::vector<FaceBox>& faces, std::uint32_t photo_w
 Offset place_watermark(WatermarkPosition position, std::uint32_t photo_width,
                        std::uint32_t photo_height, std::uint32_t watermark_width,
                        std::uint32_t watermark_height, std::int64_t margin,
-                       const std::vector<FaceBox>& faces);
+                       const std::vector<face::FaceBox>& faces);
 
 }  // namespace varaza::watermark

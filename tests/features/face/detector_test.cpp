@@ -11,6 +11,10 @@
 namespace varaza::face_test {
 namespace {
 
+using face::FaceBox;
+using face::FaceDetector;
+using face::RgbaView;
+
 FaceDetector& detector() {
   static FaceDetector built = FaceDetector::create();
   return built;

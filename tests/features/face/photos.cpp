@@ -82,7 +82,9 @@ Picture Picture::blank(int width, int height, int channels, std::uint8_t value) 
   return {width, height, channels, std::vector<std::uint8_t>(std::size_t(width) * height * channels, value)};
 }
 
-RgbaView Picture::rgba() const { return {std::uint32_t(width), std::uint32_t(height), pixels.data()}; }
+face::RgbaView Picture::rgba() const {
+  return {std::uint32_t(width), std::uint32_t(height), pixels.data()};
+}
 face::GreyView Picture::grey() const { return {width, height, pixels.data()}; }
 
 std::filesystem::path photos_dir() { return VARAZA_FACE_PHOTOS_DIR; }

@@ -20,7 +20,7 @@ struct Picture {
   std::vector<std::uint8_t> pixels;
 
   static Picture blank(int width, int height, int channels, std::uint8_t value = 0);
-  RgbaView rgba() const;
+  face::RgbaView rgba() const;
   face::GreyView grey() const;
 };
 

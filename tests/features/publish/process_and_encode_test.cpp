@@ -314,7 +314,7 @@ TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
   const FaceFinder finder = [&](const RgbaImage& photo) {
     asked.emplace_back(photo.width, photo.height);
-    return std::vector<FaceBox>{};
+    return std::vector<face::FaceBox>{};
   };
   WatermarkPreset automatic = preset(100);
   automatic.position = {WatermarkPosition::automatic};

@@ -267,7 +267,7 @@ TEST_F(ApplyWatermarkTest, AutoAvoidsTheFacesItIsGivenAndAsksOnlyForAuto) {
   const FaceFinder left_half = [&](const RgbaImage& photo) {
     ++asked;
     EXPECT_EQ(photo.width, 400u);
-    return std::vector<FaceBox>{{0, 0, 200, 300}};
+    return std::vector<face::FaceBox>{{0, 0, 200, 300}};
   };
   for (int i = 0; i < 20; ++i) {
     const Changed c = changed_area(photo_, watermarked(photo_, logo_preset(path, WatermarkPosition::automatic, 0.1f, 0.05f), left_half));

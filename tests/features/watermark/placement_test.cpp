@@ -79,7 +79,7 @@ TEST(PickAutoOffset, DrawsXThenYFromTheRangesInsideTheMargins) {
 }
 
 TEST(PickAutoOffset, KeepsTheFirstOfEqualCostsAfterSixtyDraws) {
-  const std::vector<FaceBox> whole_photo{{0, 0, 400, 300}};
+  const std::vector<face::FaceBox> whole_photo{{0, 0, 400, 300}};
   std::deque<std::int64_t> values;
   for (int i = 0; i < 60; ++i) values.insert(values.end(), {20 + i, 30 + i});
   ScriptedDraws draws(values);
@@ -88,7 +88,7 @@ TEST(PickAutoOffset, KeepsTheFirstOfEqualCostsAfterSixtyDraws) {
 }
 
 TEST(PickAutoOffset, AnswersAtOnceWhenADrawTouchesNoFace) {
-  const std::vector<FaceBox> faces{{0, 0, 100, 100}, {300, 200, 50, 50}};
+  const std::vector<face::FaceBox> faces{{0, 0, 100, 100}, {300, 200, 50, 50}};
   ScriptedDraws first_free({150, 150});
   EXPECT_EQ(pick_auto_offset(faces, 400, 300, 100, 50, 20, first_free.draw()), (Offset{150, 150}));
   EXPECT_EQ(first_free.count(), 2u);
@@ -101,7 +101,7 @@ TEST(PickAutoOffset, AnswersAtOnceWhenADrawTouchesNoFace) {
 
 TEST(PickAutoOffset, ReplacesTheBestOnlyWithAStrictlyCheaperDraw) {
   // Face 100 x 100 at (100, 100); watermark 100 x 50.
-  const std::vector<FaceBox> face{{100, 100, 100, 100}};
+  const std::vector<face::FaceBox> face{{100, 100, 100, 100}};
   ScriptedDraws draws({
       150, 120,  // overlap 50 x 50 = 2500
       120, 100,  // 80 x 50 = 4000: worse
@@ -113,7 +113,7 @@ TEST(PickAutoOffset, ReplacesTheBestOnlyWithAStrictlyCheaperDraw) {
   EXPECT_EQ(draws.count(), 10u);
 
   // Every draw overlaps a face at the corner: after 60 draws the first cheapest wins.
-  const std::vector<FaceBox> corner{{0, 0, 200, 200}};
+  const std::vector<face::FaceBox> corner{{0, 0, 200, 200}};
   ScriptedDraws no_free({150, 120, 180, 100, 180, 130});  // then (0, 0) over and over
   EXPECT_EQ(pick_auto_offset(corner, 500, 500, 100, 50, 0, no_free.draw()), (Offset{180, 100}));
   EXPECT_EQ(no_free.count(), 120u);
