@@ -10,7 +10,9 @@ import path from 'node:path';
 
 export const buildDir = path.resolve(process.env.VARAZA_BUILD_DIR ?? 'build');
 export const hostBinary = path.join(buildDir, 'varaza-webdriver-host');
-const requestTimeoutMs = 20000;
+// Long enough for a screenshot or a script on a machine running the whole suite at once;
+// a request that never answers still fails the test.
+const requestTimeoutMs = 60000;
 
 export function freePort() {
   return new Promise((resolve, reject) => {
