@@ -49,7 +49,11 @@ class FlagOnExit {
 // on a second thread: the fit then costs little more than the decoding itself.
 Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, const RowsFinished& on_rows) {
   const Size source = reader.size();
-  Resampler resampler(source, target, on_rows);
+  // Built by the first job to need it, the resampling one as it starts: its weights, ring
+  // and output image are then made beside the decoding of the first band, not before it.
+  std::optional<Resampler> resampler;
+  std::once_flag built;
+  const auto build_resampler = [&] { std::call_once(built, [&] { resampler.emplace(source, target, on_rows); }); };
   BandQueue queue;
   std::optional<std::string> failure;
   const std::size_t row_bytes = std::size_t{source.width} * 4;
@@ -61,7 +65,8 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, c
     queue.resampling = true;
     lock.unlock();
     try {
-      resampler.push_rows(band.data(), static_cast<std::uint32_t>(band.size() / row_bytes));
+      build_resampler();
+      resampler->push_rows(band.data(), static_cast<std::uint32_t>(band.size() / row_bytes));
     } catch (...) {
       lock.lock();
       queue.resampling = false;
@@ -102,6 +107,7 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, c
   };
   const auto resample_bands = [&] {
     const FlagOnExit done(queue, &BandQueue::abandoned);
+    build_resampler();
     std::unique_lock lock(queue.mutex);
     for (;;) {
       queue.changed.wait(lock, [&] {
@@ -114,7 +120,7 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, c
   // Either job may run on either thread, or both one after the other on this one.
   runtime::parallel_for(2, [&](std::size_t job) { job == 0 ? decode_bands() : resample_bands(); });
   if (failure) return unexpected(std::move(*failure));
-  return resampler.finish();
+  return resampler->finish();
 }
 
 Expected<RgbaImage, std::string> read_whole(RowReader& reader, const RowsFinished& on_rows) {

@@ -60,27 +60,34 @@ Result<EncodedPhoto> encode_whole(imaging::FittedDecoder decoder, const Watermar
 }
 
 // The same files, but each band of fitted rows is watermarked, encoded and fed to the
-// thumbnail's resampler as soon as it is final, beside the decoding of the rest: the
-// photo's encoding then costs little more than its decoding.
+// thumbnail's resampler, and each band of the thumbnail to its encoder, as soon as it is
+// final, beside the decoding of the rest: the encodings then cost little more than the
+// decoding.
 Result<EncodedPhoto> encode_streaming(imaging::FittedDecoder decoder, const PlacedWatermark& mark,
                                       const std::string& path_text) {
   const imaging::Size size = decoder.size();
   const imaging::Size thumbnail_size = imaging::fit_size(size, kThumbnailSize);
   JpegStream photo(size.width, size.height);
-  std::optional<imaging::Resampler> thumbnail;
-  if (thumbnail_size != size) thumbnail.emplace(size, thumbnail_size);
+  std::optional<JpegStream> thumbnail;
+  std::optional<imaging::Resampler> thumbnail_fit;
+  if (thumbnail_size != size) {
+    thumbnail.emplace(thumbnail_size.width, thumbnail_size.height);
+    thumbnail_fit.emplace(size, thumbnail_size, [&](RgbaImage& rows, std::uint32_t from, std::uint32_t to) {
+      thumbnail->write_rows(rows, from, to);
+    });
+  }
   return decoder
       .decode([&](RgbaImage& image, std::uint32_t from, std::uint32_t to) {
         watermark::composite_rows(image, mark.layer, mark.at, from, to);
         photo.write_rows(image, from, to);
-        if (thumbnail) thumbnail->push_rows(image.row(from), to - from);
+        if (thumbnail_fit) thumbnail_fit->push_rows(image.row(from), to - from);
       })
       .transform_error(decode_failure(path_text))
       .and_then([&](imaging::DecodedImage) { return photo.finish(path_text); })
       .and_then([&](std::vector<std::uint8_t> photo_file) -> Result<EncodedPhoto> {
         // A photo no larger than a thumbnail is its own thumbnail.
         if (!thumbnail) return EncodedPhoto{photo_file, photo_file};
-        return both_files(std::move(photo_file), encode_jpeg(thumbnail->finish(), path_text));
+        return both_files(std::move(photo_file), thumbnail->finish(path_text));
       });
 }
 

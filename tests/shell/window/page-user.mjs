@@ -47,8 +47,7 @@ export async function reloadPage(session) {
 // folder the dialog opened in.
 export async function answerFolderDialog(folder) {
   const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
-  // GTK's first file chooser of a session can take many seconds on a loaded machine.
-  const dialog = (await eventually(open, 30000, 'the folder dialog')).split('\n')[0];
+  const dialog = (await eventually(open, 10000, 'the folder dialog')).split('\n')[0];
   await xdotool('windowfocus', '--sync', dialog);
   if (folder !== undefined) {
     // A dialog with no last folder opens on Recent, where a typed path is only a search:

@@ -10,7 +10,9 @@ import path from 'node:path';
 
 export const buildDir = path.resolve(process.env.VARAZA_BUILD_DIR ?? 'build');
 export const hostBinary = path.join(buildDir, 'varaza-webdriver-host');
-const requestTimeoutMs = 20000;
+// Long enough for a screenshot or a script on a machine running the whole suite at once;
+// a request that never answers still fails the test.
+const requestTimeoutMs = 60000;
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -28,9 +30,14 @@ const run = promisify(execFile);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Waits until `probe()` gives a truthy value, or fails after `timeoutMs`.
+// How many times its stated time a wait may take: the times suit a quiet machine, and a
+// machine running the whole suite at once is several times slower. A wait that succeeds
+// ends as soon as it does, so only a failure takes longer to tell.
+const kPatience = 3;
+
+// Waits until `probe()` gives a truthy value, or fails after kPatience times `timeoutMs`.
 export async function eventually(probe, timeoutMs = 10000, what = 'condition') {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + timeoutMs * kPatience;
   for (;;) {
     const value = await probe();
     if (value) return value;
