@@ -47,13 +47,16 @@ class FlagOnExit {
 
 // Decoding cannot be split, so the resampling of the bands decoded so far runs beside it
 // on a second thread: the fit then costs little more than the decoding itself.
-Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target, const RowsFinished& on_rows) {
+Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target,
+                                               const RowsFinished& on_rows) {
   const Size source = reader.size();
   // Built by the first job to need it, the resampling one as it starts: its weights, ring
   // and output image are then made beside the decoding of the first band, not before it.
   std::optional<Resampler> resampler;
   std::once_flag built;
-  const auto build_resampler = [&] { std::call_once(built, [&] { resampler.emplace(source, target, on_rows); }); };
+  const auto build_resampler = [&] {
+    std::call_once(built, [&] { resampler.emplace(source, target, on_rows); });
+  };
   BandQueue queue;
   std::optional<std::string> failure;
   const std::size_t row_bytes = std::size_t{source.width} * 4;
@@ -174,13 +177,18 @@ Orientation FittedDecoder::orientation() const { return reader_->orientation(); 
 
 Expected<DecodedImage, std::string> FittedDecoder::decode(const RowsFinished& on_rows) {
   const Orientation orientation = reader_->orientation();
-  auto image = target_ == reader_->size() ? read_whole(*reader_, on_rows) : stream_fitted(*reader_, target_, on_rows);
-  return std::move(image).transform([&](RgbaImage fitted) { return DecodedImage{std::move(fitted), orientation}; });
+  auto image = target_ == reader_->size() ? read_whole(*reader_, on_rows)
+                                          : stream_fitted(*reader_, target_, on_rows);
+  return std::move(image).transform([&](RgbaImage fitted) {
+    return DecodedImage{std::move(fitted), orientation};
+  });
 }
 
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const ByteSource& source,
                                                   std::uint32_t max) {
-  return FittedDecoder::open(format, source, max).and_then([](FittedDecoder decoder) { return decoder.decode(); });
+  return FittedDecoder::open(format, source, max).and_then([](FittedDecoder decoder) {
+    return decoder.decode();
+  });
 }
 
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,

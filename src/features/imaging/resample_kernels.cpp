@@ -119,7 +119,9 @@ __attribute__((target("avx2"))) void weigh_pixels_avx2(const Float4* line, const
     }
     __m128 even = _mm256_castps256_ps128(sums[n]);
     const __m128 odd = _mm256_extractf128_ps(sums[n], 1);
-    if (j < count[n]) even = _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(weight[n][j]), _mm_loadu_ps(sample[n] + 4 * j)));
+    if (j < count[n]) {
+      even = _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(weight[n][j]), _mm_loadu_ps(sample[n] + 4 * j)));
+    }
     _mm_store_ps(reinterpret_cast<float*>(into + i + n), _mm_add_ps(even, odd));
   }
 }
@@ -142,7 +144,9 @@ __attribute__((target("avx2"))) void weigh_rows_avx2(const Float4* const* lines,
     for (std::uint32_t k = 0; k < count; ++k) {
       const __m256 w = _mm256_set1_ps(weights[k]);
       const float* line = reinterpret_cast<const float*>(lines[k] + x0);
-      for (int j = 0; j < 4; ++j) sums[j] = _mm256_add_ps(sums[j], _mm256_mul_ps(w, _mm256_loadu_ps(line + 8 * j)));
+      for (int j = 0; j < 4; ++j) {
+        sums[j] = _mm256_add_ps(sums[j], _mm256_mul_ps(w, _mm256_loadu_ps(line + 8 * j)));
+      }
     }
     for (int j = 0; j < 4; ++j) {
       store_pixel(_mm256_castps256_ps128(sums[j]), out + 4 * (x0 + 2 * j));
@@ -152,7 +156,8 @@ __attribute__((target("avx2"))) void weigh_rows_avx2(const Float4* const* lines,
   for (; x0 < width; ++x0) {
     __m128 sum = _mm_setzero_ps();
     for (std::uint32_t k = 0; k < count; ++k) {
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(weights[k]), _mm_load_ps(reinterpret_cast<const float*>(lines[k] + x0))));
+      const __m128 pixel = _mm_load_ps(reinterpret_cast<const float*>(lines[k] + x0));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(weights[k]), pixel));
     }
     store_pixel(sum, out + 4 * x0);
   }

@@ -82,7 +82,8 @@ void JpegStream::write_rows(const RgbaImage& image, std::uint32_t from, std::uin
 Result<std::vector<std::uint8_t>> JpegStream::finish(const std::string& path_text) {
   if (!failed_) failed_ = !end_file(*compressor_);
   if (failed_) {
-    return unexpected(AppError::with_path(ErrorCode::imageEncodeFailed, path_text, compressor_->trap.message));
+    return unexpected(
+        AppError::with_path(ErrorCode::imageEncodeFailed, path_text, compressor_->trap.message));
   }
   return std::vector<std::uint8_t>(compressor_->buffer, compressor_->buffer + compressor_->size);
 }
