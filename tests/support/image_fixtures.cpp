@@ -51,6 +51,17 @@ void write_tiles(TIFF* tiff, const Bytes& rows, std::uint32_t width, std::uint32
   }
 }
 
+// Makes libpng append the file it writes to `out`.
+void write_png_into(png_structp png, Bytes& out) {
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
+        target->insert(target->end(), data, data + n);
+      },
+      nullptr);
+}
+
 }  // namespace
 
 RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
@@ -146,13 +157,7 @@ Bytes png_file(const RgbaImage& image, const PngFixture& options) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   Bytes out;
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
-        target->insert(target->end(), data, data + n);
-      },
-      nullptr);
+  write_png_into(png, out);
   const int colour_type = options.colour == PngColour::grey         ? PNG_COLOR_TYPE_GRAY
                           : options.colour == PngColour::grey_alpha ? PNG_COLOR_TYPE_GRAY_ALPHA
                           : options.colour == PngColour::rgb        ? PNG_COLOR_TYPE_RGB
@@ -272,13 +277,7 @@ Bytes bilevel_png(std::uint32_t width, std::uint32_t height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   Bytes out;
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
-        target->insert(target->end(), data, data + n);
-      },
-      nullptr);
+  write_png_into(png, out);
   png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 1);

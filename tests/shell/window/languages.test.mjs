@@ -48,6 +48,9 @@ function pageFaults() {
 }
 
 async function saveScreenshot(session, name, element) {
+  // Two animation frames: the page has then been painted at least once since the last change,
+  // where a fixed sleep on a loaded machine sometimes caught the window still blank.
+  await session.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
   const route = element ? `/element/${element}/screenshot` : '/screenshot';
   const png = await session.call('GET', route);
   writeFileSync(path.join(screenshots, `${name}.png`), Buffer.from(png, 'base64'));
