@@ -143,7 +143,7 @@ export const fr: Catalogue = {
     copied: 'Copié !',
     logRetrying: 'Nouvel essai pour {{fileName}} ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'La publication a été interrompue',
-    interruptedBody: "La galerie « {{name}} » a été créée, mais l'envoi s'est arrêté en cours de route : {{uploaded}} photos sur {{total}} envoyées.",
+    interruptedBody: "La galerie « {{name}} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : {{uploaded}} sur {{total}}).",
     interruptedAction: "Supprimez-la dans l'onglet Gérer les galeries, puis publiez de nouveau.",
   },
   galleries: {
@@ -154,7 +154,7 @@ export const fr: Catalogue = {
     filterPlaceholder: 'Filtrer par nom ou référence…',
     lockedOnlyFilter: 'Galeries verrouillées uniquement',
     noMatch: 'Aucune galerie ne correspond à ce filtre.',
-    counts: '{{selected}}/{{total}} sélectionnées',
+    counts: 'Sélection : {{selected}}/{{total}}',
     targetLabel: 'objectif : {{target}}',
     annotationsCount_one: '{{count}} commentaire',
     annotationsCount_other: '{{count}} commentaires',
@@ -198,8 +198,8 @@ export const fr: Catalogue = {
     logDone: '✓ {{fileName}}',
     logFailed: '✗ {{fileName}} — {{error}}',
     logSkipped: '○ {{fileName}} — ignoré (fichier existant conservé)',
-    logFinished: 'Terminé : {{succeeded}} photos exportées (hors fichiers annexes), {{failed}} en échec, {{skipped}} ignorées.',
-    downloadLogFinished: "Terminé : {{succeeded}} fichiers d'annotation téléchargés, {{failed}} en échec, {{skipped}} ignorés.",
+    logFinished: 'Terminé. Photos exportées : {{succeeded}} (hors fichiers annexes) ; en échec : {{failed}} ; ignorées : {{skipped}}.',
+    downloadLogFinished: "Terminé. Fichiers d'annotation téléchargés : {{succeeded}} ; en échec : {{failed}} ; ignorés : {{skipped}}.",
   },
   errors: {
     notADirectory: "{{path}} n'est pas un dossier valide",
