@@ -1,24 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import type { Catalogue } from '../../../ui/src/i18n/catalogue';
 import { en } from '../../../ui/src/i18n/en';
 import { es } from '../../../ui/src/i18n/es';
-import { fr } from '../../../ui/src/i18n/fr';
-import { pt } from '../../../ui/src/i18n/pt';
+import { catalogues, placeholders, texts } from '../support/catalogueTexts';
 
-const catalogues: Record<string, Catalogue> = { fr, en, es, pt };
 const languages = Object.keys(catalogues);
-
-function texts(catalogue: Catalogue): Map<string, string> {
-  const all = new Map<string, string>();
-  for (const [group, keys] of Object.entries(catalogue)) {
-    for (const [key, text] of Object.entries(keys as Record<string, string>)) all.set(`${group}.${key}`, text);
-  }
-  return all;
-}
-
-function placeholders(text: string): string[] {
-  return [...text.matchAll(/\{\{([^{}]*)\}\}/g)].map(([, name]) => name!).sort();
-}
 
 const english = texts(en);
 

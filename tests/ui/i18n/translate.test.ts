@@ -1,15 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { startI18n, translate, type TranslationKey } from '../../../ui/src/i18n';
-import type { Catalogue } from '../../../ui/src/i18n/catalogue';
-import { en } from '../../../ui/src/i18n/en';
-import { es } from '../../../ui/src/i18n/es';
-import { fr } from '../../../ui/src/i18n/fr';
-import { pt } from '../../../ui/src/i18n/pt';
-
-function startIn(language: string): void {
-  localStorage.setItem('varaza:lang', language);
-  startI18n();
-}
+import { translate, type TranslationKey } from '../../../ui/src/i18n';
+import { catalogues, startIn } from '../support/catalogueTexts';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -105,7 +96,7 @@ describe('placeholders', () => {
   });
 });
 
-test.each(Object.entries({ fr, en, es, pt } as Record<string, Catalogue>))(
+test.each(Object.entries(catalogues))(
   'in %s every key finds its own text, placeholders left as they are without values',
   (language, catalogue) => {
     startIn(language);
