@@ -74,9 +74,11 @@ function(varaza_page_assets target)
   target_sources(${target} PRIVATE "${packed}/page_assets.cpp" "${packed}/page_assets.S")
 endfunction()
 
-# The page's type check and unit tests, run with the rest of the suite.
+# The page's type check, lint and unit tests, run with the rest of the suite.
 add_test(NAME ui_typecheck COMMAND "${VARAZA_NPM}" run --silent typecheck
+         WORKING_DIRECTORY "${VARAZA_UI_DIR}")
+add_test(NAME ui_lint COMMAND "${VARAZA_NPM}" run --silent lint
          WORKING_DIRECTORY "${VARAZA_UI_DIR}")
 add_test(NAME ui_unit_tests COMMAND "${VARAZA_NPM}" test --silent
          WORKING_DIRECTORY "${VARAZA_UI_DIR}")
-set_tests_properties(ui_typecheck ui_unit_tests PROPERTIES TIMEOUT 600)
+set_tests_properties(ui_typecheck ui_lint ui_unit_tests PROPERTIES TIMEOUT 600)

@@ -1,4 +1,4 @@
 import './frame/styles.css';
-import { startPage } from './frame/startPage';
+import { startPage } from './startPage';
 
 void startPage(document.getElementById('root')!);

@@ -1,7 +1,8 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { publicGalleryUrl, serviceApiUrl, stylePreviewUrl } from '../config';
 import { translate, uiBaseLanguage } from '../i18n';
-import { invoke, openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import { invoke, openUrl, type OpenDialogOptions } from '../shell';
+import { chooseFolder, choosePath } from '../shell/choosePath';
 import type { LastFolder, LastFolders } from '../storage/lastFolders';
 import { parentFolder } from '../storage/lastFolders';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
@@ -68,27 +69,11 @@ type PublishOutcome = ReturnType<typeof usePublishOutcome>;
 /** The answer of `publish_gallery`: what its `finished` record carried. */
 type PublishResult = PublishedGallery;
 
-const folderDialog = (defaultPath: string | null): OpenDialogOptions => ({
-  directory: true,
-  multiple: false,
-  ...(defaultPath !== null && { defaultPath }),
-});
-
 const logoDialog = (defaultPath: string | null): OpenDialogOptions => ({
   multiple: false,
   filters: [{ name: 'Logo PNG', extensions: ['png'] }],
   ...(defaultPath !== null && { defaultPath }),
 });
-
-/** A dialog's chosen path; a cancelled or failed dialog gives null. */
-async function choosePath(options: OpenDialogOptions): Promise<string | null> {
-  try {
-    const chosen = await openDialog(options);
-    return typeof chosen === 'string' ? chosen : null;
-  } catch {
-    return null;
-  }
-}
 
 const openInBrowser = (address: string) => void openUrl(address).catch(() => {});
 
@@ -130,7 +115,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
   };
 
   const pickFolder = async () => {
-    const chosen = await choosePath(folderDialog(latest.current.inputs.lastFolders.source));
+    const chosen = await chooseFolder(latest.current.inputs.lastFolders.source);
     if (chosen === null) return;
     const current = latest.current.inputs;
     setSourceFolder(chosen);

@@ -1,6 +1,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { publicGalleryUrl, serviceApiUrl } from '../config';
-import { invoke, openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import { invoke, openUrl } from '../shell';
+import { chooseFolder } from '../shell/choosePath';
 import { readOriginalsFolders, rememberOriginalsFolder } from '../storage/originalsFolders';
 import { dropStale } from '../tasks/dropStale';
 import type { SelectionTargets } from '../tasks/progressRouter';
@@ -48,22 +49,6 @@ export interface SelectionsCardInputs {
   rememberExportFolder(folder: string): void;
   /** The additional-extensions text as typed. */
   additionalExtensions: string;
-}
-
-const folderDialog = (defaultPath: string | null | undefined): OpenDialogOptions => ({
-  directory: true,
-  multiple: false,
-  ...(typeof defaultPath === 'string' && { defaultPath }),
-});
-
-/** A dialog's chosen folder; a cancelled or failed dialog gives none. */
-async function chooseFolder(defaultPath: string | null | undefined): Promise<string | undefined> {
-  try {
-    const chosen = await openDialog(folderDialog(defaultPath));
-    return typeof chosen === 'string' ? chosen : undefined;
-  } catch {
-    return undefined;
-  }
 }
 
 export const shareLinkOf = (accessToken: string) => `${publicGalleryUrl}/g/${accessToken}`;
@@ -296,13 +281,13 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
         const { id, originalsFolder } = latest.current.activeGallery;
         if (id === undefined) return;
         const folder = await chooseFolder(originalsFolder);
-        if (folder === undefined || latest.current.activeGallery.id !== id) return;
+        if (folder === null || latest.current.activeGallery.id !== id) return;
         dispatch({ type: 'originalsFolderChosen', folder });
         rememberOriginalsFolder(id, folder);
       },
       chooseExportFolder: async () => {
         const folder = await chooseFolder(latestInputs.current.lastExportFolder);
-        if (folder === undefined) return;
+        if (folder === null) return;
         dispatch({ type: 'exportFolderChosen', folder });
         latestInputs.current.rememberExportFolder(folder);
       },

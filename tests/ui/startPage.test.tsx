@@ -1,11 +1,11 @@
 import { act, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { installShellStub, deferred, type ShellStub } from '../support/shellStub';
+import { installShellStub, deferred, type ShellStub } from './support/shellStub';
 
 const order: string[] = [];
 
-vi.mock('../../../ui/src/i18n', async (original) => {
-  const actual = await original<typeof import('../../../ui/src/i18n')>();
+vi.mock('../../ui/src/i18n', async (original) => {
+  const actual = await original<typeof import('../../ui/src/i18n')>();
   return {
     ...actual,
     startI18n: vi.fn(async () => {
@@ -15,7 +15,7 @@ vi.mock('../../../ui/src/i18n', async (original) => {
   };
 });
 
-const { startPage } = await import('../../../ui/src/frame/startPage');
+const { startPage } = await import('../../ui/src/startPage');
 
 let shell: ShellStub;
 let root: HTMLElement;

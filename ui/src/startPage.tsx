@@ -1,8 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from '../App';
-import { startI18n } from '../i18n';
-import { readStoredApiKey } from '../storage/apiKeyStore';
+import { App } from './App';
+import { startI18n } from './i18n';
+import { readStoredApiKey } from './storage/apiKeyStore';
 
 const refuseContextMenu = (event: Event) => event.preventDefault();
 
