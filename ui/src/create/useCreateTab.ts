@@ -1,7 +1,8 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { publicGalleryUrl, serviceApiUrl, stylePreviewUrl } from '../config';
 import { translate, uiBaseLanguage } from '../i18n';
-import { invoke, openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import { openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import { commands } from '../shell/contract';
 import type { LastFolder, LastFolders } from '../storage/lastFolders';
 import { parentFolder } from '../storage/lastFolders';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
@@ -10,7 +11,7 @@ import { watermarkTextLimit, type PublishSettings } from '../storage/publishSett
 import { formatError } from '../tasks/errors';
 import { followRun } from '../tasks/followRun';
 import type { PublishTargets } from '../tasks/progressRouter';
-import type { PublishedGallery, usePublishOutcome } from '../tasks/usePublishOutcome';
+import type { usePublishOutcome } from '../tasks/usePublishOutcome';
 import type { TaskRunner } from '../tasks/useTaskRunner';
 import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
 import type { InformationCardProps } from './InformationCard';
@@ -64,9 +65,6 @@ export interface CreateTabCards {
 }
 
 type PublishOutcome = ReturnType<typeof usePublishOutcome>;
-
-/** The answer of `publish_gallery`: what its `finished` record carried. */
-type PublishResult = PublishedGallery;
 
 const folderDialog = (defaultPath: string | null): OpenDialogOptions => ({
   directory: true,
@@ -182,8 +180,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
     setInterruptedPublish(null);
     inputs.onPublishStarting();
     runFolder.current = sourceFolder;
-    const call = invoke<PublishResult>(
-      'publish_gallery',
+    const call = commands.publishGallery(
       publishArguments(form, {
         serverUrl: serviceApiUrl,
         publicBaseUrl: publicGalleryUrl,

@@ -1,6 +1,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { publicGalleryUrl, serviceApiUrl } from '../config';
-import { invoke, openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import { publicGalleryUrl } from '../config';
+import { openDialog, openUrl, type OpenDialogOptions } from '../shell';
+import { commands } from '../shell/contract';
 import { readOriginalsFolders, rememberOriginalsFolder } from '../storage/originalsFolders';
 import { dropStale } from '../tasks/dropStale';
 import type { SelectionTargets } from '../tasks/progressRouter';
@@ -97,7 +98,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     const isActive = (galleryId: string) => () => latest.current.activeGallery.id === galleryId;
 
     const loadList = (
-      command: 'fetch_selections' | 'fetch_annotated_photos',
+      command: typeof commands.fetchSelections,
       galleryId: string | undefined,
       asked: CardAction,
       answered: (photos: readonly SelectedPhoto[]) => CardAction,
@@ -105,11 +106,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     ) => {
       if (galleryId === undefined) return;
       dispatch(asked);
-      const call = invoke<SelectedPhoto[]>(command, {
-        serverUrl: serviceApiUrl,
-        galleryId,
-        apiKey: latestInputs.current.apiKey.current(),
-      });
+      const call = command({ galleryId, apiKey: latestInputs.current.apiKey.current() });
       dropStale(call, isActive(galleryId)).then(
         (photos) => dispatch(answered(photos)),
         (error: unknown) => dispatch(failed(error)),
@@ -117,7 +114,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     };
     const loadSelections = (galleryId: string | undefined) =>
       loadList(
-        'fetch_selections',
+        commands.fetchSelections,
         galleryId,
         { type: 'selectionsAsked' },
         (photos) => ({ type: 'selectionsAnswered', photos }),
@@ -125,7 +122,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
       );
     const loadAnnotatedPhotos = (galleryId: string | undefined) =>
       loadList(
-        'fetch_annotated_photos',
+        commands.fetchAnnotatedPhotos,
         galleryId,
         { type: 'annotatedAsked' },
         (photos) => ({ type: 'annotatedAnswered', photos }),
@@ -216,9 +213,9 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
       void runFlow(
         'export',
         exportRunner,
-        () => invoke<string[]>('precheck_export_conflicts', files),
+        () => commands.precheckExportConflicts(files),
         selectedPhotos.length,
-        (lists) => invoke('export_selected', { serverUrl: serviceApiUrl, galleryId, apiKey: key, ...files, ...lists }),
+        (lists) => commands.exportSelected({ galleryId, apiKey: key, ...files, ...lists }),
       );
     };
 
@@ -242,10 +239,9 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
       void runFlow(
         'annotation',
         annotationRunner,
-        () => invoke<string[]>('precheck_annotation_conflicts', files),
+        () => commands.precheckAnnotationConflicts(files),
         annotatedPhotos.length,
-        (lists) =>
-          invoke('download_annotations', { serverUrl: serviceApiUrl, galleryId, apiKey: key, ...files, ...lists }),
+        (lists) => commands.downloadAnnotations({ galleryId, apiKey: key, ...files, ...lists }),
       );
     };
 
@@ -323,7 +319,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     setUnlockFailure(undefined);
     const { apiKey, loadGalleries } = latestInputs.current;
     try {
-      await invoke('unlock_gallery', { serverUrl: serviceApiUrl, galleryId: gallery.id, apiKey: apiKey.current() });
+      await commands.unlockGallery({ galleryId: gallery.id, apiKey: apiKey.current() });
       await loadGalleries();
     } catch (error) {
       setUnlockFailure({ error });
