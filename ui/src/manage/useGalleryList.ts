@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { serviceApiUrl } from '../config';
-import { invoke } from '../shell';
+import { commands } from '../shell/contract';
 import { useSettled } from '../tasks/useSettled';
 import { filterGalleries, normalizeFilterText } from './galleryFilter';
 import type { Failure } from './selectionsCardState';
@@ -64,7 +63,7 @@ export function useGalleryList(inputs: GalleryListInputs) {
     setLoadsInFlight((loads) => counted(loads, key, +1));
     setLoadFailure(undefined);
     try {
-      const list = await invoke<GallerySummary[]>('list_galleries', { serverUrl: serviceApiUrl, apiKey: key });
+      const list = await commands.listGalleries({ apiKey: key });
       if (!isCurrent()) return;
       setGalleryList(list);
       latest.current.onListAccepted();
@@ -106,11 +105,7 @@ export function useGalleryList(inputs: GalleryListInputs) {
     setDeleting((ids) => withId(ids, gallery.id, true));
     setDeleteFailure(undefined);
     try {
-      await invoke('delete_gallery', {
-        serverUrl: serviceApiUrl,
-        galleryId: gallery.id,
-        apiKey: latest.current.apiKey.current(),
-      });
+      await commands.deleteGallery({ galleryId: gallery.id, apiKey: latest.current.apiKey.current() });
     } catch (error) {
       setDeleteFailure({ error });
       setDeleting((ids) => withId(ids, gallery.id, false));

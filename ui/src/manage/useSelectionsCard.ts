@@ -1,7 +1,8 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { publicGalleryUrl, serviceApiUrl } from '../config';
-import { invoke, openUrl } from '../shell';
+import { publicGalleryUrl } from '../config';
+import { openUrl } from '../shell';
 import { chooseFolder } from '../shell/choosePath';
+import { commands } from '../shell/contract';
 import { readOriginalsFolders, rememberOriginalsFolder } from '../storage/originalsFolders';
 import { dropStale } from '../tasks/dropStale';
 import type { SelectionTargets } from '../tasks/progressRouter';
@@ -82,7 +83,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     const isActive = (galleryId: string) => () => latest.current.activeGallery.id === galleryId;
 
     const loadList = (
-      command: 'fetch_selections' | 'fetch_annotated_photos',
+      command: typeof commands.fetchSelections,
       galleryId: string | undefined,
       asked: CardAction,
       answered: (photos: readonly SelectedPhoto[]) => CardAction,
@@ -90,11 +91,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     ) => {
       if (galleryId === undefined) return;
       dispatch(asked);
-      const call = invoke<SelectedPhoto[]>(command, {
-        serverUrl: serviceApiUrl,
-        galleryId,
-        apiKey: latestInputs.current.apiKey.current(),
-      });
+      const call = command({ galleryId, apiKey: latestInputs.current.apiKey.current() });
       dropStale(call, isActive(galleryId)).then(
         (photos) => dispatch(answered(photos)),
         (error: unknown) => dispatch(failed(error)),
@@ -102,7 +99,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     };
     const loadSelections = (galleryId: string | undefined) =>
       loadList(
-        'fetch_selections',
+        commands.fetchSelections,
         galleryId,
         { type: 'selectionsAsked' },
         (photos) => ({ type: 'selectionsAnswered', photos }),
@@ -110,7 +107,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
       );
     const loadAnnotatedPhotos = (galleryId: string | undefined) =>
       loadList(
-        'fetch_annotated_photos',
+        commands.fetchAnnotatedPhotos,
         galleryId,
         { type: 'annotatedAsked' },
         (photos) => ({ type: 'annotatedAnswered', photos }),
@@ -201,9 +198,9 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
       void runFlow(
         'export',
         exportRunner,
-        () => invoke<string[]>('precheck_export_conflicts', files),
+        () => commands.precheckExportConflicts(files),
         selectedPhotos.length,
-        (lists) => invoke('export_selected', { serverUrl: serviceApiUrl, galleryId, apiKey: key, ...files, ...lists }),
+        (lists) => commands.exportSelected({ galleryId, apiKey: key, ...files, ...lists }),
       );
     };
 
@@ -227,10 +224,9 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
       void runFlow(
         'annotation',
         annotationRunner,
-        () => invoke<string[]>('precheck_annotation_conflicts', files),
+        () => commands.precheckAnnotationConflicts(files),
         annotatedPhotos.length,
-        (lists) =>
-          invoke('download_annotations', { serverUrl: serviceApiUrl, galleryId, apiKey: key, ...files, ...lists }),
+        (lists) => commands.downloadAnnotations({ galleryId, apiKey: key, ...files, ...lists }),
       );
     };
 
@@ -308,7 +304,7 @@ export function useSelectionsCard(inputs: SelectionsCardInputs) {
     setUnlockFailure(undefined);
     const { apiKey, loadGalleries } = latestInputs.current;
     try {
-      await invoke('unlock_gallery', { serverUrl: serviceApiUrl, galleryId: gallery.id, apiKey: apiKey.current() });
+      await commands.unlockGallery({ galleryId: gallery.id, apiKey: apiKey.current() });
       await loadGalleries();
     } catch (error) {
       setUnlockFailure({ error });
