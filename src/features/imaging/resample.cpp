@@ -22,9 +22,10 @@ constexpr std::uint32_t kBandRows = 128;
 // to stay in the core's own cache while every output row of the step reads it.
 constexpr std::uint32_t kSpanColumns = 64;
 // The least work, in taps (one source pixel weighed into one output pixel), worth a thread of
-// its own in either pass: a quarter of a millisecond or so, many times what waking a helper
-// costs. Beside a decoder a band of a 6000-pixel photo fitted to 2048 then takes one helper
-// for its rows and none for its columns, where waking every core for it slowed the decoder.
+// its own in either pass: far more than waking a helper costs. A band of a 6000-pixel photo
+// fitted to 2048 (64 rows of 36,000 taps) then takes one helper for its rows and none for its
+// columns; waking every core for each pass came to two thousand wake-ups a photo on eight
+// cores, and slowed the decoder beside it.
 constexpr std::size_t kTapsPerThread = std::size_t{1} << 20;
 
 double lanczos(double x) {
