@@ -32,10 +32,9 @@ export async function startHostWithSession(t, folders = userFolders()) {
 
   const session = await eventually(
     () => driver.newSession({}).catch(() => null),
-    15000,
     'a session on the running host',
   );
-  await eventually(() => session.run(() => document.readyState === 'complete'), 10000, 'the page');
+  await eventually(() => session.run(() => document.readyState === 'complete'), 'the page');
   return { app, session };
 }
 

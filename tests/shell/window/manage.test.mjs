@@ -99,10 +99,9 @@ async function screenshot(name) {
 }
 
 test('open a gallery from the list, choose both folders, export with one file overwritten', async () => {
-  await eventually(() => clickButton('Manage galleries'), 15000, 'the Manage tab');
+  await eventually(() => clickButton('Manage galleries'), 'the Manage tab');
   await eventually(
     () => page(() => !!document.querySelector('[aria-label="View selections: Lisbon wedding"]')),
-    15000,
     'the gallery row',
   );
   assert.equal(service.requests('GET', '/galleries')[0].headers.authorization, `Bearer ${apiKey}`);

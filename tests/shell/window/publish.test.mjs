@@ -89,7 +89,7 @@ test('a second upload failing three times: the warning and the error, the bar at
   const names = await makeJpegs(window.session, folder, 3);
 
   await publishFolder(folder, 'Portraits');
-  await eventually(async () => (await textsOf(window.session, '.card p.error')).length > 0, 60000, 'the error line');
+  await eventually(async () => (await textsOf(window.session, '.card p.error')).length > 0, 'the error line');
   if (shots) await screenshot(window.session, path.join(shots, 'publish-interrupted.png'));
   const [warning] = await textsOf(window.session, '.warning');
   assert.match(warning, /Publishing was interrupted/);
