@@ -10,10 +10,6 @@ import path from 'node:path';
 
 export const buildDir = path.resolve(process.env.VARAZA_BUILD_DIR ?? 'build');
 export const hostBinary = path.join(buildDir, 'varaza-webdriver-host');
-// Long enough for a screenshot or a script on a machine running the whole suite at once;
-// a request that never answers still fails the test.
-const requestTimeoutMs = 60000;
-
 export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
@@ -34,6 +30,10 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // machine whose every core is busy with other work. A wait that succeeds ends as soon as it
 // does, so only a failure takes this long to tell.
 export const loadedMachineWaitMs = 120000;
+// What one page script may take (WebDriver's own default is 30 s), and one request to the
+// driver, which may run such a script; a request that never answers still fails the test.
+const scriptTimeoutMs = loadedMachineWaitMs;
+const requestTimeoutMs = scriptTimeoutMs + 60000;
 
 // How long an assertion that something did not happen (a request sent, a page left, a link
 // opened) gives it to happen anyway. No event marks an absence; on a loaded machine this only
@@ -180,7 +180,9 @@ export class Driver {
 
   async newSession(capabilities) {
     const value = await request(this.base, 'POST', '/session', { capabilities });
-    return new Session(this, value.sessionId, value.capabilities);
+    const session = new Session(this, value.sessionId, value.capabilities);
+    await session.call('POST', '/timeouts', { script: scriptTimeoutMs });
+    return session;
   }
 
   async stop() {
