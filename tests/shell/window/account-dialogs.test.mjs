@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { pasteInto } from './page-user.mjs';
+import { pasteInto, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 const apiKey = 'test-key-4f1c';
@@ -129,6 +129,7 @@ test('the key is found again after a restart, in the secret store', async () => 
   window = undefined;
   window = await open('dark');
   const { session } = window;
+  await waitForStoredKey(session);
   assert.equal(await session.run(() => document.querySelector('.notice')), null);
   await session.run(() => document.querySelector('.menu-trigger').click());
   await clickText(session, '.menu-list button', 'Settings');

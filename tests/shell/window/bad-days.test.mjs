@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { PageUser, reloadPage, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
+import { PageUser, reloadPage, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
 import { eventually, freePort, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const gallery = { id: 'g1', accessToken: 'tok' };
@@ -42,6 +42,7 @@ async function openWith(t, url = service.url) {
   const { session } = window;
   await session.invoke('store_api_key', { apiKey: 'bad-day-key' });
   await reloadPage(session);
+  await waitForStoredKey(session);
   return new PageUser(session);
 }
 

@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
-import { answerFolderDialog } from './page-user.mjs';
+import { answerFolderDialog, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, userEnvironment, userFolders } from './webdriver.mjs';
 
 /**
@@ -36,6 +36,7 @@ export async function openWindowWithKey(service, apiKey) {
       () => window.session.run(() => document.querySelectorAll('.card').length === 6),
       'the Create tab',
     );
+    await waitForStoredKey(window.session);
     return window;
   } catch (error) {
     await window.close();

@@ -7,10 +7,10 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { answerFolderDialog } from './page-user.mjs';
-import { eventually, openWindow } from './webdriver.mjs';
+import { eventually, loadedMachineWaitMs, openWindow } from './webdriver.mjs';
 
 const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
+const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
 let window;
 before(async () => {

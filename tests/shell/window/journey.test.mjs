@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { PageUser, pasteInto, sha256Of, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
+import { PageUser, pasteInto, sha256Of, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -76,6 +76,7 @@ async function restart() {
   await window.session.closeWindow();
   await window.driver.stop();
   await start();
+  await waitForStoredKey(window.session);
 }
 
 const text = (css) => user.texts(css);

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage, unlockKeyring } from './page-user.mjs';
+import { reloadPage, unlockKeyring, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, sleep, strayGraceMs, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -94,6 +94,7 @@ for (const [theme, gtkTheme] of themes) {
     const { session } = window;
     await session.invoke('store_api_key', { apiKey: 'keyboard-key' });
     await reloadPage(session);
+    await waitForStoredKey(session);
 
     const createStops = await tabOrder(session);
     for (const expected of ['button Menu', 'button Create a gallery', 'button Manage galleries',

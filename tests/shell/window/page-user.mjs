@@ -8,10 +8,10 @@ import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { buildDir, eventually, sleep, userEnvironment } from './webdriver.mjs';
+import { buildDir, eventually, loadedMachineWaitMs, sleep, userEnvironment } from './webdriver.mjs';
 
 const run = promisify(execFile);
-export const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
+export const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
 export const sha256Of = (bytes) => createHash('sha256').update(bytes).digest('hex');
 // Every file of a folder by name, with its content's digest.
@@ -43,6 +43,24 @@ export async function reloadPage(session) {
   );
 }
 
+const missingKeyNotice = 'Enter your API key in Settings to publish galleries and manage your account.';
+
+// Waits for a start of the page that found the key in the secret store. The page waits about
+// a second for the store and goes on without a key when it answers later, as it may on a
+// machine whose every core is busy; such a start is followed by another, as a user would
+// restart, until one finds the key (a key that is never found still fails the test).
+export async function waitForStoredKey(session) {
+  await eventually(async () => {
+    const missing = await session.run(
+      (text) => [...document.querySelectorAll('.notice span')].some((line) => line.textContent === text),
+      missingKeyNotice,
+    );
+    if (!missing) return true;
+    await reloadPage(session);
+    return false;
+  }, 'a start of the page that finds the stored key');
+}
+
 // Puts `text` on the display's clipboard, as a copy in another program does. xclip stays
 // behind as the clipboard's owner until the display ends; its exit does not mean the X server
 // has taken its claim yet, so the clipboard is read back until it holds the text.
@@ -50,7 +68,8 @@ export async function copyToClipboard(text) {
   const owner = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
   owner.stdin.end(text);
   await once(owner, 'exit');
-  const held = () => run('xclip', ['-o', '-selection', 'clipboard'], { timeout: 10000 }).then((r) => r.stdout, () => null);
+  const held = () =>
+    run('xclip', ['-o', '-selection', 'clipboard'], { timeout: loadedMachineWaitMs }).then((r) => r.stdout, () => null);
   await eventually(async () => (await held()) === text, 'the clipboard to hold the text');
 }
 

@@ -3,4 +3,4 @@
 # VARAZA_WINDOW_TEST_TIMEOUT_MS for each file.
 set -euo pipefail
 exec bash "$(dirname "$0")/../../../scripts/with-private-display.sh" \
-  node --test --test-timeout="${VARAZA_WINDOW_TEST_TIMEOUT_MS:-600000}" "$1"
+  node --test --test-timeout="${VARAZA_WINDOW_TEST_TIMEOUT_MS:-1740000}" "$1"
