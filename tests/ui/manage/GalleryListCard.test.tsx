@@ -174,6 +174,14 @@ describe('rows', () => {
     expect(shell.callsOf('fetch_selections').map((c) => c.args.galleryId)).toEqual(['b']);
   });
 
+  test('a long name stays whole in the row\'s label and tooltip', async () => {
+    const name = 'Wedding of Alexandra Montgomery and Christopher Wellington'.repeat(3);
+    serve([gallery('g', { name })]);
+    renderManage();
+    await settle();
+    expect(screen.getByRole('button', { name: `View selections: ${name}` })).toHaveProperty('title', name);
+  });
+
   test('repeated ids: every kept row drawn once, in order, and each opens the gallery it names', async () => {
     serve([
       gallery('a', { name: 'Alpha', accessToken: 'tok-alpha' }),
