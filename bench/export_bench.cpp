@@ -1,7 +1,8 @@
 // Exports N selected photos of S MiB, each with one companion file of the same size,
 // from one folder to another on the same disk, and times the same copy done by `cp`.
-// Both run with a warm page cache and a clean one for writes (sync before each), five
-// rounds each; prints the best and median wall times and the CPU times.
+// Both run with a warm page cache and a clean one for writes (sync before each), and are
+// timed until their files are on the disk (sync after each); five rounds each; prints the
+// best and median wall times and the CPU times.
 //
 //   varaza-bench-export [base folder = /tmp] [photos = 1000] [MiB per file = 1]
 #include <stdlib.h>
@@ -90,6 +91,9 @@ Timing timed(const std::vector<fs::path>& outputs, int who, Copy copy) {
   const double cpu_before = cpu_seconds(who);
   const auto start = Clock::now();
   copy();
+  // Until what was written is on the disk: a copy is delivered only then, and a writer that
+  // flushes as it goes must not be timed against one whose writing is still in the cache.
+  ::sync();
   return {std::chrono::duration<double>(Clock::now() - start).count(), cpu_seconds(who) - cpu_before};
 }
 

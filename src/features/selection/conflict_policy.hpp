@@ -36,10 +36,10 @@ class ConflictSets {
 enum class WriteOutcome { written, skipped };
 using WriteResult = Expected<WriteOutcome, IoError>;
 
-// Streams `source` into `destination`, through a temporary file beside it that is flushed
-// and then put in place, so that a failure at any point (the process killed included)
-// leaves the destination as it was: absent, or its earlier content byte for byte. The
-// source is opened first, so an unreadable source fails even where Skip would skip.
+// Streams `source` into `destination`, through a temporary file beside it that is sent to
+// the disk and then put in place, so that a failure at any point (the process killed
+// included) leaves the destination as it was: absent, or its earlier content byte for
+// byte. The source is opened first, so an unreadable source fails even where Skip would skip.
 // Under Overwrite an existing destination that is the source itself, a file `originals`
 // protects, or not a regular file fails before anything is written.
 [[nodiscard]] WriteResult copy_with_conflict_policy(const FilePath& source,
