@@ -8,10 +8,11 @@ import ts from 'typescript';
  * from one another.
  */
 export const pageLayers: readonly (readonly string[])[] = [
-  ['i18n', 'shell', 'config', 'env', 'assets'],
+  ['i18n', 'shell', 'config', 'env', 'assets', 'state'],
   ['storage', 'tasks'],
   ['frame'],
   ['create', 'manage', 'dialogs'],
+  ['page'],
   ['App'],
   ['startPage'],
   ['main'],

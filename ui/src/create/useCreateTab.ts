@@ -186,11 +186,6 @@ export function useCreateTab(inputs: CreateTabInputs) {
     });
   };
 
-  const forgetInterrupted = useCallback(
-    (galleryId: string) => setInterruptedPublish((warning) => (warning?.galleryId === galleryId ? null : warning)),
-    [setInterruptedPublish],
-  );
-
   const changeForm = useCallback((change: Partial<GalleryForm>) => setForm((current) => ({ ...current, ...change })), []);
 
   const previewAddress = stylePreviewAddress(stylePreviewUrl, form.style, uiBaseLanguage());
@@ -230,5 +225,5 @@ export function useCreateTab(inputs: CreateTabInputs) {
     },
   };
 
-  return { cards, publishTargets, forgetInterrupted };
+  return { cards, publishTargets };
 }

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { StateStore, useStore } from '../state/store';
 import { readLastFolders, writeLastFolder, type LastFolder, type LastFolders } from './lastFolders';
 import { readItem, storageKeys, writeItem } from './localStore';
 import { loadPublishSettings, savePublishSettings, type PublishSettings } from './publishSettings';
@@ -18,21 +19,33 @@ export function usePublishSettings() {
 }
 
 /** The four dialogs' starting folders, held in memory and storage together. */
-export function useLastFolders() {
-  const [folders, setFolders] = useState<LastFolders>(readLastFolders);
-  const remember = useCallback((which: LastFolder, folder: string) => {
+export class LastFoldersStore extends StateStore<LastFolders> {
+  constructor() {
+    super(readLastFolders());
+  }
+
+  readonly remember = (which: LastFolder, folder: string) => {
     writeLastFolder(which, folder);
-    setFolders((current) => ({ ...current, [which]: folder }));
-  }, []);
-  return { folders, remember };
+    this.patch({ [which]: folder });
+  };
+}
+
+export function useLastFolders(store: LastFoldersStore) {
+  return { folders: useStore(store), remember: store.remember };
 }
 
 /** The Selections card's additional-extensions text, stored exactly as typed. */
-export function useAdditionalExtensions() {
-  const [text, setText] = useState(() => readItem(storageKeys.selectionAdditionalExtensions) ?? '');
-  const change = useCallback((value: string) => {
+export class AdditionalExtensionsStore extends StateStore<string> {
+  constructor() {
+    super(readItem(storageKeys.selectionAdditionalExtensions) ?? '');
+  }
+
+  readonly change = (value: string) => {
     writeItem(storageKeys.selectionAdditionalExtensions, value);
-    setText(value);
-  }, []);
-  return { text, change };
+    this.set(value);
+  };
+}
+
+export function useAdditionalExtensions(store: AdditionalExtensionsStore) {
+  return { text: useStore(store), change: store.change };
 }
