@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "error/app_error.hpp"
+#include "json/describe.hpp"
 #include "json/record.hpp"
 #include "runtime/events.hpp"
 #include "runtime/reply.hpp"
@@ -25,6 +26,8 @@ struct CommandEntry {
   std::string_view name;
   CommandMode mode;
   void (*run)(CommandCall&);
+  // {"args": {field: kind, ...}, "answer": kind}: what the page must send and may expect.
+  json::Description (*contract)() = nullptr;
 };
 
 // The shell's texts.
@@ -58,6 +61,37 @@ void answer(runtime::Reply& reply, Result<T> result) {
     reply.resolve(json::to_text(*result));
   }
 }
+
+template <class Args, class Answer>
+json::Description describe_command() {
+  return {{"args", json::fields_of<Args>()}, {"answer", json::kind_of<Answer>()}};
+}
+
+namespace detail {
+
+template <class R>
+struct result_value;
+template <class T>
+struct result_value<Result<T>> {
+  using type = T;
+};
+
+template <class Args, auto Body>
+auto body_result() {
+  if constexpr (std::is_invocable_v<decltype(Body), Args, const runtime::AppHandle&>) {
+    using R = std::invoke_result_t<decltype(Body), Args, const runtime::AppHandle&>;
+    return std::type_identity<R>{};
+  } else {
+    return std::type_identity<std::invoke_result_t<decltype(Body), Args>>{};
+  }
+}
+
+}  // namespace detail
+
+// What the command whose body is `Body` answers on success.
+template <class Args, auto Body>
+using AnswerOf =
+    typename detail::result_value<typename decltype(detail::body_result<Args, Body>())::type>::type;
 
 // The runner for a command whose body is `Body(Args)` or `Body(Args, const AppHandle&)`.
 template <class Args, auto Body>

@@ -16,6 +16,11 @@
 namespace varaza {
 namespace {
 
+template <class Args, auto Body>
+constexpr CommandEntry command(std::string_view name, CommandMode mode) {
+  return {name, mode, &run_command<Args, Body>, &describe_command<Args, AnswerOf<Args, Body>>};
+}
+
 // A command whose body answers its Reply itself, later and from a thread of its own.
 template <class Args, auto Body>
 void run_answering(CommandCall& call) {
@@ -24,51 +29,83 @@ void run_answering(CommandCall& call) {
   Body(std::move(*args), std::move(call.reply));
 }
 
+template <class Args, class Answer, auto Body>
+constexpr CommandEntry answering_command(std::string_view name) {
+  return {name, CommandMode::immediate, &run_answering<Args, Body>,
+          &describe_command<Args, Answer>};
+}
+
+template <class Record>
+void describe_event(json::Description& events, const runtime::Event<Record>& event) {
+  events[std::string(event.name)] = json::kind_of<Record>();
+}
+
 }  // namespace
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
-      {"list_images", CommandMode::immediate,
-       &run_command<listing::ListImagesArgs, &listing::list_images_command>},
-      {"list_galleries", CommandMode::task,
-       &run_command<gallery::ListGalleriesArgs, &gallery::list_galleries>},
-      {"delete_gallery", CommandMode::task,
-       &run_command<gallery::GalleryActionArgs, &gallery::delete_gallery>},
-      {"unlock_gallery", CommandMode::task,
-       &run_command<gallery::GalleryActionArgs, &gallery::unlock_gallery>},
-      {"get_account_settings", CommandMode::task,
-       &run_command<account::GetAccountSettingsArgs, &account::get_account_settings>},
-      {"update_notification_email", CommandMode::task,
-       &run_command<account::UpdateNotificationEmailArgs, &account::update_notification_email>},
-      {"list_languages", CommandMode::task,
-       &run_command<account::ListLanguagesArgs, &account::list_languages>},
-      {"update_language", CommandMode::task,
-       &run_command<account::UpdateLanguageArgs, &account::update_language>},
-      {"upload_logo", CommandMode::task,
-       &run_command<account::UploadLogoArgs, &account::upload_logo>},
-      {"delete_account_logo", CommandMode::task,
-       &run_command<account::DeleteAccountLogoArgs, &account::delete_account_logo>},
-      {"publish_gallery", CommandMode::task,
-       &run_command<publish::PublishArgs, &publish::publish_gallery_command>},
-      {"export_selected", CommandMode::task,
-       &run_command<selection::ExportSelectedArgs, &selection::export_selected>},
-      {"fetch_selections", CommandMode::task,
-       &run_command<selection::FetchPhotoListArgs, &selection::fetch_selections>},
-      {"download_annotations", CommandMode::task,
-       &run_command<selection::DownloadAnnotationsArgs, &selection::download_annotations>},
-      {"fetch_annotated_photos", CommandMode::task,
-       &run_command<selection::FetchPhotoListArgs, &selection::fetch_annotated_photos>},
-      {"precheck_export_conflicts", CommandMode::immediate,
-       &run_command<selection::PrecheckExportArgs, &selection::precheck_export_conflicts>},
-      {"precheck_annotation_conflicts", CommandMode::immediate,
-       &run_command<selection::PrecheckAnnotationArgs, &selection::precheck_annotation_conflicts>},
+      command<listing::ListImagesArgs, &listing::list_images_command>(
+          "list_images", CommandMode::immediate),
+      command<gallery::ListGalleriesArgs, &gallery::list_galleries>(
+          "list_galleries", CommandMode::task),
+      command<gallery::GalleryActionArgs, &gallery::delete_gallery>(
+          "delete_gallery", CommandMode::task),
+      command<gallery::GalleryActionArgs, &gallery::unlock_gallery>(
+          "unlock_gallery", CommandMode::task),
+      command<account::GetAccountSettingsArgs, &account::get_account_settings>(
+          "get_account_settings", CommandMode::task),
+      command<account::UpdateNotificationEmailArgs, &account::update_notification_email>(
+          "update_notification_email", CommandMode::task),
+      command<account::ListLanguagesArgs, &account::list_languages>(
+          "list_languages", CommandMode::task),
+      command<account::UpdateLanguageArgs, &account::update_language>(
+          "update_language", CommandMode::task),
+      command<account::UploadLogoArgs, &account::upload_logo>(
+          "upload_logo", CommandMode::task),
+      command<account::DeleteAccountLogoArgs, &account::delete_account_logo>(
+          "delete_account_logo", CommandMode::task),
+      command<publish::PublishArgs, &publish::publish_gallery_command>(
+          "publish_gallery", CommandMode::task),
+      command<selection::ExportSelectedArgs, &selection::export_selected>(
+          "export_selected", CommandMode::task),
+      command<selection::FetchPhotoListArgs, &selection::fetch_selections>(
+          "fetch_selections", CommandMode::task),
+      command<selection::DownloadAnnotationsArgs, &selection::download_annotations>(
+          "download_annotations", CommandMode::task),
+      command<selection::FetchPhotoListArgs, &selection::fetch_annotated_photos>(
+          "fetch_annotated_photos", CommandMode::task),
+      command<selection::PrecheckExportArgs, &selection::precheck_export_conflicts>(
+          "precheck_export_conflicts", CommandMode::immediate),
+      command<selection::PrecheckAnnotationArgs, &selection::precheck_annotation_conflicts>(
+          "precheck_annotation_conflicts", CommandMode::immediate),
       // The API key's place in the desktop's secret store; both answer from the store's thread.
-      {"read_api_key", CommandMode::immediate,
-       &run_answering<secret_store::ReadApiKeyArgs, &secret_store::read_api_key>},
-      {"store_api_key", CommandMode::immediate,
-       &run_answering<secret_store::StoreApiKeyArgs, &secret_store::store_api_key>},
+      answering_command<secret_store::ReadApiKeyArgs, std::optional<std::string>,
+                        &secret_store::read_api_key>("read_api_key"),
+      answering_command<secret_store::StoreApiKeyArgs, void, &secret_store::store_api_key>(
+          "store_api_key"),
   };
   return table;
+}
+
+json::Description describe_contract() {
+  json::Description commands = json::Description::object();
+  for (const CommandEntry& entry : command_table()) {
+    commands[std::string(entry.name)] = entry.contract();
+  }
+  json::Description events = json::Description::object();
+  describe_event(events, publish::kPublishProgressEvent);
+  describe_event(events, selection::kSelectionExportEvent);
+  describe_event(events, selection::kAnnotationDownloadEvent);
+  json::Description errors = json::Description::object();
+  for (const ErrorShape& shape : kErrorShapes) {
+    json::Description& fields = errors[std::string(shape.code)] = json::Description::array();
+    if (shape.has_path) fields.push_back("path");
+    if (shape.has_file_name) fields.push_back("fileName");
+    if (shape.has_detail) fields.push_back("detail");
+  }
+  return {{"commands", std::move(commands)},
+          {"events", std::move(events)},
+          {"errors", std::move(errors)}};
 }
 
 bool dispatch_command(CommandCall& call) { return dispatch_with(command_table(), call); }

@@ -8,6 +8,10 @@ namespace varaza {
 // The application's commands.
 std::span<const CommandEntry> command_table();
 
+// The whole contract with the page: {"commands": {name: {args, answer}} in table order,
+// "events": {name: record}, "errors": {code: [its text fields]} in declared order}.
+json::Description describe_contract();
+
 // Handles `call` if its name is in the table (byte for byte): an immediate command runs
 // here, before returning; a task command is moved into a task of its own. Returns false,
 // touching nothing, for any other name.

@@ -1,6 +1,7 @@
 // varaza-invoke NAME [ARGS_JSON|-]: runs one command through the application's own
 // routing without a window, for tests from outside the process. Prints one line per
 // event, then {"ok":...} or {"err":...}.
+// varaza-invoke --describe: prints the contract with the page (commands, events, errors).
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -37,8 +38,12 @@ class PrintingSink : public varaza::runtime::EventSink {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::cerr << "usage: varaza-invoke NAME [ARGS_JSON|-]\n";
+    std::cerr << "usage: varaza-invoke NAME [ARGS_JSON|-] | --describe\n";
     return 2;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--describe") {
+    std::cout << varaza::describe_contract().dump(2) << '\n';
+    return 0;
   }
   std::string args = argc == 3 ? argv[2] : "{}";
   if (args == "-") args.assign(std::istreambuf_iterator<char>(std::cin), {});

@@ -26,24 +26,30 @@ Result<Response> send_checked(Client& client, const Request& request,
   return unexpected(classify(*response, known_codes, fallback));
 }
 
+Fallback fails_with(ErrorCode code) {
+  return [code](std::string detail) { return AppError::with_detail(code, std::move(detail)); };
+}
+
 namespace {
 
-Result<std::string> address_of(const ServiceCall& call) {
-  std::string url = base_address(call.server_url);
-  for (const PathPiece& piece : call.path) {
+Result<std::string> address_of(const std::string& base, const ServiceRequest& request,
+                               const Fallback& fallback) {
+  std::string url = base;
+  for (const PathPiece& piece : request.path) {
     if (const auto* text = std::get_if<std::string_view>(&piece)) {
       url += *text;
       continue;
     }
     auto segment = path_segment(std::get<Id>(piece).text);
-    if (!segment) return unexpected(call.fallback(std::move(segment).error()));
+    if (!segment) return unexpected(fallback(std::move(segment).error()));
     url += *segment;
   }
   return url;
 }
 
 // Sends `request` until an answer is final or the policy's attempts are spent.
-Result<Response> send_with_retry(Client& client, const Request& request, const ServiceCall& call,
+Result<Response> send_with_retry(Client& client, const Request& request,
+                                 std::span<const KnownCode> known_codes, const Fallback& fallback,
                                  const RetryPolicy& retry) {
   std::string last_message;
   for (int attempt = 1;; ++attempt) {
@@ -56,11 +62,11 @@ Result<Response> send_with_retry(Client& client, const Request& request, const S
       last_message = "HTTP " + std::to_string(answer->status) + " " +
                      std::string(reason_phrase(answer->status));
     } else {
-      return unexpected(classify(*answer, call.known_codes, call.fallback));
+      return unexpected(classify(*answer, known_codes, fallback));
     }
     if (attempt == retry.attempts) {
-      return unexpected(call.fallback(last_message + " (after " + std::to_string(retry.attempts) +
-                                      " attempts)"));
+      return unexpected(fallback(last_message + " (after " + std::to_string(retry.attempts) +
+                                 " attempts)"));
     }
     if (retry.announce) retry.announce(attempt + 1);
     runtime::sleep_for(retry.spacing * attempt);
@@ -69,17 +75,23 @@ Result<Response> send_with_retry(Client& client, const Request& request, const S
 
 }  // namespace
 
-Result<Response> call_service(ServiceCall call) {
-  return address_of(call).and_then([&](std::string url) {
-    const Request request{.method = std::string(call.method),
-                          .url = std::move(url),
-                          .bearer = std::move(call.api_key),
-                          .json = std::move(call.json),
-                          .form = std::move(call.form)};
-    std::optional<Client> own;
-    Client& client = call.client ? *call.client : own.emplace(new_client());
-    if (!call.retry) return send_checked(client, request, call.known_codes, call.fallback);
-    return send_with_retry(client, request, call, *call.retry);
+Service::Service(std::string_view server_url, std::optional<std::string> api_key,
+                 Fallback fallback)
+    : base_(base_address(server_url)),
+      api_key_(std::move(api_key)),
+      fallback_(std::move(fallback)) {}
+
+Result<Response> Service::send(ServiceRequest request) {
+  const Fallback& fallback = fallback_of(request);
+  return address_of(base_, request, fallback).and_then([&](std::string url) {
+    const Request http_request{.method = std::string(request.method),
+                               .url = std::move(url),
+                               .bearer = api_key_,
+                               .json = std::move(request.json),
+                               .form = std::move(request.form)};
+    Client& client = client_ ? *client_ : client_.emplace(new_client());
+    if (!request.retry) return send_checked(client, http_request, request.known_codes, fallback);
+    return send_with_retry(client, http_request, request.known_codes, fallback, *request.retry);
   });
 }
 

@@ -19,6 +19,9 @@ namespace varaza::http {
 // Builds the call's fallback case from a detail text.
 using Fallback = std::function<AppError(std::string detail)>;
 
+// The fallback of most calls: the case `code` carrying the detail text.
+Fallback fails_with(ErrorCode code);
+
 // A piece of a request's path: text written as it is, or an id written as exactly one
 // segment (path_segment).
 struct Id {
@@ -37,28 +40,15 @@ struct RetryPolicy {
 };
 
 // One request to the service, stated as each command states it.
-struct ServiceCall {
+struct ServiceRequest {
   std::string_view method;
-  std::string_view server_url;  // its trailing "/" removed
   std::vector<PathPiece> path;
-  std::optional<std::string> api_key;  // the bearer credential; none for none
   std::optional<std::string> json;
   std::vector<FormPart> form;
   std::span<const KnownCode> known_codes;
-  Fallback fallback;
-  Client* client = nullptr;  // a new client for this call when none
+  const Fallback* fallback = nullptr;  // the service's own case when none
   const RetryPolicy* retry = nullptr;
 };
-
-// Sends `call` under the service's conventions and gives its 2xx answer: an id that cannot
-// be a segment, and a transport failure, give the fallback with the reason's text (before
-// anything is sent for the former); another status is classified with `known_codes`.
-Result<Response> call_service(ServiceCall call);
-
-// Sends `request`: a transport failure gives the fallback with the client's text; a
-// status outside 200..299 is classified with `known_codes`; a 2xx answer is returned.
-Result<Response> send_checked(Client& client, const Request& request,
-                              std::span<const KnownCode> known_codes, const Fallback& fallback);
 
 // Reads a 2xx answer's whole body strictly as T, as UTF-8 JSON whatever charset the answer
 // names (a byte-order mark or an invalid sequence makes it unreadable); a body that was cut
@@ -71,13 +61,42 @@ Result<T> read_answer(const Response& response, const Fallback& fallback) {
   return std::move(*parsed);
 }
 
-// call_service, then the whole 2xx answer read as T.
-template <class T>
-Result<T> fetch_record(ServiceCall call) {
-  Fallback fallback = call.fallback;
-  return call_service(std::move(call)).and_then([&](Response response) {
-    return read_answer<T>(response, fallback);
-  });
-}
+// The service as one command call reaches it: the page's `serverUrl` with every trailing "/"
+// removed, the account's key as the bearer credential (none for a request made without the
+// account), the call's failure case, and one client for all of the call's requests, made at
+// the first of them.
+class Service {
+ public:
+  Service(std::string_view server_url, std::optional<std::string> api_key, Fallback fallback);
+
+  // Sends `request` and gives its 2xx answer: an id that cannot be a segment, and a transport
+  // failure, give the fallback with the reason's text (before anything is sent for the
+  // former); another status is classified with `known_codes`.
+  Result<Response> send(ServiceRequest request);
+
+  // send, then the whole 2xx answer read as T.
+  template <class T>
+  Result<T> fetch(ServiceRequest request) {
+    const Fallback& fallback = fallback_of(request);
+    return send(std::move(request)).and_then([&](Response response) {
+      return read_answer<T>(response, fallback);
+    });
+  }
+
+ private:
+  const Fallback& fallback_of(const ServiceRequest& request) const {
+    return request.fallback ? *request.fallback : fallback_;
+  }
+
+  std::string base_;
+  std::optional<std::string> api_key_;
+  Fallback fallback_;
+  std::optional<Client> client_;
+};
+
+// Sends `request`: a transport failure gives the fallback with the client's text; a
+// status outside 200..299 is classified with `known_codes`; a 2xx answer is returned.
+Result<Response> send_checked(Client& client, const Request& request,
+                              std::span<const KnownCode> known_codes, const Fallback& fallback);
 
 }  // namespace varaza::http

@@ -5,30 +5,22 @@
 namespace varaza::account {
 
 Result<AccountSettings> get_account_settings(GetAccountSettingsArgs args) {
-  return http::fetch_record<AccountSettings>(
-      {.method = "GET",
-       .server_url = args.serverUrl,
-       .path = {"/me"},
-       .api_key = std::move(args.apiKey),
-       .fallback = [](std::string detail) {
-         return AppError::with_detail(ErrorCode::accountSettingsFetchFailed, std::move(detail));
-       }});
+  http::Service service(args.serverUrl, std::move(args.apiKey),
+                       http::fails_with(ErrorCode::accountSettingsFetchFailed));
+  return service.fetch<AccountSettings>({.method = "GET", .path = {"/me"}});
 }
 
 Result<NotificationEmailSettings> update_notification_email(UpdateNotificationEmailArgs args) {
   static const http::KnownCode known_codes[] = {
       {"invalidNotificationEmail", AppError(ErrorCode::invalidNotificationEmail)},
   };
-  return http::fetch_record<NotificationEmailSettings>(
+  http::Service service(args.serverUrl, std::move(args.apiKey),
+                       http::fails_with(ErrorCode::notificationEmailUpdateFailed));
+  return service.fetch<NotificationEmailSettings>(
       {.method = "PUT",
-       .server_url = args.serverUrl,
        .path = {"/me"},
-       .api_key = std::move(args.apiKey),
        .json = json::to_text(UpdateNotificationEmailRequest{std::move(args.notificationEmail)}),
-       .known_codes = known_codes,
-       .fallback = [](std::string detail) {
-         return AppError::with_detail(ErrorCode::notificationEmailUpdateFailed, std::move(detail));
-       }});
+       .known_codes = known_codes});
 }
 
 }  // namespace varaza::account

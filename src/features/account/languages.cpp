@@ -6,13 +6,9 @@ namespace varaza::account {
 
 Result<std::vector<LanguageOption>> list_languages(ListLanguagesArgs args) {
   // The list needs no account, so no key goes with it.
-  return http::fetch_record<LanguagesResponse>(
-             {.method = "GET",
-              .server_url = args.serverUrl,
-              .path = {"/languages"},
-              .fallback = [](std::string detail) {
-                return AppError::with_detail(ErrorCode::languagesFetchFailed, std::move(detail));
-              }})
+  http::Service service(args.serverUrl, std::nullopt,
+                       http::fails_with(ErrorCode::languagesFetchFailed));
+  return service.fetch<LanguagesResponse>({.method = "GET", .path = {"/languages"}})
       .transform([](LanguagesResponse answer) { return std::move(answer.languages); });
 }
 
@@ -20,16 +16,13 @@ Result<LanguageSettings> update_language(UpdateLanguageArgs args) {
   static const http::KnownCode known_codes[] = {
       {"invalidLanguage", AppError(ErrorCode::invalidLanguage)},
   };
-  return http::fetch_record<LanguageSettings>(
+  http::Service service(args.serverUrl, std::move(args.apiKey),
+                       http::fails_with(ErrorCode::languageUpdateFailed));
+  return service.fetch<LanguageSettings>(
       {.method = "PUT",
-       .server_url = args.serverUrl,
        .path = {"/me/language"},
-       .api_key = std::move(args.apiKey),
        .json = json::to_text(UpdateLanguageRequest{std::move(args.language)}),
-       .known_codes = known_codes,
-       .fallback = [](std::string detail) {
-         return AppError::with_detail(ErrorCode::languageUpdateFailed, std::move(detail));
-       }});
+       .known_codes = known_codes});
 }
 
 }  // namespace varaza::account

@@ -74,26 +74,16 @@ Result<void> upload_logo(UploadLogoArgs args) {
   form.push_back({.name = "logo",
                   .file_name = logo_part_file_name(args.logoPath),
                   .bytes = std::move(**read)});
-  return http::call_service({.method = "PUT",
-                             .server_url = args.serverUrl,
-                             .path = {"/me/logo"},
-                             .api_key = std::move(args.apiKey),
-                             .form = std::move(form),
-                             .known_codes = known_codes,
-                             .fallback = upload_failed})
+  http::Service service(args.serverUrl, std::move(args.apiKey), upload_failed);
+  return service.send({.method = "PUT", .path = {"/me/logo"}, .form = std::move(form),
+                       .known_codes = known_codes})
       .transform([](const http::Response&) {});
 }
 
 Result<void> delete_account_logo(DeleteAccountLogoArgs args) {
-  return http::call_service({.method = "DELETE",
-                             .server_url = args.serverUrl,
-                             .path = {"/me/logo"},
-                             .api_key = std::move(args.apiKey),
-                             .fallback =
-                                 [](std::string detail) {
-                                   return AppError::with_detail(ErrorCode::logoDeleteFailed,
-                                                                std::move(detail));
-                                 }})
+  http::Service service(args.serverUrl, std::move(args.apiKey),
+                       http::fails_with(ErrorCode::logoDeleteFailed));
+  return service.send({.method = "DELETE", .path = {"/me/logo"}})
       .transform([](const http::Response&) {});
 }
 

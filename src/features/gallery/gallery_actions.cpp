@@ -10,14 +10,9 @@ namespace {
 // One request on one gallery whose 2xx answer is success whatever its body holds.
 Result<void> act_on_gallery(GalleryActionArgs args, std::string_view method,
                             std::string_view path_suffix, ErrorCode fallback_code) {
-  return http::call_service({.method = method,
-                             .server_url = args.serverUrl,
-                             .path = {"/galleries/", http::Id{args.galleryId}, path_suffix},
-                             .api_key = std::move(args.apiKey),
-                             .fallback =
-                                 [fallback_code](std::string detail) {
-                                   return AppError::with_detail(fallback_code, std::move(detail));
-                                 }})
+  http::Service service(args.serverUrl, std::move(args.apiKey), http::fails_with(fallback_code));
+  return service
+      .send({.method = method, .path = {"/galleries/", http::Id{args.galleryId}, path_suffix}})
       .transform([](const http::Response&) {});
 }
 

@@ -5,14 +5,9 @@
 namespace varaza::gallery {
 
 Result<std::vector<GallerySummary>> list_galleries(ListGalleriesArgs args) {
-  return http::fetch_record<ListGalleriesResponse>(
-             {.method = "GET",
-              .server_url = args.serverUrl,
-              .path = {"/galleries"},
-              .api_key = std::move(args.apiKey),
-              .fallback = [](std::string detail) {
-                return AppError::with_detail(ErrorCode::galleriesFetchFailed, std::move(detail));
-              }})
+  http::Service service(args.serverUrl, std::move(args.apiKey),
+                       http::fails_with(ErrorCode::galleriesFetchFailed));
+  return service.fetch<ListGalleriesResponse>({.method = "GET", .path = {"/galleries"}})
       .transform([](ListGalleriesResponse answer) { return std::move(answer.galleries); });
 }
 

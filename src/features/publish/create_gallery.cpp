@@ -47,17 +47,13 @@ Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
       "gallery may have been created, but its response could not be read: " + strict.error()));
 }
 
-Result<CreateGalleryResponse> create_gallery(http::Client& client, const std::string& base,
-                                             const std::string& api_key,
+Result<CreateGalleryResponse> create_gallery(http::Service& service,
                                              const GalleryCreationBody& body) {
-  return http::call_service({.method = "POST",
-                             .server_url = base,
-                             .path = {"/galleries"},
-                             .api_key = api_key,
-                             .json = json::to_text(body),
-                             .known_codes = creation_codes(),
-                             .fallback = creation_failed,
-                             .client = &client})
+  return service
+      .send({.method = "POST",
+             .path = {"/galleries"},
+             .json = json::to_text(body),
+             .known_codes = creation_codes()})
       .and_then([](http::Response answer) -> Result<CreateGalleryResponse> {
         if (answer.body_error) return unexpected(creation_failed(*answer.body_error));
         return read_creation_answer(http::decode_text(answer.body, answer.header("Content-Type")));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "error/app_error.hpp"
-#include "http_client/http_client.hpp"
+#include "http_client/service_call.hpp"
 #include "json/record.hpp"
 
 namespace varaza::publish {
@@ -45,9 +45,9 @@ struct CreateGalleryResponse {
   }
 };
 
-// POSTs the body to <base>/galleries and reads the new gallery's id and token.
-Result<CreateGalleryResponse> create_gallery(http::Client& client, const std::string& base,
-                                             const std::string& api_key,
+// POSTs the body to <service>/galleries and reads the new gallery's id and token; every
+// failure is galleryCreateFailed, or a case of the service's codes.
+Result<CreateGalleryResponse> create_gallery(http::Service& service,
                                              const GalleryCreationBody& body);
 
 // A 2xx creation answer: the strict record first, then a lenient reading in which the

@@ -2,7 +2,7 @@
 
 #include "listing/image_listing.hpp"
 #include "face/face.hpp"
-#include "http_client/http_client.hpp"
+#include "http_client/service_call.hpp"
 #include "runtime/runtime.hpp"
 #include "publish/create_gallery.hpp"
 #include "publish/photo_job.hpp"
@@ -21,8 +21,7 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
 // Uploads the listed photos into the gallery just created, in order; the first photo that
 // fails interrupts the run.
 Result<PublishResult> upload_photos(const PublishArgs& args, const std::vector<ImageEntry>& photos,
-                                    http::Client& client, const std::string& base,
-                                    const CreateGalleryResponse& gallery,
+                                    http::Service& service, const CreateGalleryResponse& gallery,
                                     const PublishProgressCallback& progress) {
   const std::string url = share_link(args.publicBaseUrl, gallery.accessToken);
   const std::uint64_t total = photos.size();
@@ -36,10 +35,8 @@ Result<PublishResult> upload_photos(const PublishArgs& args, const std::vector<I
   for (std::uint64_t i = 0; i < total; ++i) {
     const ImageEntry& photo = photos[i];
     auto uploaded = run_photo_job(photo, args.preset, detector).and_then([&](EncodedPhoto encoded) {
-      return upload_photo(client, progress,
-                          {.base = base,
-                           .gallery_id = gallery.id,
-                           .api_key = args.apiKey,
+      return upload_photo(service, progress,
+                          {.gallery_id = gallery.id,
                            .file_name = photo.fileName,
                            .photo_jpeg = as_text(encoded.photo),
                            .thumbnail_jpeg = as_text(encoded.thumbnail)});
@@ -63,9 +60,10 @@ std::string share_link(std::string_view public_base_url, std::string_view access
 
 Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallback& progress) {
   return list_images(args.sourceFolder, args.extensions).and_then([&](std::vector<ImageEntry> photos) {
-    const std::string base = http::base_address(args.serverUrl);
-    http::Client client = http::new_client();
-    return create_gallery(client, base, args.apiKey,
+    // The gallery's creation and every upload share one client.
+    http::Service service(args.serverUrl, args.apiKey,
+                          http::fails_with(ErrorCode::galleryCreateFailed));
+    return create_gallery(service,
                           {.allowAudioAnnotations = args.allowAudioAnnotations,
                            .allowDrawingAnnotations = args.allowDrawingAnnotations,
                            .allowTextAnnotations = args.allowTextAnnotations,
@@ -76,7 +74,7 @@ Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallbac
                            .subtitle = args.subtitle,
                            .targetSelectionCount = args.targetSelectionCount})
         .and_then([&](CreateGalleryResponse gallery) {
-          return upload_photos(args, photos, client, base, gallery, progress);
+          return upload_photos(args, photos, service, gallery, progress);
         });
   });
 }

@@ -26,7 +26,7 @@ bool is_retryable_status(long status) {
 
 }  // namespace
 
-Result<void> upload_photo(http::Client& client, const PublishProgressCallback& progress,
+Result<void> upload_photo(http::Service& service, const PublishProgressCallback& progress,
                           const PhotoUpload& upload) {
   const http::RetryPolicy retry{
       .attempts = kUploadAttempts,
@@ -38,21 +38,17 @@ Result<void> upload_photo(http::Client& client, const PublishProgressCallback& p
                                    kUploadAttempts}});
         }
       }};
-  return http::call_service(
-             {.method = "POST",
-              .server_url = upload.base,
-              .path = {"/galleries/", http::Id{upload.gallery_id}, "/photos"},
-              .api_key = upload.api_key,
-              .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
-                       {"thumbnails", upload.file_name, std::string(upload.thumbnail_jpeg)}},
-              .known_codes = upload_codes(),
-              .fallback =
-                  [&](std::string detail) {
-                    return AppError::with_file(ErrorCode::photoUploadFailed, upload.file_name,
-                                               std::move(detail));
-                  },
-              .client = &client,
-              .retry = &retry})
+  const http::Fallback fallback = [&](std::string detail) {
+    return AppError::with_file(ErrorCode::photoUploadFailed, upload.file_name, std::move(detail));
+  };
+  return service
+      .send({.method = "POST",
+             .path = {"/galleries/", http::Id{upload.gallery_id}, "/photos"},
+             .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
+                      {"thumbnails", upload.file_name, std::string(upload.thumbnail_jpeg)}},
+             .known_codes = upload_codes(),
+             .fallback = &fallback,
+             .retry = &retry})
       .transform([](const http::Response&) {});
 }
 

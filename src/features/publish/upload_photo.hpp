@@ -3,7 +3,7 @@
 #include <string>
 
 #include "error/app_error.hpp"
-#include "http_client/http_client.hpp"
+#include "http_client/service_call.hpp"
 #include "publish/progress.hpp"
 
 namespace varaza::publish {
@@ -11,18 +11,16 @@ namespace varaza::publish {
 inline constexpr int kUploadAttempts = 3;
 
 struct PhotoUpload {
-  const std::string& base;
   const std::string& gallery_id;
-  const std::string& api_key;
   const std::string& file_name;
   std::string_view photo_jpeg;
   std::string_view thumbnail_jpeg;
 };
 
-// POSTs both JPEGs as one multipart request to <base>/galleries/<id>/photos. Transport
+// POSTs both JPEGs as one multipart request to <service>/galleries/<id>/photos. Transport
 // failures and 408, 429 and 5xx answers are tried up to three times, announced with
 // `uploadRetrying` and spaced 500 ms, then 1000 ms apart; any other status fails at once.
-Result<void> upload_photo(http::Client& client, const PublishProgressCallback& progress,
+Result<void> upload_photo(http::Service& service, const PublishProgressCallback& progress,
                           const PhotoUpload& upload);
 
 }  // namespace varaza::publish

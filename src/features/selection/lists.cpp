@@ -6,14 +6,10 @@ namespace varaza::selection {
 
 Result<std::vector<SelectedPhoto>> fetch_photo_list(const FetchPhotoListArgs& args,
                                                     std::string_view list, ErrorCode fallback) {
-  return http::fetch_record<SelectionsResponse>(
-             {.method = "GET",
-              .server_url = args.serverUrl,
-              .path = {"/galleries/", http::Id{args.galleryId}, "/", list},
-              .api_key = args.apiKey,
-              .fallback = [fallback](std::string detail) {
-                return AppError::with_detail(fallback, std::move(detail));
-              }})
+  http::Service service(args.serverUrl, args.apiKey, http::fails_with(fallback));
+  return service
+      .fetch<SelectionsResponse>(
+          {.method = "GET", .path = {"/galleries/", http::Id{args.galleryId}, "/", list}})
       .transform(to_selected_photos);
 }
 

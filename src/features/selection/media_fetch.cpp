@@ -16,12 +16,12 @@ AppError fetch_failed(std::string detail) {
 Result<std::string> fetch_media(std::string_view server_url, std::string_view gallery_id,
                                 std::string_view api_key, std::string_view photo_id,
                                 std::string_view kind) {
-  return http::call_service({.method = "GET",
-                             .server_url = server_url,
-                             .path = {"/galleries/", http::Id{gallery_id}, "/photos/",
-                                      http::Id{photo_id}, "/annotation/", kind},
-                             .api_key = std::string(api_key),
-                             .fallback = fetch_failed})
+  // Every media request on a service value, and so a client, of its own.
+  http::Service service(server_url, std::string(api_key), fetch_failed);
+  return service
+      .send({.method = "GET",
+             .path = {"/galleries/", http::Id{gallery_id}, "/photos/", http::Id{photo_id},
+                      "/annotation/", kind}})
       .and_then([](http::Response response) -> Result<std::string> {
         if (response.body_error) return unexpected(fetch_failed(*response.body_error));
         return std::move(response.body);

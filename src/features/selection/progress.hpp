@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "error/app_error.hpp"
+#include "json/describe.hpp"
 #include "json/record.hpp"
 
 namespace varaza::selection {
@@ -16,6 +17,7 @@ namespace varaza::selection {
 struct ErrorMember {
   AppError error;
   void json_write(std::string& out) const { error.append_json(out); }
+  static json::Description json_kind() { return "appError"; }
 };
 
 namespace progress {

@@ -33,6 +33,14 @@ json::Read<WatermarkContent> WatermarkContent::json_read(const json::Value& valu
   });
 }
 
+json::Description WatermarkContent::json_kind() {
+  return json::union_of<WatermarkText, WatermarkLogo>("kind", {"text", "logo"});
+}
+
+json::Description WatermarkPosition::json_kind() {
+  return {{"enum", kPositionNames}};
+}
+
 json::Read<WatermarkPosition> WatermarkPosition::json_read(const json::Value& value) {
   if (value.kind != json::Value::Kind::string) {
     return unexpected(json::type_error(value, "a watermark position name"));

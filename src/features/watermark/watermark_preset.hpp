@@ -5,6 +5,7 @@
 #include <tuple>
 #include <variant>
 
+#include "json/describe.hpp"
 #include "json/record.hpp"
 
 namespace varaza::watermark {
@@ -23,6 +24,7 @@ struct WatermarkLogo {
 struct WatermarkContent {
   std::variant<WatermarkText, WatermarkLogo> value;
   static json::Read<WatermarkContent> json_read(const json::Value& value);
+  static json::Description json_kind();
 };
 
 // Where it is drawn, written as one of seven exact names.
@@ -38,6 +40,7 @@ struct WatermarkPosition {
   };
   Value value = topLeft;
   static json::Read<WatermarkPosition> json_read(const json::Value& value);
+  static json::Description json_kind();
 };
 
 // Every key is required; the fractions are read as given and clamped to [0, 1] only

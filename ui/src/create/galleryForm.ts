@@ -1,4 +1,7 @@
+import type { PublishArguments } from '../shell/contract';
 import type { WatermarkPreset } from './watermarkPreset';
+
+export type { PublishArguments };
 
 /** The Information and Gallery options cards: kept in memory only, as typed. */
 export interface GalleryForm {
@@ -36,25 +39,6 @@ export interface PublishSource {
   preset: WatermarkPreset;
   apiKey: string;
 }
-
-// A type, not an interface: it is handed to the command call as its argument object.
-export type PublishArguments = {
-  serverUrl: string;
-  publicBaseUrl: string;
-  name: string;
-  subtitle: string | null;
-  date: string | null;
-  clientReference: string | null;
-  targetSelectionCount: number | null;
-  style: string;
-  allowTextAnnotations: boolean;
-  allowAudioAnnotations: boolean;
-  allowDrawingAnnotations: boolean;
-  sourceFolder: string;
-  extensions: string[];
-  preset: WatermarkPreset;
-  apiKey: string;
-};
 
 function trimmedOrNull(text: string): string | null {
   const trimmed = text.trim();

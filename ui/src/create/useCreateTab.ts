@@ -1,8 +1,9 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { publicGalleryUrl, serviceApiUrl, stylePreviewUrl } from '../config';
 import { translate, uiBaseLanguage } from '../i18n';
-import { invoke, openUrl, type OpenDialogOptions } from '../shell';
+import { openUrl, type OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
+import { commands } from '../shell/contract';
 import type { LastFolder, LastFolders } from '../storage/lastFolders';
 import { parentFolder } from '../storage/lastFolders';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
@@ -11,7 +12,7 @@ import { watermarkTextLimit, type PublishSettings } from '../storage/publishSett
 import { formatError } from '../tasks/errors';
 import { followRun } from '../tasks/followRun';
 import type { PublishTargets } from '../tasks/progressRouter';
-import type { PublishedGallery, usePublishOutcome } from '../tasks/usePublishOutcome';
+import type { usePublishOutcome } from '../tasks/usePublishOutcome';
 import type { TaskRunner } from '../tasks/useTaskRunner';
 import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
 import type { InformationCardProps } from './InformationCard';
@@ -66,8 +67,6 @@ export interface CreateTabCards {
 
 type PublishOutcome = ReturnType<typeof usePublishOutcome>;
 
-/** The answer of `publish_gallery`: what its `finished` record carried. */
-type PublishResult = PublishedGallery;
 
 const logoDialog = (defaultPath: string | null): OpenDialogOptions => ({
   multiple: false,
@@ -167,8 +166,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
     setInterruptedPublish(null);
     inputs.onPublishStarting();
     runFolder.current = sourceFolder;
-    const call = invoke<PublishResult>(
-      'publish_gallery',
+    const call = commands.publishGallery(
       publishArguments(form, {
         serverUrl: serviceApiUrl,
         publicBaseUrl: publicGalleryUrl,

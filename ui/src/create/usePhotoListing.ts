@@ -1,12 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '../shell';
+import { commands, type ImageEntry } from '../shell/contract';
 import { dropStale } from '../tasks/dropStale';
 
 /** A photo of the source folder; the page uses only how many there are. */
-export interface ImageEntry {
-  path: string;
-  fileName: string;
-}
+export type { ImageEntry };
 
 export interface PhotoListing {
   photos: readonly ImageEntry[];
@@ -39,7 +36,7 @@ export function usePhotoListing(): PhotoListing {
     const listing = ++latest.current;
     setFailure(null);
     setPending(true);
-    dropStale(invoke<ImageEntry[]>('list_images', { folder, extensions }), () => latest.current === listing).then(
+    dropStale(commands.listImages({ folder, extensions }), () => latest.current === listing).then(
       (answer) => {
         setPhotos(answer);
         setPending(false);

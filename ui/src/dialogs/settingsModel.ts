@@ -1,5 +1,8 @@
 // The Settings dialog's state and its rules, without a view: what each answer changes, which
 // buttons may be pressed and which message line shows.
+import type { AccountSettings, LanguageOption, NotificationEmailSettings } from '../shell/contract';
+
+export type { AccountSettings, LanguageOption, NotificationEmailSettings };
 
 /** An error held for a message line; the wrapper keeps any value, a falsy one included. */
 export interface Failure {
@@ -8,23 +11,6 @@ export interface Failure {
 
 export type ActionStatus = 'idle' | 'running' | 'done';
 
-export interface AccountSettings {
-  email: string;
-  notificationEmail: string;
-  language: string;
-  totalPhotoLimit: number | null;
-  totalPhotosUsed: number;
-}
-
-export interface NotificationEmailSettings {
-  email: string;
-  notificationEmail: string;
-}
-
-export interface LanguageOption {
-  code: string;
-  label: string;
-}
 
 export interface SettingsState {
   keyShown: boolean;

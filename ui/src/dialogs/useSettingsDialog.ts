@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { serviceApiUrl } from '../config';
-import { invoke, openDialog } from '../shell';
+import { openDialog } from '../shell';
+import { commands } from '../shell/contract';
 import type { ApiKey } from '../storage/useApiKey';
 import { parentFolder } from '../storage/lastFolders';
 import { dropStale } from '../tasks/dropStale';
@@ -16,9 +16,6 @@ import {
   withEmailSaved,
   withEmailTyped,
   withLogoChosen,
-  type AccountSettings,
-  type LanguageOption,
-  type NotificationEmailSettings,
   type SettingsState,
 } from './settingsModel';
 
@@ -65,7 +62,7 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
     const asked = opening.current;
     const stillCurrent = () =>
       isOpen.current && opening.current === asked && accountRequest.current === request && currentKey() === key;
-    dropStale(invoke<AccountSettings>('get_account_settings', { serverUrl: serviceApiUrl, apiKey: key }), stillCurrent)
+    dropStale(commands.getAccountSettings({ apiKey: key }), stillCurrent)
       .then(
         (account) => setState((s) => withAccount(s, account)),
         (error: unknown) => setState((s) => ({ ...s, emailError: { error } })),
@@ -83,7 +80,7 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
     const asked = ++opening.current;
     if (!open) return;
     askAccount(currentKey());
-    dropStale(invoke<LanguageOption[]>('list_languages', { serverUrl: serviceApiUrl }),
+    dropStale(commands.listLanguages(),
       () => isOpen.current && opening.current === asked)
       .then((languages) => setState((s) => ({ ...s, languages })), () => {});
   }, [open, askAccount, currentKey]);
@@ -94,7 +91,7 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
   }, [onClose]);
 
   const key = apiKey.key;
-  const args = { serverUrl: serviceApiUrl, apiKey: key };
+  const args = { apiKey: key };
 
   return {
     state,
@@ -104,7 +101,7 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
     saveEmail() {
       if (!canSaveEmail(state, key)) return;
       setState((s) => ({ ...s, emailStatus: 'running', emailError: null }));
-      invoke<NotificationEmailSettings>('update_notification_email', { ...args, notificationEmail: state.notificationEmail })
+      commands.updateNotificationEmail({ ...args, notificationEmail: state.notificationEmail })
         .then(
           (saved) => setState((s) => withEmailSaved(s, saved)),
           (error: unknown) => setState((s) => ({ ...s, emailStatus: 'done', emailError: { error } })),
@@ -115,7 +112,7 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
       const changes = languageChanges.current;
       changes.push(change);
       setState((s) => ({ ...s, language: code, languageError: null }));
-      invoke('update_language', { ...args, language: code }).then(
+      commands.updateLanguage({ ...args, language: code }).then(
         () => {
           change.status = 'succeeded';
         },
@@ -137,11 +134,11 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
     },
     uploadLogo() {
       if (!canUploadLogo(state, key) || state.chosenLogo === null) return;
-      runLogoAction('upload', invoke('upload_logo', { ...args, logoPath: state.chosenLogo }));
+      runLogoAction('upload', commands.uploadLogo({ ...args, logoPath: state.chosenLogo }));
     },
     removeLogo() {
       if (!canRemoveLogo(state, key)) return;
-      runLogoAction('remove', invoke('delete_account_logo', args));
+      runLogoAction('remove', commands.deleteAccountLogo(args));
     },
   };
 

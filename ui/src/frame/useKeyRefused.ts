@@ -1,6 +1,5 @@
 import { useEffect, useState } from 'react';
-import { serviceApiUrl } from '../config';
-import { invoke } from '../shell';
+import { commands } from '../shell/contract';
 import { dropStale } from '../tasks/dropStale';
 import { isAppError } from '../tasks/errors';
 import { useSettled } from '../tasks/useSettled';
@@ -20,7 +19,7 @@ export function useKeyRefused(apiKey: string, currentKey: () => string): boolean
     apiKey,
     (key) => {
       if (key === '') return;
-      dropStale(invoke('get_account_settings', { serverUrl: serviceApiUrl, apiKey: key }), () => currentKey() === key).then(
+      dropStale(commands.getAccountSettings({ apiKey: key }), () => currentKey() === key).then(
         () => setRefused(false),
         (error: unknown) => {
           if (isAppError(error) && error.code === 'unauthorized') setRefused(true);

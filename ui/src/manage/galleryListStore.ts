@@ -1,5 +1,4 @@
-import { serviceApiUrl } from '../config';
-import { invoke } from '../shell';
+import { commands } from '../shell/contract';
 import { StateStore } from '../state/store';
 import type { Failure } from './selectionsCardState';
 import type { GallerySummary } from './types';
@@ -67,7 +66,7 @@ export class GalleryListStore extends StateStore<GalleryListState> {
     const isCurrent = () => this.links.currentKey() === key;
     this.patch({ loadsInFlight: counted(this.snapshot().loadsInFlight, key, +1), loadFailure: undefined });
     try {
-      const list = await invoke<GallerySummary[]>('list_galleries', { serverUrl: serviceApiUrl, apiKey: key });
+      const list = await commands.listGalleries({ apiKey: key });
       if (!isCurrent()) return;
       this.patch({ galleryList: list });
       this.links.onListAccepted();
@@ -108,7 +107,7 @@ export class GalleryListStore extends StateStore<GalleryListState> {
     });
     const stopDeleting = () => this.patch({ deleting: withId(this.snapshot().deleting, gallery.id, false) });
     try {
-      await invoke('delete_gallery', { serverUrl: serviceApiUrl, galleryId: gallery.id, apiKey: this.links.currentKey() });
+      await commands.deleteGallery({ galleryId: gallery.id, apiKey: this.links.currentKey() });
     } catch (error) {
       this.patch({ deleteFailure: { error } });
       stopDeleting();

@@ -1,5 +1,4 @@
-import { serviceApiUrl } from '../config';
-import { invoke } from '../shell';
+import { commands } from '../shell/contract';
 import type { AdditionalExtensionsStore } from '../storage/useStoredSettings';
 import type { SelectionTargets } from '../tasks/progressRouter';
 import type { RunnerStore, SelectionLogStore } from '../tasks/runnerStore';
@@ -107,9 +106,9 @@ export class SelectionRuns {
     void this.runFlow(
       'export',
       exportRunner,
-      () => invoke<string[]>('precheck_export_conflicts', files),
+      () => commands.precheckExportConflicts(files),
       selectedPhotos.length,
-      (lists) => invoke('export_selected', { serverUrl: serviceApiUrl, galleryId, apiKey: key, ...files, ...lists }),
+      (lists) => commands.exportSelected({ galleryId, apiKey: key, ...files, ...lists }),
     );
   };
 
@@ -133,9 +132,9 @@ export class SelectionRuns {
     void this.runFlow(
       'annotation',
       annotationRunner,
-      () => invoke<string[]>('precheck_annotation_conflicts', files),
+      () => commands.precheckAnnotationConflicts(files),
       annotatedPhotos.length,
-      (lists) => invoke('download_annotations', { serverUrl: serviceApiUrl, galleryId, apiKey: key, ...files, ...lists }),
+      (lists) => commands.downloadAnnotations({ galleryId, apiKey: key, ...files, ...lists }),
     );
   };
 

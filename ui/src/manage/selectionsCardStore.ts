@@ -1,6 +1,7 @@
-import { publicGalleryUrl, serviceApiUrl } from '../config';
-import { invoke, openUrl } from '../shell';
+import { publicGalleryUrl } from '../config';
+import { openUrl } from '../shell';
 import { chooseFolder } from '../shell/choosePath';
+import { commands } from '../shell/contract';
 import { readOriginalsFolders, rememberOriginalsFolder } from '../storage/originalsFolders';
 import type { LastFoldersStore } from '../storage/useStoredSettings';
 import { dropStale } from '../tasks/dropStale';
@@ -37,8 +38,6 @@ export interface SelectionsCardLinks {
 
 const shareLinkOf = (accessToken: string) => `${publicGalleryUrl}/g/${accessToken}`;
 
-type ListCommand = 'fetch_selections' | 'fetch_annotated_photos';
-
 /**
  * The Selections card: the active gallery, its two lists and the folders. Answers are judged
  * against the card as it stands at their arrival.
@@ -56,7 +55,7 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
   };
 
   private loadList(
-    command: ListCommand,
+    command: typeof commands.fetchSelections,
     galleryId: string | undefined,
     asked: CardAction,
     answered: (photos: readonly SelectedPhoto[]) => CardAction,
@@ -64,7 +63,7 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
   ): void {
     if (galleryId === undefined) return;
     this.dispatch(asked);
-    const call = invoke<SelectedPhoto[]>(command, { serverUrl: serviceApiUrl, galleryId, apiKey: this.links.currentKey() });
+    const call = command({ galleryId, apiKey: this.links.currentKey() });
     dropStale(call, () => this.snapshot().activeGallery.id === galleryId).then(
       (photos) => this.dispatch(answered(photos)),
       (error: unknown) => this.dispatch(failed(error)),
@@ -73,14 +72,14 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
 
   private loadBoth(galleryId: string | undefined): void {
     this.loadList(
-      'fetch_selections',
+      commands.fetchSelections,
       galleryId,
       { type: 'selectionsAsked' },
       (photos) => ({ type: 'selectionsAnswered', photos }),
       (error) => ({ type: 'selectionsFailed', error }),
     );
     this.loadList(
-      'fetch_annotated_photos',
+      commands.fetchAnnotatedPhotos,
       galleryId,
       { type: 'annotatedAsked' },
       (photos) => ({ type: 'annotatedAnswered', photos }),

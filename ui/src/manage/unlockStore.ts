@@ -1,5 +1,4 @@
-import { serviceApiUrl } from '../config';
-import { invoke } from '../shell';
+import { commands } from '../shell/contract';
 import { StateStore } from '../state/store';
 import type { Failure } from './selectionsCardState';
 import type { GallerySummary } from './types';
@@ -28,7 +27,7 @@ export class UnlockStore extends StateStore<UnlockState> {
       unlockFailure: undefined,
     });
     try {
-      await invoke('unlock_gallery', { serverUrl: serviceApiUrl, galleryId: gallery.id, apiKey: this.links.currentKey() });
+      await commands.unlockGallery({ galleryId: gallery.id, apiKey: this.links.currentKey() });
       await this.links.loadGalleries();
     } catch (error) {
       this.patch({ unlockFailure: { error } });

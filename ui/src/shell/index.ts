@@ -1,7 +1,9 @@
 // The page's one way to the native side: command calls, event listening and the shell's
 // plug-ins. The native side answers through the script-message handler "varaza" with an
 // envelope {ok: value} or {err: value}, and delivers events by calling
-// window.__varazaShell.deliver(event, handlerIds, payload).
+// window.__varazaShell.deliver(event, handlerIds, payload). The application's own commands
+// are called through `commands` of ./contract.
+import { commands } from './contract';
 
 interface ScriptMessageHandler {
   postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<unknown>;
@@ -113,10 +115,10 @@ export function openUrl(url: string): Promise<void> {
 
 /** The API key kept in the desktop's secret store, or null when none is stored. */
 export function readApiKey(): Promise<string | null> {
-  return invoke<string | null>('read_api_key', {});
+  return commands.readApiKey();
 }
 
 /** Keeps the API key in the desktop's secret store; an empty key removes the stored one. */
 export function storeApiKey(apiKey: string): Promise<null> {
-  return invoke<null>('store_api_key', { apiKey });
+  return commands.storeApiKey({ apiKey });
 }

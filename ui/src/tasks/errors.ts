@@ -1,52 +1,10 @@
 import type { TranslationKey } from '../i18n';
+import { contract, type AppErrorCode } from '../shell/contract';
 
 /** The codes of the native side's errors, in their declared order. */
-export const knownErrorCodes = [
-  'notADirectory',
-  'directoryReadFailed',
-  'outputDirUnavailable',
-  'exportOutputSameAsSource',
-  'fontLoadFailed',
-  'logoUnreadable',
-  'logoEmpty',
-  'imageDecodeFailed',
-  'imageEncodeFailed',
-  'galleryCreateFailed',
-  'galleryLimitReached',
-  'galleryNameTooLong',
-  'gallerySubtitleTooLong',
-  'clientReferenceTooLong',
-  'invalidTargetSelectionCount',
-  'photoLimitReached',
-  'totalPhotoLimitReached',
-  'photoResolutionExceeded',
-  'thumbnailResolutionExceeded',
-  'invalidPhotoData',
-  'fileNameTooLong',
-  'unauthorized',
-  'appUpdateRequired',
-  'photoUploadFailed',
-  'selectionsFetchFailed',
-  'annotationsFetchFailed',
-  'galleriesFetchFailed',
-  'accountSettingsFetchFailed',
-  'invalidNotificationEmail',
-  'notificationEmailUpdateFailed',
-  'languagesFetchFailed',
-  'invalidLanguage',
-  'languageUpdateFailed',
-  'invalidStyle',
-  'galleryDeleteFailed',
-  'galleryUnlockFailed',
-  'logoUploadFailed',
-  'logoDeleteFailed',
-  'sourcePhotoMissing',
-  'unsafeFileName',
-  'copyFailed',
-  'destinationFileExists',
-] as const;
+export const knownErrorCodes = Object.keys(contract.errors) as readonly AppErrorCode[];
 
-export type AppErrorCode = (typeof knownErrorCodes)[number];
+export type { AppErrorCode };
 
 /** An error of the native side as the page receives it. */
 export interface AppError {

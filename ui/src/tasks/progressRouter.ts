@@ -1,11 +1,15 @@
+import {
+  progressEventNames,
+  readAnnotationDownloadProgress,
+  readPublishProgress,
+  readSelectionExportProgress,
+  type AnnotationDownloadProgress,
+  type SelectionExportProgress,
+} from '../shell/contract';
 import { formatError, type Translate } from './errors';
 import type { Progress } from './taskRunner';
 
-export const progressEvents = {
-  publish: 'watermark://publish-progress',
-  export: 'watermark://selection-export-progress',
-  annotation: 'watermark://annotation-download-progress',
-} as const;
+export const progressEvents = progressEventNames;
 
 /** The runner operations the routes use. */
 export interface RoutedRunner {
@@ -37,115 +41,92 @@ export interface SelectionTargets {
   log(line: string): void;
 }
 
-// Records come from the native side, which sends each status with its fields; only the tag is
-// checked, so that a status of another kind falls through to "ignored".
-type ProgressRecord = Record<string, unknown> & { status?: unknown };
-
-function statusOf(record: unknown): { status: string; fields: ProgressRecord } | undefined {
-  if (typeof record !== 'object' || record === null) return undefined;
-  const fields = record as ProgressRecord;
-  return typeof fields.status === 'string' ? { status: fields.status, fields } : undefined;
-}
-
-const text = (value: unknown) => String(value);
-const count = (value: unknown) => Number(value);
-
-export function routePublishRecord(record: unknown, t: Translate, targets: PublishTargets): void {
-  const tagged = statusOf(record);
-  if (!tagged) return;
-  const { status, fields } = tagged;
+export function routePublishRecord(payload: unknown, t: Translate, targets: PublishTargets): void {
+  const record = readPublishProgress(payload);
+  if (!record) return;
   const { runner } = targets;
-  switch (status) {
+  switch (record.status) {
     case 'started':
-      runner.start(count(fields.total));
+      runner.start(record.total);
       break;
     case 'photoUploaded':
-      runner.setProgress({ done: count(fields.index), total: count(fields.total) });
-      runner.appendLog(t('publish.logUploaded', { fileName: text(fields.fileName) }));
+      runner.setProgress({ done: record.index, total: record.total });
+      runner.appendLog(t('publish.logUploaded', { fileName: record.fileName }));
       break;
     case 'uploadRetrying':
       runner.appendLog(
-        t('publish.logRetrying', {
-          fileName: text(fields.fileName),
-          attempt: count(fields.attempt),
-          attempts: count(fields.attempts),
-        }),
+        t('publish.logRetrying', { fileName: record.fileName, attempt: record.attempt, attempts: record.attempts }),
       );
       break;
     case 'interrupted':
       targets.interrupted({
-        galleryId: text(fields.galleryId),
-        name: text(fields.galleryName),
-        uploaded: count(fields.uploaded),
-        total: count(fields.total),
-        url: text(fields.url),
+        galleryId: record.galleryId,
+        name: record.galleryName,
+        uploaded: record.uploaded,
+        total: record.total,
+        url: record.url,
       });
       break;
     case 'finished':
       runner.finish(t('publish.logFinished'));
-      targets.published(text(fields.galleryId), text(fields.url));
+      targets.published(record.galleryId, record.url);
       break;
   }
 }
 
 /** The branches that the export and the annotation download share: one line per file. */
-function routeFileRecord(status: string, fields: ProgressRecord, t: Translate, targets: SelectionTargets): boolean {
-  const fileName = text(fields.fileName);
-  const progress = () => targets.runner.setProgress({ done: count(fields.index), total: count(fields.total) });
-  switch (status) {
+function routeFileRecord(
+  record: SelectionExportProgress | AnnotationDownloadProgress,
+  t: Translate,
+  targets: SelectionTargets,
+): boolean {
+  switch (record.status) {
     case 'started':
-      targets.runner.start(count(fields.total));
+      targets.runner.start(record.total);
       return true;
     case 'fileDone':
-      progress();
-      targets.log(t('selections.logDone', { fileName }));
-      return true;
     case 'fileFailed':
-      progress();
-      targets.log(t('selections.logFailed', { fileName, error: formatError(t, fields.error) }));
+    case 'fileSkipped': {
+      const { fileName } = record;
+      targets.runner.setProgress({ done: record.index, total: record.total });
+      if (record.status === 'fileDone') targets.log(t('selections.logDone', { fileName }));
+      else if (record.status === 'fileSkipped') targets.log(t('selections.logSkipped', { fileName }));
+      else targets.log(t('selections.logFailed', { fileName, error: formatError(t, record.error) }));
       return true;
-    case 'fileSkipped':
-      progress();
-      targets.log(t('selections.logSkipped', { fileName }));
-      return true;
+    }
   }
   return false;
 }
 
-function finishedCounts(fields: ProgressRecord) {
-  return { succeeded: count(fields.succeeded), failed: count(fields.failed), skipped: count(fields.skipped) };
+function finishedCounts({ succeeded, failed, skipped }: { succeeded: number; failed: number; skipped: number }) {
+  return { succeeded, failed, skipped };
 }
 
-export function routeExportRecord(record: unknown, t: Translate, targets: SelectionTargets): void {
-  const tagged = statusOf(record);
-  if (!tagged) return;
-  const { status, fields } = tagged;
-  if (routeFileRecord(status, fields, t, targets)) return;
-  const fileName = text(fields.fileName);
-  switch (status) {
+export function routeExportRecord(payload: unknown, t: Translate, targets: SelectionTargets): void {
+  const record = readSelectionExportProgress(payload);
+  if (!record || routeFileRecord(record, t, targets)) return;
+  switch (record.status) {
     case 'sidecarDone':
-      targets.log(t('selections.logDone', { fileName }));
+      targets.log(t('selections.logDone', { fileName: record.fileName }));
       break;
     case 'sidecarFailed':
-      targets.log(t('selections.logFailed', { fileName, error: formatError(t, fields.error) }));
+      targets.log(t('selections.logFailed', { fileName: record.fileName, error: formatError(t, record.error) }));
       break;
     case 'sidecarSkipped':
-      targets.log(t('selections.logSkipped', { fileName }));
+      targets.log(t('selections.logSkipped', { fileName: record.fileName }));
       break;
     case 'finished':
       targets.runner.finish();
-      targets.log(t('selections.logFinished', finishedCounts(fields)));
+      targets.log(t('selections.logFinished', finishedCounts(record)));
       break;
   }
 }
 
-export function routeAnnotationRecord(record: unknown, t: Translate, targets: SelectionTargets): void {
-  const tagged = statusOf(record);
-  if (!tagged) return;
-  const { status, fields } = tagged;
-  if (routeFileRecord(status, fields, t, targets)) return;
-  if (status === 'finished') {
+export function routeAnnotationRecord(payload: unknown, t: Translate, targets: SelectionTargets): void {
+  const record = readAnnotationDownloadProgress(payload);
+  if (!record || routeFileRecord(record, t, targets)) return;
+  if (record.status === 'finished') {
     targets.runner.finish();
-    targets.log(t('selections.downloadLogFinished', finishedCounts(fields)));
+    targets.log(t('selections.downloadLogFinished', finishedCounts(record)));
   }
 }
