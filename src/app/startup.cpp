@@ -68,7 +68,7 @@ void run() {
   shell::AppContext context = startup::build_context(&build_app_context);
   auto app = std::move(builder).build(std::move(context));
   if (!app) startup::fatal("error while running the application: " + app.error());
-  app->run();
+  app->run();  // at once when the start was handed over to the window already open
   // Keys the page stored just before the window closed still reach the secret store.
   secret_store::wait_for_pending_stores(secret_store::kStoreDeadline * 2);
   runtime::shutdown_or_exit(0);

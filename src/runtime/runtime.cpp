@@ -123,8 +123,16 @@ std::size_t compute_threads() {
   return threads;
 }
 
+std::size_t threads_worth(std::size_t work, std::size_t share) {
+  return std::clamp<std::size_t>(work / std::max<std::size_t>(share, 1), 1, compute_threads());
+}
+
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& body) {
-  fan_out(count, compute_threads(), false, [&](std::size_t i, std::size_t) { body(i); });
+  parallel_for(count, compute_threads(), body);
+}
+
+void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& body) {
+  fan_out(count, std::max<std::size_t>(threads, 1), false, [&](std::size_t i, std::size_t) { body(i); });
 }
 
 void parallel_for_slots(std::size_t count, std::size_t slots,

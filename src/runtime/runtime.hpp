@@ -12,6 +12,11 @@
 //   A blocking job that itself asks for one runs it in place.
 // - Compute helpers, at most compute_threads() - 1, join the fan-outs of parallel_for and
 //   parallel_for_slots; the caller always takes part, so a busy pool only slows it down.
+//   A fan-out asks for the threads its work is worth, no more (threads_worth sizes it):
+//   a helper costs a wake-up and a core, and one whose share does not pay for both slows
+//   the thread that cannot be split instead, the decoder beside which the resampler runs
+//   its passes band by band. So with the decoder on one core a band takes one helper or
+//   none, at most one per core beside it, however many cores the process may use.
 // Threads that stay idle for a while end. None is detached: shutdown() ends and joins them
 // all, and each executable's main ends with shutdown_or_exit(), so that no thread of ours
 // runs while the process's static objects are destroyed.
@@ -88,9 +93,11 @@ void sleep_for(std::chrono::milliseconds wait);
 template <class R>
 std::vector<R> join_in_order(std::vector<std::function<R()>> jobs, std::size_t max_in_flight);
 
-// Calls body(i) for every i in [0, count) on the calling thread and on compute helpers.
-// The first exception a body throws is rethrown once every started body ended.
+// Calls body(i) for every i in [0, count) on the calling thread and on compute helpers,
+// `threads` at most (the caller included; all of compute_threads() when not given). The first
+// exception a body throws is rethrown once every started body ended.
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& body);
+void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& body);
 
 // Calls body(i, slot) for every i in [0, count); `slot` in [0, slots) names the thread that
 // runs it, so bodies may keep per-thread scratch by slot. Items are handed out in order; the
@@ -101,6 +108,10 @@ void parallel_for_slots(std::size_t count, std::size_t slots,
 // The number of compute threads parallel_for may use, the caller included: the processors
 // this process may run on.
 std::size_t compute_threads();
+
+// The threads a fan-out of `work` units is worth when none should get less than `share`:
+// at least one, at most compute_threads().
+std::size_t threads_worth(std::size_t work, std::size_t share);
 
 // Ends the runtime's threads: queued tasks and jobs are dropped (a dropped command call
 // rejects itself), idle threads end, and running ones get until `grace` to end. Returns

@@ -11,6 +11,7 @@
 
 #include "shell/gobject_ptr.hpp"
 #include "shell/shell.hpp"
+#include "shell/user_folders.hpp"
 
 namespace varaza::shell {
 
@@ -32,6 +33,7 @@ class ShellState : public PluginHost {
  public:
   ~ShellState();
 
+  FolderHold folders;  // first, so that it is let go of after the web context
   std::vector<std::unique_ptr<Plugin>> plugins;  // the shell's own first, then the builder's
   CommandHandler handler = nullptr;
   runtime::AppHandle app;  // handed to every command: events emitted through it reach the page

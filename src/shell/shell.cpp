@@ -106,6 +106,16 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointe
   return FALSE;
 }
 
+// Another start on the same folders asked for this window. The X server's own time lets
+// a window manager that prevents focus stealing take it as a request made now.
+void present_window(ShellState& state) {
+  show_window(state);
+  guint32 time = GDK_CURRENT_TIME;
+  GdkWindow* surface = gtk_widget_get_window(state.window);
+  if (surface && GDK_IS_X11_WINDOW(surface)) time = gdk_x11_get_server_time(surface);
+  gtk_window_present_with_time(GTK_WINDOW(state.window), time);
+}
+
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   show_window(*static_cast<ShellState*>(data));
 }
@@ -139,13 +149,17 @@ void avoid_known_renderer_faults() {
   if (x11 && nvidia) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 }
 
+// The per-user folder named after the application's identifier under `base`.
+std::string user_folder(const char* base, const std::string& identifier) {
+  return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr)).get();
+}
+
 GObjectPtr<WebKitWebContext> new_web_context(ShellState& state) {
   const std::string& identifier = state.context.identity.identifier;
-  GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
-  GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
-  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
-      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
-                   "base-cache-directory", cache_dir.get(), nullptr)));
+  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+      user_folder(g_get_user_data_dir(), identifier).c_str(), "base-cache-directory",
+      user_folder(g_get_user_cache_dir(), identifier).c_str(), nullptr)));
   GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
 
@@ -255,6 +269,9 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 }
 
 Expected<Shell, std::string> Builder::build(AppContext context) && {
+  auto folders = claim_user_folders(
+      user_folder(g_get_user_data_dir(), context.identity.identifier), kClosingPatience);
+  if (!folders) return Shell(nullptr);
   GError* raw_error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) {
     GErrorPtr error(raw_error);
@@ -264,6 +281,7 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   avoid_known_renderer_faults();
 
   auto state = std::make_unique<ShellState>();
+  state->folders = std::move(*folders);
   state->context = std::move(context);
   state->handler = handler_;
   state->plugins.push_back(app_plugin());
@@ -283,6 +301,12 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   g_signal_connect(state->view, "destroy",
                    G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<ShellState*>(data)->events->forget_view();
+                   }),
+                   state.get());
+  state->folders.listen([&state = *state] { present_window(state); });
+  g_signal_connect(state->window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<ShellState*>(data)->folders.stop_listening();
                    }),
                    state.get());
   state->app = event_sink(state->events);
@@ -312,6 +336,8 @@ Shell::Shell(std::unique_ptr<ShellState> state) : state_(std::move(state)) {}
 Shell::Shell(Shell&&) noexcept = default;
 Shell::~Shell() = default;
 
-void Shell::run() { gtk_main(); }
+void Shell::run() {
+  if (state_) gtk_main();
+}
 
 }  // namespace varaza::shell

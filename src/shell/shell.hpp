@@ -59,13 +59,15 @@ const ShellProfile& shell_profile();
 
 class ShellState;
 
-// The running shell, with its window open.
+// The running shell, with its window open; or none, when the start was handed over to the
+// process already showing the same user folders.
 class Shell {
  public:
   explicit Shell(std::unique_ptr<ShellState> state);
   Shell(Shell&&) noexcept;
   ~Shell();
-  // Runs the main loop on this thread until the last window has closed.
+  // Runs the main loop on this thread until the last window has closed; at once when
+  // the start was handed over.
   void run();
 
  private:
@@ -83,6 +85,8 @@ class Builder {
   Builder& invoke_handler(CommandHandler handler);
   // Initialises the toolkit, the web runtime and the plug-ins and prepares the window the
   // context describes. The error says what could not be set up (no display, say).
+  // One window per user's folders: when another process shows them, its window comes
+  // to the front instead and the Shell has none (see user_folders.hpp).
   Expected<Shell, std::string> build(AppContext context) &&;
 
  private:

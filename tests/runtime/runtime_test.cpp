@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -103,6 +105,37 @@ TEST(RuntimeTest, SlotsRethrowTheFirstFaultAndStayUsable) {
   std::atomic<int> done{0};
   runtime::parallel_for_slots(50, 4, [&](std::size_t, std::size_t) { ++done; });
   EXPECT_EQ(done, 50);
+}
+
+// A fan-out sized to its work runs on no more threads than asked, the caller always among them.
+TEST(RuntimeTest, AFanOutUsesNoMoreThreadsThanAskedFor) {
+  for (const std::size_t threads : {0u, 1u, 2u, 3u}) {
+    std::mutex mutex;
+    std::set<std::thread::id> used;
+    std::vector<std::atomic<int>> runs(64);
+    runtime::parallel_for(runs.size(), threads, [&](std::size_t item) {
+      ++runs[item];
+      std::this_thread::sleep_for(1ms);  // long enough for every allowed helper to join
+      std::lock_guard lock(mutex);
+      used.insert(std::this_thread::get_id());
+    });
+    for (auto& r : runs) EXPECT_EQ(r.load(), 1) << threads;
+    EXPECT_LE(used.size(), std::max<std::size_t>(threads, 1)) << threads;
+    EXPECT_TRUE(used.contains(std::this_thread::get_id())) << threads;
+  }
+}
+
+TEST(RuntimeTest, AFanOutIsWorthOneThreadPerShareOfItsWork) {
+  const std::size_t all = runtime::compute_threads();
+  struct Case {
+    std::size_t work;
+    std::size_t share;
+    std::size_t threads;
+  };
+  for (const Case& c : {Case{0, 100, 1}, Case{99, 100, 1}, Case{250, 100, std::min<std::size_t>(2, all)},
+                        Case{1000, 0, all}, Case{std::size_t{1} << 40, 1, all}}) {
+    EXPECT_EQ(runtime::threads_worth(c.work, c.share), c.threads) << c.work << " / " << c.share;
+  }
 }
 
 // Tasks and blocking jobs beyond their pool's bound wait for a free thread, and all run.

@@ -32,6 +32,11 @@ std::string_view last_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string_view folder_part(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
 std::optional<FilePath> FilePath::from_text(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
   return FilePath(std::string(text));

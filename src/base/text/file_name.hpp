@@ -56,4 +56,8 @@ inline std::optional<std::string_view> file_extension(std::string_view name) {
 // The last component of a path (everything after its last "/").
 std::string_view last_component(std::string_view path);
 
+// The folder part of a path: everything up to and including its last "/" (empty when it
+// has none), so that appending a name gives a sibling of the path's last component.
+std::string_view folder_part(std::string_view path);
+
 }  // namespace varaza

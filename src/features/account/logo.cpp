@@ -1,45 +1,23 @@
 #include "account/logo.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "error/io_error.hpp"
-#include "file/unique_fd.hpp"
 #include "http_client/service_call.hpp"
+#include "imaging/read_file.hpp"
 #include "runtime/runtime.hpp"
 #include "text/file_name.hpp"
+#include "watermark/apply_watermark.hpp"
 
 namespace varaza::account {
 namespace {
 
-// The whole file, or the failure's text. A FIFO or a device is refused: a FIFO without
-// a writer would block the open or the read for ever, and a device may never end. The
-// open does not block, which means nothing for the regular file then required.
-Expected<std::string, std::string> read_whole_file(const std::string& path_text) {
+// The whole file, or the failure's text. A file above the watermark logo's limit is
+// refused from its size before a byte is read, so that a huge or sparse file cannot fill
+// the memory.
+Expected<std::string, std::string> read_logo_file(const std::string& path_text) {
   const auto path = FilePath::from_text(path_text);
   if (!path) return unexpected(std::string(kNulInPathText));
-  const UniqueFd file(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!file) return unexpected(io_error_text(errno));
-  struct stat metadata;
-  if (::fstat(file.get(), &metadata) != 0) return unexpected(io_error_text(errno));
-  // A folder goes on to the read, which reports the is-a-directory error.
-  if (!S_ISREG(metadata.st_mode) && !S_ISDIR(metadata.st_mode)) {
-    return unexpected(std::string("not a regular file"));
-  }
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n == 0) return bytes;
-    if (n > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    } else if (errno != EINTR) {
-      return unexpected(io_error_text(errno));
-    }
-  }
+  auto bytes = imaging::read_file(*path, watermark::kLogoFileSizeLimit);
+  if (!bytes) return unexpected(std::move(bytes).error());
+  return std::string(bytes->begin(), bytes->end());
 }
 
 AppError upload_failed(std::string detail) {
@@ -63,7 +41,7 @@ std::string logo_part_file_name(std::string_view logo_path) {
 
 Result<void> upload_logo(UploadLogoArgs args) {
   // The file is read before any client exists, so a bad path never reaches the service.
-  auto read = runtime::run_blocking([path = args.logoPath] { return read_whole_file(path); });
+  auto read = runtime::run_blocking([path = args.logoPath] { return read_logo_file(path); });
   if (!read) return unexpected(upload_failed("background task failed"));
   if (!*read) return unexpected(upload_failed(std::move(read->error())));
 

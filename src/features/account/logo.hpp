@@ -1,6 +1,7 @@
 #pragma once
 // The account's studio logo: upload of a file the photographer picked, and its removal.
-// The file is sent as it is; only the service judges its name, type and size.
+// The file is sent as it is; the service judges its name, type and size, beyond the one
+// limit of a watermark logo's file size that the application itself keeps.
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -36,8 +37,9 @@ struct DeleteAccountLogoArgs {
 // name), or "logo" when the path has none ("", "/", ending in "..").
 std::string logo_part_file_name(std::string_view logo_path);
 
-// Reads the whole file first (a failure is logoUploadFailed with the I/O text and sends
-// nothing), then PUT /me/logo as one multipart part "logo". A too long file name is
+// Reads the whole file first (a failure, a file that is not regular or one above
+// watermark::kLogoFileSizeLimit, is logoUploadFailed with its text and sends nothing),
+// then PUT /me/logo as one multipart part "logo". A too long file name is
 // fileNameTooLong.
 Result<void> upload_logo(UploadLogoArgs args);
 

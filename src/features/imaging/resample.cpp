@@ -21,6 +21,12 @@ constexpr std::uint32_t kBandRows = 128;
 // Output columns one vertical step writes: narrow enough for the window's part of the ring
 // to stay in the core's own cache while every output row of the step reads it.
 constexpr std::uint32_t kSpanColumns = 64;
+// The least work, in taps (one source pixel weighed into one output pixel), worth a thread of
+// its own in either pass: far more than waking a helper costs. A band of a 6000-pixel photo
+// fitted to 2048 (64 rows of 36,000 taps) then takes one helper for its rows and none for its
+// columns; waking every core for each pass came to two thousand wake-ups a photo on eight
+// cores, and slowed the decoder beside it.
+constexpr std::size_t kTapsPerThread = std::size_t{1} << 20;
 
 double lanczos(double x) {
   if (x == 0) return 1;
@@ -142,7 +148,10 @@ struct Resampler::State {
     if (ready == written) return;
     const std::uint32_t from = written;
     const std::uint32_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
-    runtime::parallel_for(spans, [&](std::size_t span) {
+    std::size_t taps = 0;
+    for (std::uint32_t y = from; y < ready; ++y) taps += rows.count[y];
+    taps *= target.width;
+    runtime::parallel_for(spans, runtime::threads_worth(taps, kTapsPerThread), [&](std::size_t span) {
       const auto x = static_cast<std::uint32_t>(span) * kSpanColumns;
       write_span(from, ready, x, std::min(kSpanColumns, target.width - x));
     });
@@ -166,7 +175,8 @@ void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
   while (count > 0) {
     const std::uint32_t band = std::min(count, kBandRows);
     const std::uint32_t first = s.pushed;
-    runtime::parallel_for(band, [&](std::size_t i) {
+    const std::size_t taps = std::size_t{band} * s.columns.weights.size();
+    runtime::parallel_for(band, runtime::threads_worth(taps, kTapsPerThread), [&](std::size_t i) {
       s.resample_row(rows + i * row_bytes, s.ring_row(first + static_cast<std::uint32_t>(i)));
     });
     s.pushed += band;

@@ -31,7 +31,8 @@ using RowsFinished = std::function<void(RgbaImage& image, std::uint32_t from, st
 // Resamples a stream of source rows, pushed top to bottom in groups of any size, into a
 // `target` image. Memory stays at a few dozen intermediate rows whatever the source
 // height, so a decoder can feed it without ever holding the whole source. The passes run
-// on runtime::parallel_for; `on_rows`, when given, runs after each band of output rows.
+// on runtime::parallel_for, on the threads their work is worth; `on_rows`, when given, runs
+// after each band of output rows.
 // Both sizes must be non-empty.
 class Resampler {
  public:

@@ -5,27 +5,34 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
+#include <string>
 
-#include "error/io_error.hpp"
 #include "file/unique_fd.hpp"
+#include "selection/partial_file.hpp"
 
 namespace varaza::selection {
 namespace {
 
-constexpr mode_t kFileMode = 0666;  // reduced by the umask
 constexpr std::size_t kCopyChunk = 256 * 1024;
-
-IoError io_error(int errnum) { return {errnum, io_error_text(errnum)}; }
-
-using Opened = Expected<std::optional<UniqueFd>, IoError>;  // none: skipped
+constexpr int kMaxLinkHops = 40;  // as many as the system itself follows
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What Overwrite refuses to truncate: a FIFO or device (opening or writing it could hang
-// or reach hardware) and the source itself (truncating would empty the original).
+// Where the bytes go once the policy lets them.
+struct Destination {
+  FilePath path;               // the entry created or replaced
+  bool replace = false;        // Overwrite
+  std::optional<mode_t> mode;  // the permission bits of the file replaced
+};
+
+using Prepared = Expected<std::optional<Destination>, IoError>;  // none: skipped
+
+// What Overwrite refuses to replace: a FIFO or device (opening or writing it could hang
+// or reach hardware) and the source itself (through a link, the original would go).
 // Folders pass, so that the open reports the is-a-directory error.
 std::optional<IoError> refuse_overwrite(const struct stat& target, const struct stat* source) {
   if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
@@ -37,39 +44,67 @@ std::optional<IoError> refuse_overwrite(const struct stat& target, const struct 
   return std::nullopt;
 }
 
-Opened open_for_overwrite(const FilePath& path, const struct stat* source,
-                          const OriginalsGuard& originals) {
-  struct stat existing;
-  const bool existed = ::stat(path.c_str(), &existing) == 0;
-  if (existed) {
-    if (auto refused = refuse_overwrite(existing, source)) return unexpected(std::move(*refused));
+// The entry a chain of symbolic links at `path` ends in, there or not: Overwrite replaces
+// the file a link names and keeps the link, as writing through it would.
+Expected<FilePath, IoError> link_target(FilePath path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat metadata;
+    if (::lstat(path.c_str(), &metadata) != 0 || !S_ISLNK(metadata.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return unexpected(io_failure(errno));
+    target.resize(static_cast<std::size_t>(length));
+    if (!target.starts_with('/')) target.insert(0, folder_part(path.text()));
+    path = FilePath::from_text(target).value();  // a link's text holds no NUL
   }
-  // Non-blocking, so an entry swapped for a FIFO after the check cannot hang the open;
-  // the flag means nothing for the regular file that is then required.
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kFileMode));
-  if (!fd) return unexpected(io_error(errno));
-  struct stat opened;
-  if (::fstat(fd.get(), &opened) != 0) return unexpected(io_error(errno));
-  if (auto refused = refuse_overwrite(opened, source)) return unexpected(std::move(*refused));
-  // A file the open created is no original; one that was there is judged as opened, so
-  // that a link to an original (symbolic or hard) never gets it emptied.
-  if (existed && originals.protects(opened, path)) {
-    return unexpected(IoError{0, "destination is another file of the originals folder"});
-  }
-  if (::ftruncate(fd.get(), 0) != 0) return unexpected(io_error(errno));
-  return std::optional<UniqueFd>(std::move(fd));
+  return unexpected(io_failure(ELOOP));
 }
 
-Opened open_destination(const FilePath& path, ConflictPolicy policy, const struct stat* source,
-                        const OriginalsGuard& originals) {
-  if (policy == ConflictPolicy::Overwrite) return open_for_overwrite(path, source, originals);
-  if (policy == ConflictPolicy::Skip) {
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0) return std::optional<UniqueFd>();
+// The existing destination's permission bits, once it proved to be a file this write may
+// replace; none when nothing is there.
+Expected<std::optional<mode_t>, IoError> replaceable_mode(const FilePath& path,
+                                                          const struct stat* source,
+                                                          const OriginalsGuard& originals) {
+  struct stat existing;
+  if (::stat(path.c_str(), &existing) != 0) return std::optional<mode_t>();
+  if (auto refused = refuse_overwrite(existing, source)) return unexpected(std::move(*refused));
+  // Opened as for writing in place, so that what could not be written (a read-only file,
+  // a folder) is still refused; non-blocking, so a FIFO swapped in cannot hang the open.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
+    if (errno == ENOENT) return std::optional<mode_t>();  // removed since
+    return unexpected(io_failure(errno));
   }
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
-  if (!fd) return unexpected(io_error(errno));
-  return std::optional<UniqueFd>(std::move(fd));
+  struct stat opened;
+  if (::fstat(fd.get(), &opened) != 0) return unexpected(io_failure(errno));
+  if (auto refused = refuse_overwrite(opened, source)) return unexpected(std::move(*refused));
+  // Judged as opened, so that a link to an original (symbolic or hard) never replaces it.
+  if (originals.protects(opened, path)) {
+    return unexpected(IoError{0, "destination is another file of the originals folder"});
+  }
+  return std::optional<mode_t>(opened.st_mode & 0777);
+}
+
+Prepared prepare_overwrite(const FilePath& path, const struct stat* source,
+                           const OriginalsGuard& originals) {
+  return replaceable_mode(path, source, originals).and_then([&](std::optional<mode_t> mode) {
+    return link_target(path).transform([&](FilePath target) {
+      return std::optional<Destination>(Destination{std::move(target), true, mode});
+    });
+  });
+}
+
+Prepared prepare_destination(const FilePath& path, ConflictPolicy policy,
+                             const struct stat* source, const OriginalsGuard& originals) {
+  if (policy == ConflictPolicy::Overwrite) return prepare_overwrite(path, source, originals);
+  struct stat existing;
+  if (policy == ConflictPolicy::Skip && ::stat(path.c_str(), &existing) == 0) {
+    return std::optional<Destination>();
+  }
+  // Anything there, a dangling link too, is refused before a byte is copied; placing the
+  // file refuses an entry made since.
+  if (::lstat(path.c_str(), &existing) == 0) return unexpected(io_failure(EEXIST));
+  return std::optional<Destination>(Destination{path, false, std::nullopt});
 }
 
 Expected<void, IoError> write_all(int fd, std::string_view bytes) {
@@ -77,7 +112,7 @@ Expected<void, IoError> write_all(int fd, std::string_view bytes) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return unexpected(io_error(errno));
+      return unexpected(io_failure(errno));
     }
     if (n == 0) return unexpected(IoError{0, "failed to write whole buffer"});
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -98,7 +133,7 @@ Expected<void, IoError> copy_bytes(int from, int to) {
     if (n == 0) return {};
     if (errno == EINTR) continue;
     if (kernel_copy_unsupported(errno)) break;
-    return unexpected(io_error(errno));
+    return unexpected(io_failure(errno));
   }
   // Both offsets stand where the kernel copy stopped, so the loop goes on from there.
   std::string buffer(kCopyChunk, '\0');
@@ -106,7 +141,7 @@ Expected<void, IoError> copy_bytes(int from, int to) {
     ssize_t n = ::read(from, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return unexpected(io_error(errno));
+      return unexpected(io_failure(errno));
     }
     if (n == 0) return {};
     auto written = write_all(to, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
@@ -114,12 +149,18 @@ Expected<void, IoError> copy_bytes(int from, int to) {
   }
 }
 
-// Runs `fill` on the destination just opened; one the policy skipped stays untouched.
+// Runs `fill` on a temporary file beside the destination and puts it in place once full;
+// on any failure the temporary file goes and the destination stays as it was.
 template <class Fill>
-WriteResult fill_opened(Opened opened, Fill fill) {
-  return std::move(opened).and_then([&](std::optional<UniqueFd> to) -> WriteResult {
+WriteResult fill_and_place(Prepared prepared, Fill fill) {
+  return std::move(prepared).and_then([&](std::optional<Destination> to) -> WriteResult {
     if (!to) return WriteOutcome::skipped;
-    return fill(to->get()).transform([] { return WriteOutcome::written; });
+    auto partial = PartialFile::create_beside(to->path);
+    if (!partial) return unexpected(std::move(partial).error());
+    if (auto filled = fill(partial->fd()); !filled) return unexpected(std::move(filled).error());
+    auto placed = to->replace ? partial->place_replacing(to->path, to->mode)
+                              : partial->place_without_replacing(to->path);
+    return std::move(placed).transform([] { return WriteOutcome::written; });
   });
 }
 
@@ -139,17 +180,17 @@ ConflictPolicy ConflictSets::policy_for(std::string_view name) const {
 WriteResult copy_with_conflict_policy(const FilePath& source, const FilePath& destination,
                                       ConflictPolicy policy, const OriginalsGuard& originals) {
   UniqueFd from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!from) return unexpected(io_error(errno));
+  if (!from) return unexpected(io_failure(errno));
   struct stat source_stat;
-  if (::fstat(from.get(), &source_stat) != 0) return unexpected(io_error(errno));
-  return fill_opened(open_destination(destination, policy, &source_stat, originals),
+  if (::fstat(from.get(), &source_stat) != 0) return unexpected(io_failure(errno));
+  return fill_and_place(prepare_destination(destination, policy, &source_stat, originals),
                      [&](int to) { return copy_bytes(from.get(), to); });
 }
 
 WriteResult write_bytes_with_conflict_policy(const FilePath& destination, std::string_view bytes,
                                              ConflictPolicy policy,
                                              const OriginalsGuard& originals) {
-  return fill_opened(open_destination(destination, policy, nullptr, originals),
+  return fill_and_place(prepare_destination(destination, policy, nullptr, originals),
                      [&](int to) { return write_all(to, bytes); });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // How one destination is written when something may already stand there: never replaced
-// unless the user said so. One file at a time; no events, no state.
+// unless the user said so, and never seen before it is whole. One file at a time; no
+// events, no state.
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "error/app_error.hpp"
+#include "selection/io_failure.hpp"
 #include "selection/originals_guard.hpp"
 #include "text/file_name.hpp"
 
@@ -14,7 +16,7 @@ namespace varaza::selection {
 
 enum class ConflictPolicy {
   Fail,       // create exclusively; anything at the path (a dangling link too) is EEXIST
-  Overwrite,  // create, or truncate what is there (following a link)
+  Overwrite,  // replace what is there in one step (the file a link names, the link kept)
   Skip,       // leave an existing entry alone, else create exclusively
 };
 
@@ -31,26 +33,21 @@ class ConflictSets {
   std::set<std::string, std::less<>> skip_;
 };
 
-// A failed open, copy or write: the errno (0 when the failure has none) and its text.
-struct IoError {
-  int errnum = 0;
-  std::string text;
-};
-
 enum class WriteOutcome { written, skipped };
 using WriteResult = Expected<WriteOutcome, IoError>;
 
-// Streams `source` into `destination`. The source is opened first, so an unreadable
-// source fails even where Skip would skip. Under Overwrite an existing destination that
-// is the source itself, a file `originals` protects, or not a regular file fails before
-// anything is truncated. A failure part-way leaves the destination as far as it was
-// written.
+// Streams `source` into `destination`, through a temporary file beside it that is flushed
+// and then put in place, so that a failure at any point (the process killed included)
+// leaves the destination as it was: absent, or its earlier content byte for byte. The
+// source is opened first, so an unreadable source fails even where Skip would skip.
+// Under Overwrite an existing destination that is the source itself, a file `originals`
+// protects, or not a regular file fails before anything is written.
 [[nodiscard]] WriteResult copy_with_conflict_policy(const FilePath& source,
                                                     const FilePath& destination,
                                                     ConflictPolicy policy,
                                                     const OriginalsGuard& originals);
 
-// Writes `bytes` (possibly none) as the whole content of `destination`.
+// Writes `bytes` (possibly none) as the whole content of `destination`, the same way.
 [[nodiscard]] WriteResult write_bytes_with_conflict_policy(const FilePath& destination,
                                                            std::string_view bytes,
                                                            ConflictPolicy policy,

@@ -2,6 +2,7 @@
 
 #include "selection/annotation_names.hpp"
 #include "selection/file_queries.hpp"
+#include "selection/partial_file.hpp"
 #include "text/file_name.hpp"
 
 namespace varaza::selection {
@@ -10,6 +11,7 @@ namespace {
 
 FileCounts write_annotation_files(const FilePath& folder, const FetchedAnnotations& fetched,
                                   const ConflictSets& conflicts, const DownloadEmitter& emit) {
+  remove_partial_leftovers(folder);
   const OriginalsGuard originals(folder);
   std::vector<PlannedFile> planned;
   for (const SidecarAnnotation& annotation : fetched.annotations) {

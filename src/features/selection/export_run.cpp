@@ -9,6 +9,7 @@
 
 #include "error/io_error.hpp"
 #include "selection/file_queries.hpp"
+#include "selection/partial_file.hpp"
 #include "selection/sidecar_index.hpp"
 #include "text/file_name.hpp"
 
@@ -141,6 +142,7 @@ void write_one_annotation_sidecar(const FilePath& output_folder, const PlannedFi
 namespace {
 
 FileCounts export_files(const Folders& folders, const ExportJob& job, const ExportEmitter& emit) {
+  remove_partial_leftovers(folders.output);
   const OriginalsGuard originals(folders.source);
   const ExtensionSet extensions = normalize_extensions(job.additional_extensions);
   const SidecarIndex index =

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
+#include "support/memory_cap.hpp"
 #include "support/service_command.hpp"
+#include "watermark/apply_watermark.hpp"
 
 namespace varaza {
 namespace {
@@ -34,6 +38,14 @@ class LogoTest : public ::testing::Test {
   std::string write_file(const std::string& name, const std::string& bytes) {
     const fs::path path = folder_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  // A sparse file of `size` bytes: it costs no disk, and all of it reads as zeros.
+  std::string sparse_file(const std::string& name, std::uint64_t size) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path).close();
+    fs::resize_file(path, size);
     return path.string();
   }
 
@@ -82,6 +94,39 @@ TEST_F(LogoTest, FileIsReadBeforeTheAddressIsLookedAt) {
   const std::string detail = outcome.answer["detail"];
   EXPECT_FALSE(detail.empty());
   EXPECT_EQ(detail.find("os error"), std::string::npos) << detail;
+}
+
+// A file above the limit is refused from its size alone: the command ends well within a
+// memory cap that holds a small fraction of the file, and nothing is sent.
+TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
+  const std::uint64_t sizes[] = {watermark::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
+  std::vector<std::string> paths;
+  for (std::uint64_t size : sizes) paths.push_back(sparse_file(std::to_string(size) + ".png", size));
+  const std::string refused =
+      status_failure("logoUploadFailed", "file is larger than the limit of 536870912 bytes");
+  testing::expect_within_memory(std::uint64_t{256} << 20, [&] {
+    bool as_expected = true;
+    for (const std::string& path : paths) {
+      FakeService fake;
+      const std::string answer = answer_line("upload_logo", upload_args(fake.url(), path));
+      if (answer != refused || !fake.requests().empty()) {
+        std::cerr << path << ": " << answer << " after " << fake.requests().size() << " requests\n";
+        as_expected = false;
+      }
+    }
+    return as_expected;
+  });
+}
+
+// A file of exactly the limit is read whole and goes on to the request, which here fails
+// on the unusable address.
+TEST_F(LogoTest, AFileAtTheLimitIsRead) {
+  const std::string path = sparse_file("at-limit.png", watermark::kLogoFileSizeLimit);
+  auto outcome = testing::invoke("upload_logo", upload_args("", path).dump());
+  ASSERT_FALSE(outcome.fulfilled);
+  EXPECT_EQ(outcome.answer["code"], "logoUploadFailed");
+  const std::string detail = outcome.answer["detail"];
+  EXPECT_TRUE(detail.starts_with("error building request")) << detail;
 }
 
 // The exact body the service receives for one part without a content type of its own.

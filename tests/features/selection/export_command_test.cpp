@@ -253,6 +253,47 @@ TEST(ExportSelectedTest, OverwriteOntoAFifoFailsWithoutHanging) {
   EXPECT_EQ(records[2], finished(0, 1, 0));
 }
 
+// What a run killed part-way leaves: a hidden temporary file in the export folder, or in
+// the source folder after a download. No listing or pre-check shows it, and the next run
+// into that folder removes it.
+TEST(ExportSelectedTest, AKilledRunsTemporaryFileIsNoPhotoNoConflictAndGoes) {
+  const std::string leftover = ".varaza-partial-0123456789abcdef";
+  TempFolder src, out;
+  src.write("IMG_1.jpg", "photo");
+  src.write("IMG_1.xmp", "companion");
+  src.write(leftover, "half a download");
+  out.write(leftover, "half an export");
+  const Json selections = {photo("IMG_1.jpg", annotation("nice"))};
+
+  Json listing = {{"folder", src.path()}, {"extensions", {"jpg", "jpeg", "png", "webp", "tif", "tiff"}}};
+  auto listed = invoke("list_images", listing.dump());
+  ASSERT_EQ(listed.answer.size(), 1u) << listed.answer;
+  EXPECT_EQ(listed.answer[0]["fileName"], "IMG_1.jpg");
+  Json precheck = {{"sourceFolder", src.path()}, {"outputFolder", out.path()},
+                   {"selections", selections},   {"additionalExtensions", {"xmp", ""}},
+                   {"includeAnnotations", true}};
+  EXPECT_EQ(invoke("precheck_export_conflicts", precheck.dump()).answer, Json::array());
+
+  ExportCall call{src.path(), out.path()};
+  call.selections = selections;
+  call.extensions = {"xmp"};
+  call.annotations = true;
+  auto exported = call.run();
+  ASSERT_TRUE(exported.fulfilled) << exported.answer;
+  EXPECT_EQ(payloads(exported, kEvent).back(), finished(1, 0, 0));
+  EXPECT_FALSE(fs::exists(out / leftover));
+  EXPECT_EQ(out.read("IMG_1.jpg"), "photo");
+  EXPECT_EQ(src.read(leftover), "half a download");  // only the export folder is cleaned
+
+  Json download = {{"serverUrl", "http://127.0.0.1:1"}, {"galleryId", "g1"},
+                   {"apiKey", "key"},                   {"sourceFolder", src.path()},
+                   {"selections", selections},          {"overwriteFileNames", Json::array()},
+                   {"skipFileNames", Json::array()}};
+  ASSERT_TRUE(invoke("download_annotations", download.dump()).fulfilled);
+  EXPECT_FALSE(fs::exists(src / leftover));
+  EXPECT_EQ(src.read("IMG_1.comment.txt"), "nice");
+}
+
 TEST(ExportSelectedTest, BadArgumentsWriteNothing) {
   TempFolder src, out;
   src.write("IMG_1.jpg", "photo");

@@ -172,7 +172,9 @@ TEST(LinkIntoOriginalsTest, ExportFollowsLinksOnlyOutsideTheOriginals) {
   EXPECT_EQ(record_for(outcome, "IMG_3.jpg")["status"], "fileDone");
   EXPECT_EQ(record_for(outcome, "IMG_3.comment.txt")["status"], "sidecarDone");
   EXPECT_EQ(elsewhere.read("photo"), "new photo");
-  EXPECT_EQ(elsewhere.read("comment"), "new comment");
+  // The new copy replaces the one name; the file's other name keeps the earlier content.
+  EXPECT_EQ(out.read("IMG_3.comment.txt"), "new comment");
+  EXPECT_EQ(elsewhere.read("comment"), "old comment, longer");
 }
 
 TEST(LinkIntoOriginalsTest, DownloadFollowsLinksOnlyOutsideTheOriginals) {
@@ -191,7 +193,8 @@ TEST(LinkIntoOriginalsTest, DownloadFollowsLinksOnlyOutsideTheOriginals) {
     EXPECT_TRUE(original_intact(src));
   }
 
-  // Its own annotation file may be overwritten, whatever else outside links to it.
+  // Its own annotation file may be overwritten, whatever else outside links to it: that
+  // other name keeps the earlier content.
   TempFolder src, elsewhere;
   src.write("IMG_1.jpg", kOriginal);
   elsewhere.write("annotation", "old annotation, longer");
@@ -201,7 +204,8 @@ TEST(LinkIntoOriginalsTest, DownloadFollowsLinksOnlyOutsideTheOriginals) {
                           {"IMG_1.comment.txt", "IMG_2.comment.txt"});
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_EQ(payloads(outcome, kDownloadEvent).back(), finished(2, 0, 0));
-  EXPECT_EQ(elsewhere.read("annotation"), "new");
+  EXPECT_EQ(src.read("IMG_1.comment.txt"), "new");
+  EXPECT_EQ(elsewhere.read("annotation"), "old annotation, longer");
   EXPECT_EQ(elsewhere.read("linked"), "two");
   EXPECT_TRUE(original_intact(src));
 }

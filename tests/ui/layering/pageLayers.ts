@@ -8,7 +8,8 @@ import ts from 'typescript';
  * from one another.
  */
 export const pageLayers: readonly (readonly string[])[] = [
-  ['i18n', 'shell', 'config', 'env', 'assets', 'state'],
+  ['i18n', 'config', 'env', 'assets', 'state'],
+  ['shell'],
   ['storage', 'tasks'],
   ['frame'],
   ['create', 'manage', 'dialogs'],

@@ -1,0 +1,150 @@
+#include "selection/partial_file.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace varaza::selection {
+namespace {
+
+constexpr std::string_view kPrefix = ".varaza-partial-";
+constexpr std::size_t kDigits = 16;  // lower-case hexadecimal, never a "."
+constexpr mode_t kFileMode = 0666;   // reduced by the umask
+constexpr int kCreateAttempts = 16;
+
+// Names need only be unlikely to clash; the exclusive creation settles a clash anyway.
+std::string next_name() {
+  static std::atomic<std::uint64_t> counter{0};
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t bits = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'007u +
+                       static_cast<std::uint64_t>(now.tv_nsec) +
+                       (static_cast<std::uint64_t>(::getpid()) << 40) + (counter++ << 20);
+  // splitmix64's finaliser, so that neighbouring inputs give unrelated names.
+  bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9u;
+  bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebu;
+  bits ^= bits >> 31;
+  char digits[kDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+  return std::string(kPrefix) + digits;
+}
+
+// Locks the file just created, for as long as it stays open. False when a clean-up took
+// it for a leftover first and removes it. A file system without locks lets no clean-up
+// lock it either, so the file is safe unlocked there.
+bool locked_for_writing(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+  struct stat metadata;
+  return ::fstat(fd, &metadata) == 0 && metadata.st_nlink > 0;
+}
+
+// Refusals after which another way of putting the file in place may still work.
+bool unsupported_here(int errnum) {
+  return errnum == EINVAL || errnum == ENOSYS || errnum == EOPNOTSUPP || errnum == EPERM;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct FolderCloser {
+  void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+}  // namespace
+
+bool is_partial_file_name(std::string_view name) {
+  if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + kDigits) return false;
+  for (char c : name.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+Expected<PartialFile, IoError> PartialFile::create_beside(const FilePath& destination) {
+  const std::string folder(folder_part(destination.text()));
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    // Neither part holds a NUL.
+    FilePath path = FilePath::from_text(folder + next_name()).value();
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+    if (!fd) {
+      if (errno != EEXIST) return unexpected(io_failure(errno));
+      continue;
+    }
+    if (locked_for_writing(fd.get())) return PartialFile(std::move(path), std::move(fd));
+  }
+  // Not EEXIST, which would report the destination as taken.
+  return unexpected(io_failure(EAGAIN));
+}
+
+PartialFile::PartialFile(PartialFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::move(other.fd_)), placed_(other.placed_) {}
+
+PartialFile::~PartialFile() {
+  // Removed while still locked, so no clean-up meets a half-removed file.
+  if (fd_ && !placed_) ::unlink(path_.c_str());
+}
+
+Expected<void, IoError> PartialFile::place_replacing(const FilePath& destination,
+                                                     std::optional<mode_t> mode) {
+  if (mode && ::fchmod(fd(), *mode) != 0) return unexpected(io_failure(errno));
+  if (::fdatasync(fd()) != 0) return unexpected(io_failure(errno));
+  return rename_to(destination);
+}
+
+Expected<void, IoError> PartialFile::place_without_replacing(const FilePath& destination) {
+  if (::fdatasync(fd()) != 0) return unexpected(io_failure(errno));
+  if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    placed_ = true;
+    return {};
+  }
+  if (!unsupported_here(errno)) return unexpected(io_failure(errno));
+  // Some file systems (NFS) cannot rename without replacing but can give a second name,
+  // which refuses an existing entry the same way; the temporary name then goes.
+  if (::link(path_.c_str(), destination.c_str()) == 0) return {};
+  if (!unsupported_here(errno)) return unexpected(io_failure(errno));
+  // Neither (FAT through some drivers, FUSE file systems): only a look just before the
+  // rename stands between it and an entry made at that very moment.
+  struct stat existing;
+  if (::lstat(destination.c_str(), &existing) == 0) return unexpected(io_failure(EEXIST));
+  return rename_to(destination);
+}
+
+Expected<void, IoError> PartialFile::rename_to(const FilePath& destination) {
+  if (::rename(path_.c_str(), destination.c_str()) != 0) return unexpected(io_failure(errno));
+  placed_ = true;
+  return {};
+}
+
+void remove_partial_leftovers(const FilePath& folder) {
+  std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
+  if (!listing) return;
+  const int folder_fd = ::dirfd(listing.get());
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (!is_partial_file_name(entry->d_name)) continue;
+    // Opened for writing: some file systems (NFS) grant an exclusive lock only then.
+    UniqueFd fd(::openat(folder_fd, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened;
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
+    // Since the listing its writer may have put it in place, or another run removed it.
+    struct stat named;
+    if (::fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(named, opened)) {
+      continue;
+    }
+    ::unlinkat(folder_fd, entry->d_name, 0);
+  }
+}
+
+}  // namespace varaza::selection
