@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
+import { pasteInto, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 const apiKey = 'test-key-4f1c';
@@ -39,7 +40,7 @@ async function open(theme) {
     env: { VARAZA_TEST_SERVICE_URL: service.url, GTK_THEME: theme === 'dark' ? 'Adwaita:dark' : 'Adwaita' },
   });
   await eventually(() => opened.session.run(() => document.querySelector('.app-header') !== null),
-    10000, 'the page to draw');
+    'the page to draw');
   return opened;
 }
 
@@ -53,7 +54,7 @@ async function screenshot(session, name) {
   const folder = process.env.VARAZA_SCREENSHOT_DIR;
   if (!folder) return;
   // The next frame painted, so that the picture shows what the page holds now.
-  await session.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await session.painted();
   const picture = await session.call('GET', '/screenshot');
   writeFileSync(path.join(folder, `${name}.png`), Buffer.from(picture, 'base64'));
 }
@@ -96,17 +97,17 @@ after(async () => {
 test('a key entered in Settings shows the account, and a notification e-mail is saved', async () => {
   const { session } = window;
   await clickText(session, '.notice button', 'Settings');
-  await eventually(() => session.run(() => document.querySelector('.settings-modal') !== null), 5000, 'Settings');
-  await type(session, '#settings-api-key', apiKey);
+  await eventually(() => session.run(() => document.querySelector('.settings-modal') !== null), 'Settings');
+  await pasteInto(session, '#settings-api-key', apiKey);
 
   await eventually(() => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
-    10000, 'the photo usage');
+    'the photo usage');
   assert.match((await emailHints(session))[0], /ana@studio\.example/);
   const language = () => session.run(() => {
     const select = document.querySelector('#settings-language');
     return select.disabled ? null : select.selectedOptions[0]?.textContent;
   });
-  assert.equal(await eventually(language, 5000, 'the languages'), 'Français');
+  assert.equal(await eventually(language, 'the languages'), 'Français');
   // The account is asked with whole keys only: never with the first letters of one.
   const keys = service.requests('GET', '/me').map((r) => r.headers.authorization);
   assert.ok(keys.length >= 1);
@@ -115,7 +116,7 @@ test('a key entered in Settings shows the account, and a notification e-mail is 
   await type(session, '#settings-notification-email', 'proofs@studio.example');
   await clickText(session, '.settings-modal button', 'Save');
   await eventually(() => emailHints(session).then((hints) => hints.includes('Notification email saved.')),
-    10000, 'the saved message');
+    'the saved message');
   const saves = service.requests('PUT', '/me');
   assert.equal(saves.length, 1);
   assert.deepEqual(saves[0].json, { notificationEmail: 'proofs@studio.example' });
@@ -128,14 +129,15 @@ test('the key is found again after a restart, in the secret store', async () => 
   window = undefined;
   window = await open('dark');
   const { session } = window;
+  await waitForStoredKey(session);
   assert.equal(await session.run(() => document.querySelector('.notice')), null);
   await session.run(() => document.querySelector('.menu-trigger').click());
   await clickText(session, '.menu-list button', 'Settings');
   const shown = await eventually(
-    () => session.run(() => document.querySelector('#settings-api-key')?.value || null), 5000, 'the key field');
+    () => session.run(() => document.querySelector('#settings-api-key')?.value || null), 'the key field');
   assert.equal(shown, apiKey);
   await eventually(() => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
-    10000, 'the photo usage');
+    'the photo usage');
   await screenshot(session, 'settings-dark');
   await session.run(() => document.querySelector('.settings-modal .modal-close').click());
 });
@@ -145,10 +147,10 @@ test('About shows the version, and Licences the fragment the build made', async 
   await session.run(() => document.querySelector('.menu-trigger').click());
   await clickText(session, '.menu-list button', 'About');
   await eventually(() => text(session, '.about-modal p').then((t) => /^Version 1\.3\.0 \(4880903\)$/.test(t ?? '')),
-    5000, 'the version line');
+    'the version line');
   await screenshot(session, 'about-dark');
   await clickText(session, '.about-modal button', 'Licenses');
-  const count = await eventually(() => text(session, '.licenses-body .license-count'), 10000, 'the fragment');
+  const count = await eventually(() => text(session, '.licenses-body .license-count'), 'the fragment');
   assert.match(count, /^\d+ packages, \d+ license types\.$/);
   const names = await session.run(() =>
     [...document.querySelectorAll('.license-table tbody tr td:first-child')].map((cell) => cell.textContent));

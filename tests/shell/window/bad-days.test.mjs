@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, beforeEach, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { PageUser, reloadPage, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
+import { PageUser, reloadPage, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
 import { eventually, freePort, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const gallery = { id: 'g1', accessToken: 'tok' };
@@ -24,6 +24,9 @@ before(async () => {
   unlockKeyring(folders);
   service = await FakeService.start();
 });
+// Each day starts with a service of its own: an answer left scripted by the day before (a
+// refused key, say) would put a notice above the cards while this one clicks in them.
+beforeEach(() => service.reset());
 after(async () => {
   await service?.stop();
   await removeFolders(folders);
@@ -39,6 +42,7 @@ async function openWith(t, url = service.url) {
   const { session } = window;
   await session.invoke('store_api_key', { apiKey: 'bad-day-key' });
   await reloadPage(session);
+  await waitForStoredKey(session);
   return new PageUser(session);
 }
 
@@ -48,7 +52,7 @@ async function errorsIn(user, card) {
   return eventually(async () => {
     const lines = (await user.errorLines()).filter((line) => line.card === card);
     return lines.length > 0 && lines.map((line) => line.text);
-  }, 30000, `an error line in ${card}`);
+  }, `an error line in ${card}`);
 }
 
 // A folder of photos chosen and a gallery named: Publish is ready.
@@ -57,7 +61,7 @@ async function preparePublish(user, folder) {
   await user.type('input[placeholder="© Your Name"]', '© Studio');
   await user.type('input[placeholder="Alice & Bob"]', 'Bad day');
   await eventually(() => user.session.run(() => [...document.querySelectorAll('button.primary')]
-    .some((b) => b.textContent === 'Publish gallery' && !b.disabled)), 10000, 'Publish to be ready');
+    .some((b) => b.textContent === 'Publish gallery' && !b.disabled)), 'Publish to be ready');
 }
 
 const publishReady = (user) => user.session.run(() =>
@@ -68,7 +72,7 @@ test('the service out of reach: the gallery list says so and Refresh works again
   await tab(user, 'Manage galleries');
   const [line] = await errorsIn(user, galleryCard);
   assert.match(line, /^Could not fetch your galleries \(.+\)$/);
-  await eventually(() => user.texts('button').then((b) => b.includes('Refresh list')), 30000, 'Refresh to come back');
+  await eventually(() => user.texts('button').then((b) => b.includes('Refresh list')), 'Refresh to come back');
 });
 
 test('500 on every call: the list and the publish each show their error, and recover', async (t) => {
@@ -84,14 +88,14 @@ test('500 on every call: the list and the publish each show their error, and rec
   await user.click('button', 'Publish gallery');
   const [publishLine] = await errorsIn(user, publishCard);
   assert.match(publishLine, /^Could not create the gallery on the server \(.*500.*database down.*\)$/);
-  await eventually(() => publishReady(user), 10000, 'Publish ready again');
+  await eventually(() => publishReady(user), 'Publish ready again');
 
   await tab(user, 'Manage galleries');
   const [listLine] = await errorsIn(user, galleryCard);
   assert.match(listLine, /^Could not fetch your galleries \(.*500.*\)$/);
   service.on('GET', '/galleries', { json: { galleries: [summary] } });
   await user.click('button', 'Refresh list');
-  await eventually(async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'), 10000, 'the list');
+  await eventually(async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'), 'the list');
   assert.deepEqual((await user.errorLines()).filter((l) => l.card === galleryCard), []);
 });
 
@@ -101,12 +105,12 @@ test('a refused key: the notice tells the user to check it in Settings', async (
   const user = await openWith(t);
   await tab(user, 'Manage galleries');
   const refused = 'Your API key is invalid or your account is inactive. Update it in Settings.';
-  await eventually(async () => (await user.texts('.notice span')).includes(refused), 20000, 'the notice');
+  await eventually(async () => (await user.texts('.notice span')).includes(refused), 'the notice');
   const [line] = await errorsIn(user, galleryCard);
   assert.equal(line, 'Invalid or missing API key');
   // The rest of the window still answers: the Create tab comes back.
   await tab(user, 'Create a gallery');
-  await eventually(async () => (await user.texts('h2')).includes('Photos'), 5000, 'the Create tab');
+  await eventually(async () => (await user.texts('h2')).includes('Photos'), 'the Create tab');
 });
 
 test('a photo damaged partway through: the interruption warning, the gallery left to delete', async (t) => {
@@ -116,7 +120,6 @@ test('a photo damaged partway through: the interruption warning, the gallery lef
   truncateSync(path.join(photos, '03 pier.webp'), 60);
   service.on('POST', '/galleries', { status: 201, json: gallery });
   service.on('POST', '/galleries/g1/photos', { status: 201, json: {} });
-  service.received.length = 0;
   const user = await openWith(t);
   await preparePublish(user, photos);
   await user.click('button', 'Publish gallery');
@@ -128,7 +131,7 @@ test('a photo damaged partway through: the interruption warning, the gallery lef
   assert.match(warning[0], /2 of 4 photos sent/);
   assert.match(warning[0], /Delete it from the Manage tab/);
   assert.equal(service.requests('POST', '/galleries/g1/photos').length, 2);
-  await eventually(() => publishReady(user), 10000, 'Publish ready again');
+  await eventually(() => publishReady(user), 'Publish ready again');
 });
 
 test('the source folder deleted after its listing: the publish says the folder is gone', async (t) => {
@@ -136,7 +139,6 @@ test('the source folder deleted after its listing: the publish says the folder i
   mkdirSync(photos, { recursive: true });
   writePhotos(photos);
   service.on('POST', '/galleries', { status: 201, json: gallery });
-  service.received.length = 0;
   const user = await openWith(t);
   await preparePublish(user, photos);
   rmSync(photos, { recursive: true });
@@ -144,7 +146,7 @@ test('the source folder deleted after its listing: the publish says the folder i
   const [line] = await errorsIn(user, publishCard);
   assert.ok(line.includes(photos), line);
   assert.deepEqual(service.requests('POST', '/galleries/g1/photos'), []);
-  await eventually(() => publishReady(user), 10000, 'Publish ready again');
+  await eventually(() => publishReady(user), 'Publish ready again');
 });
 
 test('a read-only export folder: the Selections card reports each copy that failed', async (t) => {
@@ -166,18 +168,18 @@ test('a read-only export folder: the Selections card reports each copy that fail
   service.on('GET', '/galleries/g1/annotated-photos', { json: { photos: [] } });
   const user = await openWith(t);
   await tab(user, 'Manage galleries');
-  await eventually(async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'), 10000, 'the list');
+  await eventually(async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'), 'the list');
   await user.click('strong', 'Ana & Rui');
-  await eventually(async () => (await user.texts('button')).includes('Export selected originals'), 10000, 'selections');
+  await eventually(async () => (await user.texts('button')).includes('Export selected originals'), 'selections');
   await user.pickFolder('Choose source folder', photos);
   await user.pickFolder('Choose export folder', exported);
   await user.click('button', 'Export selected originals');
   const log = await eventually(async () => {
     const lines = await user.texts('.log > *');
     return lines.some((l) => l.startsWith('Done:')) && lines;
-  }, 20000, 'the export to end');
+  }, 'the export to end');
   assert.ok(log.some((l) => /^✗ 01 beach\.jpg — /.test(l)), JSON.stringify(log));
   assert.ok(log.includes('Done: 0 photos exported (not counting sidecars), 1 failed, 0 skipped.'), JSON.stringify(log));
   assert.deepEqual(snapshot(photos), originals);
-  await eventually(() => user.texts('button').then((b) => b.includes('Export selected originals')), 10000, 'Export again');
+  await eventually(() => user.texts('button').then((b) => b.includes('Export selected originals')), 'Export again');
 });

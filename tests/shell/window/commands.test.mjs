@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { buildDir, openWindow } from './webdriver.mjs';
+import { buildDir, openWindow, strayGraceMs } from './webdriver.mjs';
 
 const run = promisify(execFile);
 
@@ -92,7 +92,7 @@ test('plugin:app|version answers the configured version', async () => {
 
 test('events emitted on a worker thread arrive in order, before the answer', async () => {
   await window.session.openBlankPage();
-  const outcome = await window.session.run(async () => {
+  const outcome = await window.session.run(async (graceMs) => {
     const seen = [];
     const other = [];
     const unlisten = await listen('test://ticks', (payload) => seen.push(payload.index));
@@ -101,9 +101,9 @@ test('events emitted on a worker thread arrive in order, before the answer', asy
     const seenAtAnswer = seen.length;
     unlisten();
     await invoke('test_emit_from_worker', { event: 'test://ticks', count: 3 });
-    await new Promise((resolve) => setTimeout(resolve, 200));
+    await new Promise((resolve) => setTimeout(resolve, graceMs));
     return { answer, seenAtAnswer, seen, other };
-  });
+  }, strayGraceMs);
   assert.equal(outcome.answer, 200);
   assert.equal(outcome.seenAtAnswer, 200);
   assert.deepEqual(outcome.seen, Array.from({ length: 200 }, (_, i) => i));

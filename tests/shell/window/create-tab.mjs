@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 
-import { answerFolderDialog } from './page-user.mjs';
+import { answerFolderDialog, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, userEnvironment, userFolders } from './webdriver.mjs';
 
 /**
@@ -34,9 +34,9 @@ export async function openWindowWithKey(service, apiKey) {
     await window.session.call('POST', '/refresh', {});
     await eventually(
       () => window.session.run(() => document.querySelectorAll('.card').length === 6),
-      15000,
       'the Create tab',
     );
+    await waitForStoredKey(window.session);
     return window;
   } catch (error) {
     await window.close();
@@ -110,7 +110,6 @@ export async function chooseSourceFolder(session, folder) {
   await answerFolderDialog(folder);
   await eventually(
     async () => (await textsOf(session, '.card .path')).includes(folder),
-    10000,
     'the chosen folder on the Photos card',
   );
 }
@@ -118,7 +117,7 @@ export async function chooseSourceFolder(session, folder) {
 /** Saves the window's picture as a PNG file, to look at, with the end of the page in view. */
 export async function screenshot(session, file) {
   await session.run(() => window.scrollTo(0, document.body.scrollHeight));
-  await sleep(300);
+  await session.painted();
   const data = await session.call('GET', '/screenshot');
   writeFileSync(file, Buffer.from(data, 'base64'));
   return file;

@@ -66,7 +66,7 @@ test('the window carries its icon, identity and size as the page reads them', as
 
   const id = await eventually(
     () => run('xdotool', ['search', '--onlyvisible', '--name', '^Varaza$']).then((r) => r.stdout.trim(), () => ''),
-    10000, 'the window');
+    'the window');
   const { stdout } = await run('xprop', ['-id', id.split('\n')[0], '-notype', '-f', '_NET_WM_ICON', '32c', ' = $0+', '_NET_WM_ICON']);
   const values = stdout.replace(/^[^=]*=/, '').split(',').map((v) => Number(v.trim()));
   assert.deepEqual(values.slice(0, 2), [32, 32]);

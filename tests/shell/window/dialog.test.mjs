@@ -6,10 +6,11 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { eventually, openWindow, sleep } from './webdriver.mjs';
+import { answerFolderDialog } from './page-user.mjs';
+import { eventually, loadedMachineWaitMs, openWindow } from './webdriver.mjs';
 
 const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
+const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
 let window;
 before(async () => {
@@ -31,12 +32,11 @@ function openFromPage(options) {
 }
 
 const dialogAnswer = () =>
-  eventually(() => window.session.run(() => window.dialogAnswer), 10000, 'the dialog answer');
+  eventually(() => window.session.run(() => window.dialogAnswer), 'the dialog answer');
 
 async function findWindow(title) {
   const found = await eventually(
     () => xdotool('search', '--onlyvisible', '--name', `^${title}$`).catch(() => ''),
-    10000,
     `the window "${title}"`,
   );
   return found.split('\n')[0];
@@ -55,14 +55,7 @@ test('the folder dialog is modal to the window, keeps the main loop running, and
   assert.deepEqual(await window.session.invoke('plugin:app|version', {}), { ok: '1.3.0' });
   assert.equal(await window.session.run(() => window.dialogAnswer === undefined), true);
 
-  await xdotool('windowfocus', '--sync', dialog);
-  await xdotool('key', '--clearmodifiers', 'ctrl+l');
-  await sleep(200);
-  await xdotool('type', '--delay', '5', folder);
-  await sleep(200);
-  await xdotool('key', 'Return');
-  await sleep(300);
-  await xdotool('key', 'Return').catch(() => {});
+  await answerFolderDialog(folder);
   assert.deepEqual(await dialogAnswer(), { ok: folder });
 });
 

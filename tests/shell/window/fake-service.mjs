@@ -37,6 +37,13 @@ export class FakeService {
     );
   }
 
+  // Forgets every scripted answer and every request received, for a test that must not
+  // inherit the answers of the one before it.
+  reset() {
+    this.routes.clear();
+    this.received.length = 0;
+  }
+
   async stop() {
     this.server.closeAllConnections();
     await new Promise((resolve) => this.server.close(resolve));

@@ -2,7 +2,9 @@
 // standard error can be seen, with a WebDriver session attached to it.
 import { spawn } from 'node:child_process';
 
-import { Driver, eventually, freePort, hostBinary, removeFolders, sleep, userEnvironment, userFolders } from './webdriver.mjs';
+import {
+  Driver, eventually, freePort, hostBinary, loadedMachineWaitMs, removeFolders, sleep, userEnvironment, userFolders,
+} from './webdriver.mjs';
 
 export function start(binary, env) {
   const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -13,8 +15,10 @@ export function start(binary, env) {
   return child;
 }
 
-export async function endedWithin(child, ms) {
-  const outcome = await Promise.race([child.ended, sleep(ms).then(() => null)]);
+// The child's exit, or null (and the child killed) when it has not ended in the shared wait
+// (or in `ms`, when longer).
+export async function endedWithin(child, ms = 0) {
+  const outcome = await Promise.race([child.ended, sleep(Math.max(ms, loadedMachineWaitMs)).then(() => null)]);
   if (!outcome) child.kill('SIGKILL');
   return outcome;
 }
@@ -32,10 +36,9 @@ export async function startHostWithSession(t, folders = userFolders()) {
 
   const session = await eventually(
     () => driver.newSession({}).catch(() => null),
-    15000,
     'a session on the running host',
   );
-  await eventually(() => session.run(() => document.readyState === 'complete'), 10000, 'the page');
+  await eventually(() => session.run(() => document.readyState === 'complete'), 'the page');
   return { app, session };
 }
 

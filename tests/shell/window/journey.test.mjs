@@ -2,15 +2,14 @@
 // the secret store on the test's own bus, the service a fake one on 127.0.0.1, the photo
 // folder chosen in the real GTK dialog. Each step below builds on the one before.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
-import { once } from 'node:events';
+import { execFile } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { PageUser, sha256Of, snapshot, unlockKeyring, writePhotos } from './page-user.mjs';
+import { PageUser, pasteInto, sha256Of, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -70,13 +69,14 @@ after(async () => {
 async function start() {
   window = await openWindow({ folders, env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US' } });
   user = new PageUser(window.session);
-  await eventually(() => window.session.run(() => !!document.querySelector('.app-header')), 10000, 'the page to draw');
+  await eventually(() => window.session.run(() => !!document.querySelector('.app-header')), 'the page to draw');
 }
 
 async function restart() {
   await window.session.closeWindow();
   await window.driver.stop();
   await start();
+  await waitForStoredKey(window.session);
 }
 
 const text = (css) => user.texts(css);
@@ -133,24 +133,14 @@ test('Settings from the menu: the key pasted with a trailing blank, the notice g
   const { session } = window;
   await session.click(await session.find('button.menu-trigger'));
   await click('*[@role="menuitem"]', 'Settings');
-  await eventually(async () => (await text('.modal h2')).includes('Settings'), 5000, 'the Settings dialog');
+  await eventually(async () => (await text('.modal h2')).includes('Settings'), 'the Settings dialog');
   // Pasted as a user pastes it: from the clipboard, with the blank a copy from a mail brings.
-  // xclip stays behind as the clipboard's owner until the display ends.
-  const owner = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
-  owner.stdin.end(`${apiKey} `);
-  await once(owner, 'exit');
-  await session.click(await session.find('#settings-api-key'));
-  await session.call('POST', '/actions', {
-    actions: [{ type: 'key', id: 'keyboard', actions: [
-      { type: 'keyDown', value: '\uE009' }, { type: 'keyDown', value: 'v' },
-      { type: 'keyUp', value: 'v' }, { type: 'keyUp', value: '\uE009' }] }],
-  });
-  await session.call('DELETE', '/actions');
+  await pasteInto(session, '#settings-api-key', `${apiKey} `);
   assert.equal(await session.run(() => document.querySelector('#settings-api-key').value), `${apiKey} `);
-  await eventually(async () => (await text('.notice')).length === 0, 10000, 'the notice to go');
-  await eventually(async () => (await text('.settings-modal .progress span')).includes('120/1000'), 10000, 'the usage');
+  await eventually(async () => (await text('.notice')).length === 0, 'the notice to go');
+  await eventually(async () => (await text('.settings-modal .progress span')).includes('120/1000'), 'the usage');
   await session.click(await session.find('.modal-close'));
-  await eventually(async () => (await text('.modal')).length === 0, 5000, 'the dialog to close');
+  await eventually(async () => (await text('.modal')).length === 0, 'the dialog to close');
   const me = service.requests('GET', '/me');
   assert.ok(me.length >= 1);
   for (const request of me) assert.equal(request.headers.authorization, `Bearer ${apiKey}`, 'the key sent trimmed');
@@ -158,7 +148,7 @@ test('Settings from the menu: the key pasted with a trailing blank, the notice g
 
 test('the folder chosen in the dialog lists its four photos and leaves the text file out', async () => {
   await user.pickFolder('Choose source folder', photos);
-  await eventually(async () => (await text('.hint')).includes('4 images detected'), 10000, 'the listing');
+  await eventually(async () => (await text('.hint')).includes('4 images detected'), 'the listing');
 });
 
 test('a text watermark placed automatically is published, followed to its link and copied', async () => {
@@ -171,9 +161,9 @@ test('a text watermark placed automatically is published, followed to its link a
 
   await click('button', 'Publish gallery');
   const link = 'https://gallery.varaza.app/g/tok-journey';
-  await eventually(async () => (await text('.gallery-result a')).includes(link), 30000, 'the share link');
+  await eventually(async () => (await text('.gallery-result a')).includes(link), 'the share link');
   await click('button', 'Copy');
-  await eventually(async () => (await text('.gallery-result button')).includes('Copied!'), 5000, 'the copied flag');
+  await eventually(async () => (await text('.gallery-result button')).includes('Copied!'), 'the copied flag');
   const clipboard = await run('xclip', ['-o', '-selection', 'clipboard']).then((r) => r.stdout);
   assert.equal(clipboard, link);
 
@@ -207,11 +197,11 @@ const rows = () => window.session.run(() => [...document.querySelectorAll('.gall
 test('in Manage the filter finds the gallery among 500, and its selections are exported and annotations downloaded', async () => {
   const { session } = window;
   await click('*[@role="tab"]', 'Manage galleries');
-  await eventually(async () => (await rows()).length > 0, 20000, 'the gallery list');
+  await eventually(async () => (await rows()).length > 0, 'the gallery list');
   await type('input.gallery-filter', 'ana & RUI');
-  await eventually(async () => JSON.stringify(await rows()) === '["Ana & Rui"]', 10000, 'the filtered list');
+  await eventually(async () => JSON.stringify(await rows()) === '["Ana & Rui"]', 'the filtered list');
   await session.click(await session.find('.gallery-row'));
-  await eventually(async () => (await text('button')).includes('Export selected originals'), 10000, 'the selections');
+  await eventually(async () => (await text('button')).includes('Export selected originals'), 'the selections');
   assert.ok(service.requests('GET', '/galleries/g%207/selections').length >= 1);
   assert.ok(service.requests('GET', '/galleries/g%207/annotated-photos').length >= 1);
 
@@ -226,12 +216,12 @@ test('in Manage the filter finds the gallery among 500, and its selections are e
   }
 
   await click('button', 'Export selected originals');
-  await eventually(async () => (await text('.modal h2')).includes('File already exists'), 10000, 'the conflict prompt');
+  await eventually(async () => (await text('.modal h2')).includes('File already exists'), 'the conflict prompt');
   assert.match((await text('.modal p')).join(' '), /"04 portrait.tif" already exists/);
   await click('button', 'Skip');
   await eventually(
     async () => (await text('.log > *')).some((line) => line.startsWith('Done: 1 photos exported')),
-    20000, 'the export to finish');
+    'the export to finish');
   assert.deepEqual(snapshot(exported), {
     '01 beach.CR2': originals['01 beach.CR2'],
     '01 beach.annotation-drawing.png': sha256Of(drawing),
@@ -243,7 +233,7 @@ test('in Manage the filter finds the gallery among 500, and its selections are e
   await click('button', 'Download annotations to source folder');
   await eventually(
     async () => (await text('.log > *')).some((line) => line.startsWith('Done: 2 annotation files downloaded')),
-    20000, 'the download to finish');
+    'the download to finish');
   assert.deepEqual(snapshot(photos), {
     ...originals,
     '01 beach.annotation-drawing.png': sha256Of(drawing),
@@ -264,7 +254,7 @@ test('after a restart the key, the watermark settings and the last folder are th
   // The dialog opens in the last folder: accepting it as it is chooses that folder again.
   await click('button', 'Choose source folder');
   await user.chooseFolder();
-  await eventually(async () => (await text('.path')).includes(photos), 10000, 'the last folder');
+  await eventually(async () => (await text('.path')).includes(photos), 'the last folder');
   // The downloaded drawing is a PNG beside the photos now: it is listed with them.
-  await eventually(async () => (await text('.hint')).includes('5 images detected'), 10000, 'the listing');
+  await eventually(async () => (await text('.hint')).includes('5 images detected'), 'the listing');
 });

@@ -6,8 +6,8 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage, unlockKeyring } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, sleep, userFolders } from './webdriver.mjs';
+import { reloadPage, unlockKeyring, waitForStoredKey } from './page-user.mjs';
+import { eventually, openWindow, removeFolders, sleep, strayGraceMs, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
 const keys = { Tab: '\uE004', Enter: '\uE007', Space: ' ', Escape: '\uE00C' };
@@ -94,6 +94,7 @@ for (const [theme, gtkTheme] of themes) {
     const { session } = window;
     await session.invoke('store_api_key', { apiKey: 'keyboard-key' });
     await reloadPage(session);
+    await waitForStoredKey(session);
 
     const createStops = await tabOrder(session);
     for (const expected of ['button Menu', 'button Create a gallery', 'button Manage galleries',
@@ -110,35 +111,35 @@ for (const [theme, gtkTheme] of themes) {
     await session.run(() => document.activeElement?.blur());
     await tabTo(session, 'button Choose source folder');
     await press(session, 'Enter');
-    await eventually(() => windowOpen('Choose a folder'), 10000, 'the folder dialog');
+    await eventually(() => windowOpen('Choose a folder'), 'the folder dialog');
     await run('xdotool', ['key', 'Escape']);
-    await eventually(async () => !(await windowOpen('Choose a folder')), 10000, 'the dialog to close');
+    await eventually(async () => !(await windowOpen('Choose a folder')), 'the dialog to close');
     assert.equal(await session.run(() => document.querySelector('.path').textContent), 'No folder chosen');
 
     // Manage with Space on its tab; rows open with Enter and with Space.
     await session.run(() => document.activeElement?.blur());
     await tabTo(session, 'button Manage galleries');
     await press(session, 'Space');
-    await eventually(() => session.run(() => document.querySelectorAll('.gallery-row').length === 3), 30000, 'the list');
+    await eventually(() => session.run(() => document.querySelectorAll('.gallery-row').length === 3), 'the list');
     const manageStops = await tabOrder(session);
     for (const stop of manageStops) assert.ok(stop.ring, `a focus ring on ${stop.name}`);
     const active = () => session.run(() => document.querySelector('.gallery-row.active strong')?.textContent ?? null);
     await session.run(() => document.activeElement?.blur());
     await tabTo(session, 'div View selections: Bea & Caio');
     await press(session, 'Enter');
-    await eventually(async () => (await active()) === 'Bea & Caio', 5000, 'Enter to open the row');
+    await eventually(async () => (await active()) === 'Bea & Caio', 'Enter to open the row');
     await tabTo(session, 'div View selections: Carla');
     await press(session, 'Space');
-    await eventually(async () => (await active()) === 'Carla', 5000, 'Space to open the row');
+    await eventually(async () => (await active()) === 'Carla', 'Space to open the row');
 
     // The delete confirmation opens from Enter on the row's button and closes with Escape.
     await press(session, 'Tab');
     assert.equal((await session.run(focused)).name, 'button Delete');
     await press(session, 'Enter');
-    await eventually(() => session.run(() => !!document.querySelector('.modal')), 5000, 'the confirmation');
+    await eventually(() => session.run(() => !!document.querySelector('.modal')), 'the confirmation');
     await press(session, 'Escape');
-    await eventually(() => session.run(() => !document.querySelector('.modal')), 5000, 'Escape to close it');
-    await sleep(200);
+    await eventually(() => session.run(() => !document.querySelector('.modal')), 'Escape to close it');
+    await sleep(strayGraceMs);
     assert.deepEqual(service.requests('DELETE'), []);
   });
 }

@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { buildDir, eventually, openWindow, sleep } from './webdriver.mjs';
+import { buildDir, eventually, openWindow } from './webdriver.mjs';
 
 const screenshots = process.env.VARAZA_SCREENSHOT_DIR ?? path.join(buildDir, 'screenshots');
 mkdirSync(screenshots, { recursive: true });
@@ -48,9 +48,9 @@ function pageFaults() {
 }
 
 async function saveScreenshot(session, name, element) {
-  // Two animation frames: the page has then been painted at least once since the last change,
-  // where a fixed sleep on a loaded machine sometimes caught the window still blank.
-  await session.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
+  // The page painted at least once since the last change, where a fixed sleep on a loaded
+  // machine sometimes caught the window still blank.
+  await session.painted();
   const route = element ? `/element/${element}/screenshot` : '/screenshot';
   const png = await session.call('GET', route);
   writeFileSync(path.join(screenshots, `${name}.png`), Buffer.from(png, 'base64'));
@@ -62,11 +62,10 @@ for (const [theme, gtkTheme] of themes) {
       const window = await openWindow({ env: { LANGUAGE: language, GTK_THEME: gtkTheme } });
       t.after(() => window.close());
       const { session } = window;
-      await eventually(() => session.run(() => !!document.querySelector('.tabs')), 10000, 'the page to draw');
+      await eventually(() => session.run(() => !!document.querySelector('.tabs')), 'the page to draw');
       assert.equal(await session.run(() => matchMedia('(prefers-color-scheme: dark)').matches), theme === 'dark');
-      // Fonts and the first layout settle before the picture is taken.
+      // Fonts are in before the picture is taken; it waits for the layout to be painted.
       await session.run(() => document.fonts.ready.then(() => true));
-      await sleep(300);
       const name = `${language}-${theme}`;
 
       await saveScreenshot(session, `${name}-start`);
@@ -80,10 +79,8 @@ for (const [theme, gtkTheme] of themes) {
       await session.click(Object.values(manage)[0]);
       await eventually(
         () => session.run(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()),
-        5000,
         'the Manage tab',
       ).then((selected) => assert.equal(selected, manageLabel));
-      await sleep(300);
       await saveScreenshot(session, `${name}-manage`);
       assert.deepEqual(await session.run(pageFaults), { rawKeys: [], overflowing: [] }, `${name} Manage tab`);
     });

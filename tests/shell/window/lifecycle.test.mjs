@@ -8,14 +8,14 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { endedWithin, start, startHostWithSession } from './host-process.mjs';
-import { buildDir, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
+import { buildDir, loadedMachineWaitMs, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
 
 test('closing the only window ends the main loop and the process', async (t) => {
   const { app, session } = await startHostWithSession(t);
   await session.closeWindow();
-  assert.deepEqual(await endedWithin(app, 10000), { code: 0, signal: null });
+  assert.deepEqual(await endedWithin(app), { code: 0, signal: null });
   assert.doesNotMatch(app.stderrText, /error while running|application context|8MiB/);
 });
 
@@ -27,8 +27,8 @@ test('closing the window from the desktop while events flow ends the process cle
     await listen('test://ticks', () => {});
     invoke('test_emit_from_worker', { event: 'test://ticks', count: 100000 });
   });
-  await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: 10000 });
-  assert.deepEqual(await endedWithin(app, 20000), { code: 0, signal: null });
+  await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: loadedMachineWaitMs });
+  assert.deepEqual(await endedWithin(app), { code: 0, signal: null });
   assert.doesNotMatch(app.stderrText, /CRITICAL/);
 });
 
@@ -53,6 +53,6 @@ test('without a display the application stops with status 101 before any window'
   const env = userEnvironment(folders);
   delete env.DISPLAY;
   const app = start(path.join(buildDir, 'varaza'), env);
-  assert.deepEqual(await endedWithin(app, 10000), { code: 101, signal: null });
+  assert.deepEqual(await endedWithin(app), { code: 101, signal: null });
   assert.match(app.stderrText, /^error while running the application: .*display/im);
 });

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { answerFolderDialog } from './page-user.mjs';
+import { answerFolderDialog, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 
@@ -72,6 +72,8 @@ before(async () => {
   await first.session.closeWindow();
   await first.driver.stop();
   window = await openWindow({ folders, env });
+  await eventually(() => window.session.run(() => !!document.querySelector('.tabs')), 'the page to draw');
+  await waitForStoredKey(window.session);
 });
 
 after(async () => {
@@ -99,10 +101,9 @@ async function screenshot(name) {
 }
 
 test('open a gallery from the list, choose both folders, export with one file overwritten', async () => {
-  await eventually(() => clickButton('Manage galleries'), 15000, 'the Manage tab');
+  await eventually(() => clickButton('Manage galleries'), 'the Manage tab');
   await eventually(
     () => page(() => !!document.querySelector('[aria-label="View selections: Lisbon wedding"]')),
-    15000,
     'the gallery row',
   );
   assert.equal(service.requests('GET', '/galleries')[0].headers.authorization, `Bearer ${apiKey}`);

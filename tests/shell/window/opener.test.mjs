@@ -5,7 +5,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'n
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { eventually, openWindow, sleep } from './webdriver.mjs';
+import { eventually, openWindow, sleep, strayGraceMs } from './webdriver.mjs';
 
 const Control = '\uE009';
 const Shift = '\uE008';
@@ -83,13 +83,13 @@ test('links open in the default handler exactly when the rules say so', async ()
     const element = await session.find(c.inner ? `#label-${index}` : `#link-${index}`);
     if (c.xButton) await session.xClick(element, c.xButton);
     else await session.clickWith(element, { keys: c.keys ?? [] });
-    await sleep(50);
     assert.equal(await session.url(), 'varaza://localhost/index.html', c.name);
   }
   const expected = cases.filter((c) => c.taken).map((c) => c.href);
-  await eventually(() => opened().length >= expected.length, 10000, 'the fake browser');
-  await sleep(500);  // time for a wrongly opened link to show up too
+  await eventually(() => opened().length >= expected.length, 'the fake browser');
+  await sleep(strayGraceMs);  // time for a wrongly opened link or a page left to show up too
   assert.deepEqual(opened().sort(), expected.sort());
+  assert.equal(await session.url(), 'varaza://localhost/index.html');
   // Everything the page had is still there: no click replaced it.
   assert.equal(await session.run(() => document.querySelectorAll('a').length), cases.length);
 });
@@ -106,7 +106,7 @@ test('open_url opens exactly the addresses of the four patterns, case-sensitivel
   for (const [url, answer] of cases) {
     assert.deepEqual(await window.session.invoke('plugin:opener|open_url', { url }), answer, url);
   }
-  await eventually(() => opened().length >= before + 2, 10000, 'the fake browser');
-  await sleep(300);
+  await eventually(() => opened().length >= before + 2, 'the fake browser');
+  await sleep(strayGraceMs);
   assert.deepEqual(opened().slice(before), ['https://example.invalid/scope', 'mailto:client@example.invalid']);
 });

@@ -1,16 +1,17 @@
 // What a user does in the application's page, for the real-window tests: read texts, click
-// what a label names, type into a field, answer the folder dialog, and the folder of photos
-// and the secret store a fresh start needs.
-import { execFile, execFileSync } from 'node:child_process';
+// what a label names, type or paste into a field, answer the folder dialog, and the folder of
+// photos and the secret store a fresh start needs.
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
+import { once } from 'node:events';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { buildDir, eventually, sleep, userEnvironment } from './webdriver.mjs';
+import { buildDir, eventually, loadedMachineWaitMs, sleep, userEnvironment } from './webdriver.mjs';
 
 const run = promisify(execFile);
-export const xdotool = (...args) => run('xdotool', args, { timeout: 10000 }).then((r) => r.stdout.trim());
+export const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
 export const sha256Of = (bytes) => createHash('sha256').update(bytes).digest('hex');
 // Every file of a folder by name, with its content's digest.
@@ -38,16 +39,65 @@ export async function reloadPage(session) {
   });
   await eventually(
     () => session.run(() => !window.beforeReload && !!document.querySelector('.tabs')).catch(() => false),
-    15000,
     'the page to load again',
   );
+}
+
+const missingKeyNotice = 'Enter your API key in Settings to publish galleries and manage your account.';
+
+// Waits for a start of the page that found the key in the secret store. The page waits about
+// a second for the store and goes on without a key when it answers later, as it may on a
+// machine whose every core is busy; such a start is followed by another, as a user would
+// restart, until one finds the key (a key that is never found still fails the test).
+export async function waitForStoredKey(session) {
+  await eventually(async () => {
+    const missing = await session.run(
+      (text) => [...document.querySelectorAll('.notice span')].some((line) => line.textContent === text),
+      missingKeyNotice,
+    );
+    if (!missing) return true;
+    await reloadPage(session);
+    return false;
+  }, 'a start of the page that finds the stored key');
+}
+
+// Puts `text` on the display's clipboard, as a copy in another program does. xclip stays
+// behind as the clipboard's owner until the display ends; its exit does not mean the X server
+// has taken its claim yet, so the clipboard is read back until it holds the text.
+export async function copyToClipboard(text) {
+  const owner = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
+  owner.stdin.end(text);
+  await once(owner, 'exit');
+  const held = () =>
+    run('xclip', ['-o', '-selection', 'clipboard'], { timeout: loadedMachineWaitMs }).then((r) => r.stdout, () => null);
+  await eventually(async () => (await held()) === text, 'the clipboard to hold the text');
+}
+
+// Pastes `text` into the field of `css` with Ctrl+A and Ctrl+V, replacing what it held: the
+// whole text in one input event, as a user's paste gives it, where typing gives one a key
+// and a page that waits for a field to settle could take the first letters for the text.
+export async function pasteInto(session, css, text) {
+  await copyToClipboard(text);
+  const field = await session.find(css);
+  await session.click(field);
+  const control = '\uE009';
+  await session.call('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [
+      { type: 'keyDown', value: control },
+      { type: 'keyDown', value: 'a' }, { type: 'keyUp', value: 'a' },
+      { type: 'keyDown', value: 'v' }, { type: 'keyUp', value: 'v' },
+      { type: 'keyUp', value: control }] }],
+  });
+  await session.call('DELETE', '/actions');
+  await eventually(() => session.run((css, text) => document.querySelector(css)?.value === text, css, text),
+    `the pasted text in ${css}`);
 }
 
 // Answers the folder dialog: `folder` typed into its location field, or, without one, the
 // folder the dialog opened in.
 export async function answerFolderDialog(folder) {
   const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
-  const dialog = (await eventually(open, 10000, 'the folder dialog')).split('\n')[0];
+  const dialog = (await eventually(open, 'the folder dialog')).split('\n')[0];
   await xdotool('windowfocus', '--sync', dialog);
   if (folder !== undefined) {
     // A dialog with no last folder opens on Recent, where a typed path is only a search:
@@ -66,7 +116,7 @@ export async function answerFolderDialog(folder) {
     await xdotool('key', 'Return').catch(() => {});
     await sleep(700);
     return false;
-  }, 15000, 'the folder dialog to close');
+  }, 'the folder dialog to close');
 }
 
 export class PageUser {
@@ -110,6 +160,10 @@ export class PageUser {
     await this.session.call('POST', `/element/${element}/value`, { text: value });
   }
 
+  async paste(css, value) {
+    await pasteInto(this.session, css, value);
+  }
+
   async chooseFolder(folder) {
     await answerFolderDialog(folder);
   }
@@ -118,6 +172,6 @@ export class PageUser {
   async pickFolder(label, folder) {
     await this.click('button', label);
     await this.chooseFolder(folder);
-    await eventually(async () => (await this.texts('.path')).includes(folder), 10000, `${folder} on view`);
+    await eventually(async () => (await this.texts('.path')).includes(folder), `${folder} on view`);
   }
 }

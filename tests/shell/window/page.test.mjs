@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 
-import { eventually, openWindow, sleep } from './webdriver.mjs';
+import { eventually, openWindow, sleep, strayGraceMs } from './webdriver.mjs';
 
 let window;
 before(async () => {
@@ -17,7 +17,7 @@ after(async () => {
 test('the built page loads with no console error and no policy violation', async () => {
   const { session, driver } = window;
   await eventually(() => session.run(() => document.getElementById('root')?.childElementCount > 0),
-    10000, 'the page to draw');
+    'the page to draw');
   assert.doesNotMatch(driver.output, /CONSOLE (JS|SECURITY|NETWORK)? ?ERROR|Refused to/);
   assert.equal(await session.run(() => document.title), 'Varaza');
 });
@@ -108,7 +108,7 @@ test('the window never leaves the page and opens no other window', async (t) => 
     await session.run((address) => {
       window.location.href = address;
     }, address);
-    await sleep(300);
+    await sleep(strayGraceMs);
     assert.equal(await session.url(), 'varaza://localhost/index.html', address);
   }
   // The page is still the same page: nothing reloaded it.

@@ -17,7 +17,7 @@ import {
   waitForText,
 } from './create-tab.mjs';
 import { FakeService } from './fake-service.mjs';
-import { eventually } from './webdriver.mjs';
+import { eventually, loadedMachineWaitMs } from './webdriver.mjs';
 
 const run = promisify(execFile);
 const shots = process.env.VARAZA_SCREENSHOT_DIR;
@@ -78,7 +78,7 @@ test('three photos published: "3/3", a "✓" line each, the share link, and the 
   // Copy puts the link on the desktop's clipboard.
   await clickButton(window.session, 'Copy');
   await waitForText(window.session, '.gallery-result button', 'Copied!', 5000);
-  const clipboard = await run('xclip', ['-selection', 'clipboard', '-o'], { timeout: 5000 });
+  const clipboard = await run('xclip', ['-selection', 'clipboard', '-o'], { timeout: loadedMachineWaitMs });
   assert.equal(clipboard.stdout, link);
 });
 
@@ -89,7 +89,7 @@ test('a second upload failing three times: the warning and the error, the bar at
   const names = await makeJpegs(window.session, folder, 3);
 
   await publishFolder(folder, 'Portraits');
-  await eventually(async () => (await textsOf(window.session, '.card p.error')).length > 0, 60000, 'the error line');
+  await eventually(async () => (await textsOf(window.session, '.card p.error')).length > 0, 'the error line');
   if (shots) await screenshot(window.session, path.join(shots, 'publish-interrupted.png'));
   const [warning] = await textsOf(window.session, '.warning');
   assert.match(warning, /Publishing was interrupted/);

@@ -53,7 +53,7 @@ test('a stored key is read back at the next start; an empty key removes it', asy
     setTimeout(() => window.close());
   });
   await eventually(() => second.driver.child.exitCode !== null || second.session.url().then(() => false, () => true),
-    15000, 'the window to close');
+    'the window to close');
   await second.driver.stop();
 
   const third = await openWindow({ folders });

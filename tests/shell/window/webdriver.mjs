@@ -10,10 +10,6 @@ import path from 'node:path';
 
 export const buildDir = path.resolve(process.env.VARAZA_BUILD_DIR ?? 'build');
 export const hostBinary = path.join(buildDir, 'varaza-webdriver-host');
-// Long enough for a screenshot or a script on a machine running the whole suite at once;
-// a request that never answers still fails the test.
-const requestTimeoutMs = 60000;
-
 export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
@@ -30,18 +26,31 @@ const run = promisify(execFile);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// How many times its stated time a wait may take: the times suit a quiet machine, and a
-// machine running the whole suite at once is several times slower. A wait that succeeds
-// ends as soon as it does, so only a failure takes longer to tell.
-const kPatience = 3;
+// How long a wait of the window tests may take before it fails: enough for a window on a
+// machine whose every core is busy with other work. A wait that succeeds ends as soon as it
+// does, so only a failure takes this long to tell.
+export const loadedMachineWaitMs = 120000;
+// What one page script may take (WebDriver's own default is 30 s), and one request to the
+// driver, which may run such a script; a request that never answers still fails the test.
+const scriptTimeoutMs = loadedMachineWaitMs;
+const requestTimeoutMs = scriptTimeoutMs + 60000;
 
-// Waits until `probe()` gives a truthy value, or fails after kPatience times `timeoutMs`.
-export async function eventually(probe, timeoutMs = 10000, what = 'condition') {
-  const end = Date.now() + timeoutMs * kPatience;
+// How long an assertion that something did not happen (a request sent, a page left, a link
+// opened) gives it to happen anyway. No event marks an absence; on a loaded machine this only
+// makes a fault less likely to show, never a sound run fail.
+export const strayGraceMs = 500;
+
+// Waits until `probe()` gives a truthy value, or fails after `loadedMachineWaitMs`:
+// `eventually(probe, what)`. A time-out given before `what` counts only when it is longer.
+export async function eventually(probe, timeoutOrWhat, what = 'condition') {
+  const given = typeof timeoutOrWhat === 'number';
+  const timeoutMs = given ? Math.max(timeoutOrWhat, loadedMachineWaitMs) : loadedMachineWaitMs;
+  const label = given ? what : (timeoutOrWhat ?? what);
+  const end = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > end) throw new Error(`timed out waiting for ${label}`);
     await sleep(50);
   }
 }
@@ -156,7 +165,6 @@ export class Driver {
         (r) => r.ok,
         () => false,
       ),
-      10000,
       'WebKitWebDriver to listen',
     );
     return driver;
@@ -172,7 +180,9 @@ export class Driver {
 
   async newSession(capabilities) {
     const value = await request(this.base, 'POST', '/session', { capabilities });
-    return new Session(this, value.sessionId, value.capabilities);
+    const session = new Session(this, value.sessionId, value.capabilities);
+    await session.call('POST', '/timeouts', { script: scriptTimeoutMs });
+    return session;
   }
 
   async stop() {
@@ -216,10 +226,17 @@ export class Session {
     );
   }
 
+  // Resolves once the page has been painted since its last change: two animation frames.
+  painted() {
+    return this.run(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))),
+    );
+  }
+
   // Replaces the application's page by the test host's blank page, where `listen` works.
   async openBlankPage() {
     await this.call('POST', '/url', { url: 'varaza://localhost/test/blank.html' });
-    await eventually(() => this.run(() => document.title === 'blank'), 10000, 'the blank page');
+    await eventually(() => this.run(() => document.title === 'blank'), 'the blank page');
   }
 
   async find(css) {
@@ -296,7 +313,6 @@ export async function openWindow({ folders = userFolders(), prepare, env = {} } 
     });
     await eventually(
       () => session.run(() => document.readyState === 'complete'),
-      10000,
       'the page to load',
     );
     return {

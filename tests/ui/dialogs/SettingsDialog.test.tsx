@@ -1,4 +1,4 @@
-import { act, fireEvent, screen } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SettingsDialog } from '../../../ui/src/dialogs/SettingsDialog';
 import { useFrame } from '../../../ui/src/frame/useFrame';
@@ -91,12 +91,6 @@ describe('opening', () => {
     await openSettings();
     expect(languageSelect().disabled).toBe(true);
     expect(screen.queryByText(/languages/i)).toBeNull();
-  });
-
-  it('shows the first option when the account\'s language is not offered', async () => {
-    shell.on('get_account_settings', () => account({ language: 'de' }));
-    await openSettings();
-    expect(languageSelect().value).toBe('en');
   });
 
   it.each([
@@ -259,6 +253,37 @@ describe('short actions', () => {
 });
 
 describe('the language select', () => {
+  const options = () =>
+    within(languageSelect()).getAllByRole('option').map((option) => {
+      const { textContent, selected, disabled } = option as HTMLOptionElement;
+      return `${textContent}${selected ? ' (chosen)' : ''}${disabled ? ' (disabled)' : ''}`;
+    });
+
+  it.each([
+    ['not listed: its code, chosen and disabled, before the list', 'de', languages,
+      ['de (chosen) (disabled)', 'English', 'Français', 'Español']],
+    ['listed twice: one option, the first label', 'fr', [...languages, { code: 'fr', label: 'French' }],
+      ['English', 'Français (chosen)', 'Español']],
+  ])('the account\'s language %s', async (_, language, listed, shown) => {
+    shell.on('get_account_settings', () => account({ language }));
+    shell.on('list_languages', () => listed);
+    await openSettings();
+    expect(options()).toEqual(shown);
+    expect(languageSelect().value).toBe(language);
+  });
+
+  it('an unlisted language leaves the select once another is chosen, and comes back when that fails', async () => {
+    shell.on('get_account_settings', () => account({ language: 'de' }));
+    shell.on('update_language', () => {
+      throw new Refusal({ code: 'languageUpdateFailed', detail: 'HTTP 500' });
+    });
+    await openSettings();
+    fireEvent.change(languageSelect(), { target: { value: 'es' } });
+    expect(options()).toEqual(['English', 'Français', 'Español (chosen)']);
+    await settle();
+    expect(options()).toEqual(['de (chosen) (disabled)', 'English', 'Français', 'Español']);
+  });
+
   it('sends a new choice and undoes it with its error when it fails', async () => {
     shell.on('update_language', () => {
       throw new Refusal({ code: 'invalidLanguage' });

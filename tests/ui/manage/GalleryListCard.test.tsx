@@ -174,6 +174,43 @@ describe('rows', () => {
     expect(shell.callsOf('fetch_selections').map((c) => c.args.galleryId)).toEqual(['b']);
   });
 
+  test('a long name stays whole in the row\'s label and tooltip', async () => {
+    const name = 'Wedding of Alexandra Montgomery and Christopher Wellington'.repeat(3);
+    serve([gallery('g', { name })]);
+    renderManage();
+    await settle();
+    expect(screen.getByRole('button', { name: `View selections: ${name}` })).toHaveProperty('title', name);
+  });
+
+  test('repeated ids: every kept row drawn once, in order, and each opens the gallery it names', async () => {
+    serve([
+      gallery('a', { name: 'Alpha', accessToken: 'tok-alpha' }),
+      gallery('b', { name: 'Bravo' }),
+      gallery('c', { name: 'Charlie' }),
+      gallery('a', { name: 'Delta', accessToken: 'tok-delta' }),
+      gallery('d', { name: 'Echo' }),
+    ]);
+    renderManage();
+    await settle();
+    const field = screen.getByPlaceholderText('Filter by name or reference…');
+    for (const [text, kept] of [
+      ['e', ['Charlie', 'Delta', 'Echo']],
+      ['ch', ['Charlie', 'Echo']],
+      ['delta', ['Delta']],
+      ['', ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo']],
+    ] as const) {
+      fireEvent.change(field, { target: { value: text } });
+      expect(rowNames(), text).toEqual(kept);
+    }
+    const selectionsCard = () => within(screen.getByRole('heading', { name: 'Selections and annotations' }).closest('section')!);
+    for (const name of ['Delta', 'Alpha']) {
+      await userEvent.click(screen.getByRole('button', { name: `View selections: ${name}` }));
+      await settle();
+      const link = selectionsCard().getByRole('link', { name: `${name} ↗` });
+      expect(link.getAttribute('href')).toMatch(new RegExp(`/g/tok-${name.toLowerCase()}$`));
+    }
+  });
+
   test('Enter on Delete opens the confirmation and leaves the active gallery', async () => {
     serve([gallery('a'), gallery('b')]);
     renderManage();

@@ -9,6 +9,7 @@ import {
   canRemoveLogo,
   canSaveEmail,
   canUploadLogo,
+  languageChoices,
   photoUsage,
 } from './settingsModel';
 import type { SettingsDialogModel } from './useSettingsDialog';
@@ -85,9 +86,9 @@ export function SettingsDialog({ settings, apiKey }: SettingsDialogProps) {
           disabled={state.languages.length === 0}
           onChange={(event) => settings.changeLanguage(event.target.value)}
         >
-          {state.languages.map((option) => (
-            <option key={option.code} value={option.code}>
-              {option.label}
+          {languageChoices(state.languages, state.language).map((choice) => (
+            <option key={choice.code} value={choice.code} disabled={choice.unlisted}>
+              {choice.label}
             </option>
           ))}
         </select>

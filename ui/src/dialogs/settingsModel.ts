@@ -12,6 +12,24 @@ export interface Failure {
 export type ActionStatus = 'idle' | 'running' | 'done';
 
 
+/** An option of the language select; an unlisted one names the account's own code. */
+export interface LanguageChoice extends LanguageOption {
+  unlisted: boolean;
+}
+
+/**
+ * The select's options: one per code, the first listed winning, and, when the account's
+ * language is not listed, its code first, so that no other language looks chosen.
+ */
+export function languageChoices(languages: readonly LanguageOption[], language: string): LanguageChoice[] {
+  const choices = new Map<string, LanguageChoice>();
+  for (const option of languages) {
+    if (!choices.has(option.code)) choices.set(option.code, { ...option, unlisted: false });
+  }
+  if (choices.size === 0 || choices.has(language)) return [...choices.values()];
+  return [{ code: language, label: language, unlisted: true }, ...choices.values()];
+}
+
 export interface SettingsState {
   keyShown: boolean;
   accountEmail: string | null;

@@ -42,6 +42,8 @@ export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onD
       role="button"
       tabIndex={0}
       aria-label={`${translate('galleries.view')}: ${gallery.name}`}
+      // The name may be cut to the row's width; its tooltip gives it whole.
+      title={gallery.name}
       onClick={() => onOpen(gallery)}
       onKeyDown={onKeyDown}
     >

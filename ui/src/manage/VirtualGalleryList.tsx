@@ -1,7 +1,7 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { GalleryRow } from './GalleryRow';
 import type { GallerySummary } from './types';
-import { renderedRows } from './virtualRows';
+import { renderedRows, rowKeysOf } from './virtualRows';
 
 interface VirtualGalleryListProps {
   galleries: readonly GallerySummary[];
@@ -39,13 +39,14 @@ export function VirtualGalleryList({
     setScrollTop(0);
   }, [scrollResetKey]);
 
+  const rowKeys = useMemo(() => rowKeysOf(galleries), [galleries]);
   const { first, end } = renderedRows(rowOffsets, scrollTop);
   const rows = [];
   for (let i = first; i < end; i++) {
     const gallery = galleries[i]!;
     rows.push(
       <GalleryRow
-        key={gallery.id}
+        key={rowKeys[i]}
         gallery={gallery}
         top={rowOffsets[i]!}
         height={rowOffsets[i + 1]! - rowOffsets[i]!}

@@ -48,3 +48,16 @@ export function renderedRows(rowOffsets: Float64Array, scrollTop: number): { fir
   const end = Math.min(count, rowIndexAt(rowOffsets, scrollTop + viewportPx + overscanPx) + 1);
   return { first, end };
 }
+
+/**
+ * A key per row that stays unique when the service lists one id twice: the id, prefixed by
+ * how many rows before it had the same id.
+ */
+export function rowKeysOf(galleries: readonly Pick<GallerySummary, 'id'>[]): string[] {
+  const seen = new Map<string, number>();
+  return galleries.map(({ id }) => {
+    const occurrence = seen.get(id) ?? 0;
+    seen.set(id, occurrence + 1);
+    return `${occurrence}:${id}`;
+  });
+}
