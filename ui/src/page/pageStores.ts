@@ -1,5 +1,6 @@
 import { createManageStores } from '../manage/manageStores';
-import { AdditionalExtensionsStore, LastFoldersStore } from '../storage/useStoredSettings';
+import { CreateTabStore } from '../create/createTabStore';
+import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/useStoredSettings';
 import { PublishOutcomeStore } from '../tasks/usePublishOutcome';
 import { createRunners } from '../tasks/useRunners';
 
@@ -12,9 +13,11 @@ import { createRunners } from '../tasks/useRunners';
  */
 export function createPageStores({ currentKey }: { currentKey(): string }) {
   const runners = createRunners();
+  const publishSettings = new PublishSettingsStore();
   const lastFolders = new LastFoldersStore();
   const additionalExtensions = new AdditionalExtensionsStore();
   const outcome = new PublishOutcomeStore();
+  const createTab = new CreateTabStore();
   const manage = createManageStores({
     currentKey,
     exportRunner: runners.exportRunner,
@@ -29,7 +32,7 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
     publishFailed: manage.publishFailed,
     published: manage.publishFinished,
   };
-  return { runners, lastFolders, additionalExtensions, outcome, manage, publishHandOver };
+  return { runners, publishSettings, lastFolders, additionalExtensions, outcome, createTab, manage, publishHandOver };
 }
 
 export type PageStores = ReturnType<typeof createPageStores>;

@@ -15,8 +15,7 @@ import type { PageStores } from './pageStores';
  * Manage tab, the Create tab with its hand-overs, and the three progress subscriptions.
  */
 export function usePage(stores: PageStores, apiKey: ApiKey) {
-  const publishSettings = usePublishSettings();
-  const lastFolders = useLastFolders(stores.lastFolders);
+  const publishSettings = usePublishSettings(stores.publishSettings);
   const additionalExtensions = useAdditionalExtensions(stores.additionalExtensions);
   const runners = useRunners(stores.runners);
   const outcome = usePublishOutcome(stores.outcome);
@@ -30,9 +29,7 @@ export function usePage(stores: PageStores, apiKey: ApiKey) {
     publishRunner: runners.publishRunner,
     outcome,
     settings: publishSettings.settings,
-    updateSettings: publishSettings.update,
-    lastFolders: lastFolders.folders,
-    rememberLastFolder: lastFolders.remember,
+    stores: { tab: stores.createTab, settings: stores.publishSettings, lastFolders: stores.lastFolders },
     onPublishStarting: publishHandOver.publishStarting,
     onPublishFailed: publishHandOver.publishFailed,
     onPublished: publishHandOver.published,
