@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { App } from '../../ui/src/App';
 import { progressEvents } from '../../ui/src/tasks/progressRouter';
 import { installShellStub, type ShellStub } from './support/shellStub';
+import { settle } from './support/page';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -14,7 +15,6 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('the frame', () => {
   test('header, menu button and tabs', async () => {

@@ -1,57 +1,36 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+// The Create tab over the page as App builds it. The hand-overs to the Manage tab are watched
+// (`events`) and still carried out.
+import { act, fireEvent, screen } from '@testing-library/react';
 import { vi } from 'vitest';
 import { CreateTab } from '../../../ui/src/create/CreateTab';
-import { useCreateTab } from '../../../ui/src/create/useCreateTab';
-import { translate } from '../../../ui/src/i18n';
-import { useLastFolders, usePublishSettings } from '../../../ui/src/storage/useStoredSettings';
-import { progressEvents, type RoutedRunner } from '../../../ui/src/tasks/progressRouter';
-import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
-import { usePublishOutcome } from '../../../ui/src/tasks/usePublishOutcome';
-import { useTaskRunner } from '../../../ui/src/tasks/useTaskRunner';
+import type { PageStores } from '../../../ui/src/page/pageStores';
+import { usePage } from '../../../ui/src/page/usePage';
+import { progressEvents } from '../../../ui/src/tasks/progressRouter';
+import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import type { ShellStub } from '../support/shellStub';
 
-const idleTarget: RoutedRunner = { start() {}, setProgress() {}, appendLog() {}, finish() {} };
+export { settle };
 
-export function createEvents() {
-  return { starting: vi.fn(), failed: vi.fn(), published: vi.fn() };
+function watchHandOvers(stores: PageStores) {
+  const { publishHandOver } = stores;
+  return {
+    starting: vi.spyOn(publishHandOver, 'publishStarting'),
+    failed: vi.spyOn(publishHandOver, 'publishFailed'),
+    published: vi.spyOn(publishHandOver, 'published'),
+  };
 }
 
-/** The Create tab wired as the root view wires it: its runner, stored settings and events. */
-function CreatePage({ apiKey, events }: { apiKey: string; events: ReturnType<typeof createEvents> }) {
-  const publishRunner = useTaskRunner();
-  const outcome = usePublishOutcome();
-  const { settings, update } = usePublishSettings();
-  const lastFolders = useLastFolders();
-  const create = useCreateTab({
-    apiKey,
-    publishRunner,
-    outcome,
-    settings,
-    updateSettings: update,
-    lastFolders: lastFolders.folders,
-    rememberLastFolder: lastFolders.remember,
-    onPublishStarting: events.starting,
-    onPublishFailed: events.failed,
-    onPublished: events.published,
-  });
-  useProgressEvents(
-    {
-      publish: create.publishTargets,
-      export: { runner: idleTarget, log: () => {} },
-      annotation: { runner: idleTarget, log: () => {} },
-    },
-    translate,
-  );
-  return <CreateTab cards={create.cards} />;
+function CreatePart({ apiKey, stores }: PagePartProps) {
+  return <CreateTab cards={usePage(stores, apiKey).create.cards} />;
 }
-
-export const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 export async function renderCreateTab(apiKey = 'key-1') {
-  const events = createEvents();
-  const view = render(<CreatePage apiKey={apiKey} events={events} />);
+  let events: ReturnType<typeof watchHandOvers> | undefined;
+  const view = renderPagePart(apiKey, CreatePart, (stores) => {
+    events = watchHandOvers(stores);
+  });
   await settle();
-  return { ...view, events };
+  return { ...view, events: events! };
 }
 
 /** Answers the next folder or file dialog with `path` (null: cancelled) and clicks `button`. */

@@ -1,8 +1,9 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { App } from '../../../ui/src/App';
 import { startI18n } from '../../../ui/src/i18n';
 import { installShellStub, type ShellStub } from '../support/shellStub';
+import { settle } from '../support/page';
 
 // The dialogs where the root view mounts them.
 let shell: ShellStub;
@@ -16,7 +17,6 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 const settingsDialog = () => document.querySelector('.settings-modal');
 
 describe('the dialogs in the root view', () => {
@@ -28,7 +28,7 @@ describe('the dialogs in the root view', () => {
     }],
   ])('Settings opens from %s, and a key typed there reaches the notice', async (_from, open) => {
     render(<App storedApiKey="" />);
-    await flush();
+    await settle();
     open();
     expect(settingsDialog()).not.toBeNull();
     fireEvent.change(screen.getByLabelText('API key'), { target: { value: 'k' } });
@@ -37,7 +37,7 @@ describe('the dialogs in the root view', () => {
 
   it('asks for the version once, and the menu leads to About and on to Licences', async () => {
     render(<App storedApiKey="" />);
-    await flush();
+    await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Menu' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'About' }));
     expect(screen.getByText('Version 1.3.0 (4880903)')).toBeTruthy();

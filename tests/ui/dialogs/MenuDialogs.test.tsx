@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { useCallback, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AboutDialog } from '../../../ui/src/dialogs/AboutDialog';
@@ -9,6 +9,7 @@ import { siteLinks } from '../../../ui/src/config';
 import { Header } from '../../../ui/src/frame/Header';
 import { languageStorageKey, startI18n } from '../../../ui/src/i18n';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
+import { settle } from '../support/page';
 
 // The header's menu and the two dialogs it leads to, wired as the root view wires them.
 function Harness() {
@@ -53,9 +54,6 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const flush = () => act(async () => {
-  await new Promise((resolve) => setTimeout(resolve, 0));
-});
 const menuButton = () => document.querySelector('.menu-trigger') as HTMLButtonElement;
 const menuList = () => screen.queryByRole('menu');
 const openMenu = () => fireEvent.click(menuButton());
@@ -68,17 +66,17 @@ async function start(language?: string) {
     startI18n();
   }
   render(<Harness />);
-  await flush();
+  await settle();
 }
 async function openAbout() {
   openMenu();
   fireEvent.click(item(screen.getAllByRole('menuitem')[1]!.textContent!));
-  await flush();
+  await settle();
 }
 async function openLicenses() {
   await openAbout();
   fireEvent.click(document.querySelector('.about-modal .linklike')!);
-  await flush();
+  await settle();
 }
 
 describe('the menu', () => {
@@ -148,7 +146,7 @@ describe('the web site pages follow the base language of the UI', () => {
     const link = document.querySelector('.about-link a') as HTMLAnchorElement;
     expect(link.getAttribute('href')).toBe(siteLinks.en.home);
     expect(fireEvent.click(link)).toBe(false);
-    await flush();
+    await settle();
     expect(screen.getByRole('heading', { name: 'About Varaza' })).toBeTruthy();
   });
 });
@@ -161,7 +159,7 @@ describe('the About dialog', () => {
     await openAbout();
     expect(screen.getByText('Version … (4880903)')).toBeTruthy();
     version.resolve('1.3.0');
-    await flush();
+    await settle();
     expect(screen.getByText('Version 1.3.0 (4880903)')).toBeTruthy();
     expect(shell.callsOf('plugin:app|version')).toHaveLength(1);
   });
@@ -205,7 +203,7 @@ describe('the Licences dialog', () => {
     expect(screen.getByText('Loading licenses…').className).toBe('hint');
     expect(fetches).toEqual(['/licenses-block.html']);
     answer.resolve(new Response('<p class="license-count">2 packages, 1 license type.</p>'));
-    await flush();
+    await settle();
     expect(document.querySelector('.licenses-body .license-count')?.textContent).toBe('2 packages, 1 license type.');
     expect(screen.queryByText('Loading licenses…')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
@@ -248,7 +246,7 @@ describe('the Licences dialog', () => {
     await openLicenses();
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     late.resolve(new Response('<p class="license-count">late</p>'));
-    await flush();
+    await settle();
     expect(document.querySelector('.licenses-modal')).toBeNull();
   });
 

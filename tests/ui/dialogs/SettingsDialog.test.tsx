@@ -1,11 +1,10 @@
-import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SettingsDialog } from '../../../ui/src/dialogs/SettingsDialog';
-import { useSettingsDialog } from '../../../ui/src/dialogs/useSettingsDialog';
 import { useFrame } from '../../../ui/src/frame/useFrame';
 import { startI18n } from '../../../ui/src/i18n';
-import { useApiKey } from '../../../ui/src/storage/useApiKey';
-import { useLastFolders } from '../../../ui/src/storage/useStoredSettings';
+import { usePageSettings } from '../../../ui/src/page/usePage';
+import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 
 const account = (over: Partial<Record<string, unknown>> = {}) => ({
@@ -20,17 +19,9 @@ const languages = [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Fran�
 const refused = { code: 'unauthorized' };
 
 // The dialog as the root view holds it: open and closed by the frame.
-function Harness({ storedKey }: { storedKey: string }) {
+function SettingsPart({ apiKey, stores }: PagePartProps) {
   const frame = useFrame();
-  const apiKey = useApiKey(storedKey);
-  const lastFolders = useLastFolders();
-  const settings = useSettingsDialog({
-    open: frame.settingsOpen,
-    onClose: frame.closeSettings,
-    apiKey,
-    logoFolder: lastFolders.folders.accountLogo,
-    rememberLogoFolder: (folder) => lastFolders.remember('accountLogo', folder),
-  });
+  const settings = usePageSettings(stores, frame, apiKey);
   return (
     <>
       <button type="button" onClick={frame.openSettings}>open settings</button>
@@ -53,20 +44,17 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const flush = () => act(async () => {
-  await new Promise((resolve) => setTimeout(resolve, 0));
-});
 
 async function openSettings(storedKey = 'key-1') {
-  const view = render(<Harness storedKey={storedKey} />);
+  const view = renderPagePart(storedKey, SettingsPart);
   fireEvent.click(screen.getByText('open settings'));
-  await flush();
+  await settle();
   return view;
 }
 const close = () => fireEvent.click(screen.getByRole('button', { name: 'Close' }));
 const reopen = async () => {
   fireEvent.click(screen.getByText('open settings'));
-  await flush();
+  await settle();
 };
 const keyField = () => screen.getByLabelText('API key') as HTMLInputElement;
 const emailField = () => screen.getByLabelText('Notification email') as HTMLInputElement;
@@ -159,9 +147,9 @@ describe('the API key field', () => {
     expect(accountCalls()).toEqual(['key-1', 'key-2']);
     fireEvent.change(emailField(), { target: { value: 'typed@x.example' } });
     second.resolve(account({ notificationEmail: 'second@x.example' }));
-    await flush();
+    await settle();
     first.resolve(account({ notificationEmail: 'first@x.example' }));
-    await flush();
+    await settle();
     expect(emailField().value).toBe('second@x.example');
   });
 
@@ -171,7 +159,7 @@ describe('the API key field', () => {
     await openSettings('key-1');
     fireEvent.change(keyField(), { target: { value: 'key-2' } });
     first.reject(refused);
-    await flush();
+    await settle();
     expect(document.querySelector('.error')).toBeNull();
   });
 
@@ -183,7 +171,7 @@ describe('the API key field', () => {
     await reopen();
     close();
     late.resolve(account({ notificationEmail: 'late@x.example' }));
-    await flush();
+    await settle();
     shell.on('get_account_settings', () => new Promise(() => {}));
     await reopen();
     expect(emailField().value).toBe('proofs@studio.example');
@@ -214,7 +202,7 @@ describe('short actions', () => {
       done: 'Logo uploaded!', answer: null, error: { code: 'fileNameTooLong' },
       prepare: async () => {
         fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
-        await flush();
+        await settle();
       },
     },
     {
@@ -236,7 +224,7 @@ describe('short actions', () => {
     // The service commands get the key the page holds, never the field's blanks.
     expect(shell.callsOf(action.command)[0]?.args.apiKey).toBe('key-1');
     pending.resolve(action.answer);
-    await flush();
+    await settle();
     expect(screen.getByText(action.done)).toBeTruthy();
     expect(button(action.idle).disabled).toBe(false);
 
@@ -244,7 +232,7 @@ describe('short actions', () => {
       throw new Refusal(action.error);
     });
     fireEvent.click(button(action.idle));
-    await flush();
+    await settle();
     expect(screen.queryByText(action.done)).toBeNull();
     expect(document.querySelector('.error')).not.toBeNull();
     expect(button(action.idle).disabled).toBe(false);
@@ -255,7 +243,7 @@ describe('short actions', () => {
     await openSettings();
     fireEvent.change(emailField(), { target: { value: 'Typed@X.Example' } });
     fireEvent.click(button('Save'));
-    await flush();
+    await settle();
     expect(shell.callsOf('update_notification_email')[0]?.args.notificationEmail).toBe('Typed@X.Example');
     expect(emailField().value).toBe('saved@x.example');
     expect(screen.getByText(/Defaults to ana@new\.example\./)).toBeTruthy();
@@ -292,7 +280,7 @@ describe('the language select', () => {
     await openSettings();
     fireEvent.change(languageSelect(), { target: { value: 'es' } });
     expect(options()).toEqual(['English', 'Français', 'Español (chosen)']);
-    await flush();
+    await settle();
     expect(options()).toEqual(['de (chosen) (disabled)', 'English', 'Français', 'Español']);
   });
 
@@ -304,7 +292,7 @@ describe('the language select', () => {
     fireEvent.change(languageSelect(), { target: { value: 'es' } });
     expect(languageSelect().value).toBe('es');
     expect(shell.callsOf('update_language')[0]?.args).toMatchObject({ language: 'es', apiKey: 'key-1' });
-    await flush();
+    await settle();
     expect(languageSelect().value).toBe('fr');
     expect(document.querySelector('.error')).not.toBeNull();
   });
@@ -326,7 +314,7 @@ describe('the language select', () => {
       const answer = answers[step.startsWith('first') ? 0 : 1]!;
       if (step.endsWith('fails')) answer.reject({ code: 'languageUpdateFailed', detail: 'HTTP 500' });
       else answer.resolve({ language: 'x' });
-      await flush();
+      await settle();
     }
     expect(languageSelect().value).toBe(shown);
   });
@@ -338,7 +326,7 @@ describe('the studio logo', () => {
     shell.on('plugin:dialog|open', () => '/home/ana/logos/studio.png');
     await openSettings();
     fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
-    await flush();
+    await settle();
     expect(shell.callsOf('plugin:dialog|open')[0]?.args.options).toEqual({
       multiple: false,
       filters: [{ name: 'Logo', extensions: ['jpg', 'jpeg', 'png', 'webp'] }],
@@ -352,7 +340,7 @@ describe('the studio logo', () => {
     shell.on('plugin:dialog|open', () => null);
     await openSettings();
     fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
-    await flush();
+    await settle();
     expect(screen.getByText('No logo chosen')).toBeTruthy();
     expect(button('Upload logo').disabled).toBe(true);
     expect(localStorage.getItem('varaza:last-account-logo-dir')).toBeNull();
@@ -363,16 +351,16 @@ describe('the studio logo', () => {
     shell.on('upload_logo', () => null);
     await openSettings();
     fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
-    await flush();
+    await settle();
     fireEvent.click(button('Upload logo'));
-    await flush();
+    await settle();
     close();
     await reopen();
     expect(screen.getByText('/home/ana/logos/studio.png')).toBeTruthy();
     expect(screen.getByText('Logo uploaded!')).toBeTruthy();
     shell.on('plugin:dialog|open', () => '/home/ana/other.webp');
     fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
-    await flush();
+    await settle();
     expect(screen.queryByText('Logo uploaded!')).toBeNull();
   });
 });

@@ -8,11 +8,12 @@ import ts from 'typescript';
  * from one another.
  */
 export const pageLayers: readonly (readonly string[])[] = [
-  ['i18n', 'config', 'env', 'assets'],
+  ['i18n', 'config', 'env', 'assets', 'state'],
   ['shell'],
   ['storage', 'tasks'],
   ['frame'],
   ['create', 'manage', 'dialogs'],
+  ['page'],
   ['App'],
   ['startPage'],
   ['main'],

@@ -1,70 +1,55 @@
-// The Manage tab wired as App wires it: the page's runners and log, the progress events, the
-// key, the stored folders and extensions, with the tab's cards and dialogs. The test reaches
-// the Manage state through `control` for what other tabs would do (a publish's hand-over).
-import { act, render } from '@testing-library/react';
-import { translate } from '../../../ui/src/i18n';
+// The Manage tab with its cards and dialogs over the page as App builds it, and a key field.
+// The test reaches the Manage stores through `control` for what other tabs would do (a
+// publish's hand-over).
+import { act } from '@testing-library/react';
+import { vi } from 'vitest';
 import { ManageDialogs } from '../../../ui/src/manage/ManageDialogs';
 import { ManageTab } from '../../../ui/src/manage/ManageTab';
-import { useManage, type Manage } from '../../../ui/src/manage/useManage';
-import { useApiKey } from '../../../ui/src/storage/useApiKey';
-import { useAdditionalExtensions, useLastFolders } from '../../../ui/src/storage/useStoredSettings';
+import type { ManageStores } from '../../../ui/src/manage/manageStores';
+import { usePage } from '../../../ui/src/page/usePage';
 import { progressEvents } from '../../../ui/src/tasks/progressRouter';
-import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
-import { useRunners } from '../../../ui/src/tasks/useRunners';
+import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import type { ShellStub } from '../support/shellStub';
 
+export { settle };
+
 export interface Control {
-  manage?: Manage;
-  deleted: string[];
+  manage?: ManageStores;
+  /** The galleries whose deletion reached the Create tab's interrupted warning. */
+  readonly deleted: string[];
 }
 
-function ManageHarness({ storedKey, control }: { storedKey: string; control: Control }) {
-  const apiKey = useApiKey(storedKey);
-  const lastFolders = useLastFolders();
-  const additionalExtensions = useAdditionalExtensions();
-  const { publishRunner, exportRunner, annotationRunner, selectionLog } = useRunners();
-  const manage = useManage({
-    apiKey,
-    exportRunner,
-    annotationRunner,
-    selectionLog,
-    lastFolders,
-    additionalExtensions,
-    onGalleryDeleted: (id) => control.deleted.push(id),
-  });
-  control.manage = manage;
-  useProgressEvents(
-    {
-      publish: { runner: publishRunner, interrupted: () => {}, published: () => {} },
-      export: manage.exportTargets,
-      annotation: manage.annotationTargets,
-    },
-    translate,
-  );
+function ManagePart({ apiKey, stores }: PagePartProps) {
+  const page = usePage(stores, apiKey);
   return (
     <main>
       <input aria-label="API key" value={apiKey.fieldText} onChange={(event) => apiKey.change(event.target.value)} />
       <ManageTab
-        manage={manage}
+        manage={page.manage}
         apiKey={apiKey.key}
-        exportRunner={exportRunner}
-        annotationRunner={annotationRunner}
-        selectionLog={selectionLog}
-        additionalExtensions={additionalExtensions}
+        exportRunner={page.exportRunner}
+        annotationRunner={page.annotationRunner}
+        selectionLog={page.selectionLog}
+        additionalExtensions={page.additionalExtensions}
       />
-      <ManageDialogs manage={manage} />
+      <ManageDialogs manage={page.manage} />
     </main>
   );
 }
 
 export function renderManage(storedKey = 'key-1') {
-  const control: Control = { deleted: [] };
-  const view = render(<ManageHarness storedKey={storedKey} control={control} />);
+  let forgotten: { mock: { calls: [string][] } } | undefined;
+  const control: Control = {
+    get deleted() {
+      return (forgotten?.mock.calls ?? []).map(([galleryId]) => galleryId);
+    },
+  };
+  const view = renderPagePart(storedKey, ManagePart, (stores) => {
+    control.manage = stores.manage;
+    forgotten = vi.spyOn(stores.outcome, 'forgetInterrupted');
+  });
   return { ...view, control };
 }
-
-/** Lets answers and deliveries that are already due be applied. */
-export const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 export function emitExport(shell: ShellStub, record: object) {
   act(() => shell.emit(progressEvents.export, record));

@@ -1,10 +1,12 @@
 import { act, renderHook } from '@testing-library/react';
+import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { translate } from '../../../ui/src/i18n';
 import { progressEvents } from '../../../ui/src/tasks/progressRouter';
 import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
-import { useRunners } from '../../../ui/src/tasks/useRunners';
+import { createRunners, useRunners } from '../../../ui/src/tasks/useRunners';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
+import { settle } from '../support/page';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -13,7 +15,8 @@ beforeEach(() => {
 afterEach(() => shell.uninstall());
 
 function usePage() {
-  const runners = useRunners();
+  const [stores] = useState(createRunners);
+  const runners = useRunners(stores);
   useProgressEvents(
     {
       publish: { runner: runners.publishRunner, interrupted: () => {}, published: () => {} },
@@ -25,7 +28,6 @@ function usePage() {
   return runners;
 }
 
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 describe('progress subscriptions', () => {
   test('made in the order publish, export, annotation, and released when the view goes', async () => {

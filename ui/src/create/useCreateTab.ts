@@ -1,14 +1,14 @@
-import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { publicGalleryUrl, serviceApiUrl, stylePreviewUrl } from '../config';
 import { translate, uiBaseLanguage } from '../i18n';
 import { openUrl, type OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
 import { commands } from '../shell/contract';
-import type { LastFolder, LastFolders } from '../storage/lastFolders';
 import { parentFolder } from '../storage/lastFolders';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
 import { cutToCodeUnits } from '../storage/codeUnits';
 import { watermarkTextLimit, type PublishSettings } from '../storage/publishSettings';
+import { useStore } from '../state/store';
+import type { LastFoldersStore, PublishSettingsStore } from '../storage/useStoredSettings';
 import { formatError } from '../tasks/errors';
 import { followRun } from '../tasks/followRun';
 import type { PublishTargets } from '../tasks/progressRouter';
@@ -20,7 +20,8 @@ import type { OutputSizeCardProps } from './OutputSizeCard';
 import type { PhotosCardProps } from './PhotosCard';
 import type { PublishCardProps } from './PublishCard';
 import type { WatermarkCardProps } from './WatermarkCard';
-import { initialGalleryForm, publishArguments, type GalleryForm } from './galleryForm';
+import type { CreateTabStore } from './createTabStore';
+import { publishArguments } from './galleryForm';
 import { stylePreviewAddress } from './galleryStyles';
 import { enabledExtensions, listingKey, toggleFormat } from './photoFormats';
 import { canPublish } from './publishRule';
@@ -44,10 +45,9 @@ export interface CreateTabInputs {
   publishRunner: TaskRunner;
   /** Where the published gallery and the interrupted-publish warning are kept. */
   outcome: PublishOutcome;
+  /** The settings as drawn; the flows read and change them in `stores.settings`. */
   settings: PublishSettings;
-  updateSettings(change: Partial<PublishSettings>): void;
-  lastFolders: LastFolders;
-  rememberLastFolder(which: LastFolder, folder: string): void;
+  stores: { tab: CreateTabStore; settings: PublishSettingsStore; lastFolders: LastFoldersStore };
   /** A publish starts: the Selections card's working state is cleared. */
   onPublishStarting(): void;
   /** The publish call failed: the gallery list is reloaded. */
@@ -76,23 +76,16 @@ const logoDialog = (defaultPath: string | null): OpenDialogOptions => ({
 
 const openInBrowser = (address: string) => void openUrl(address).catch(() => {});
 
-/** The state of the Create tab, held by `App` for the life of the page. */
+/** The Create tab as its cards draw it, over the stores `App` holds for the life of the page. */
 export function useCreateTab(inputs: CreateTabInputs) {
   const { publishRunner, settings, outcome } = inputs;
   const { setPublishedGallery, setInterruptedPublish } = outcome;
-  const [sourceFolder, setSourceFolder] = useState<string | null>(null);
-  const [form, setForm] = useState<GalleryForm>(initialGalleryForm);
+  // Handlers that run after an await or from a progress record read the stores, not a past draw.
+  const { tab, lastFolders, settings: currentSettings } = inputs.stores;
+  const { sourceFolder, form } = useStore(tab);
   const listing = usePhotoListing();
   const copied = useCopiedFlag();
-
-  // Handlers that run after an await or from a progress record read these, not a past draw.
-  const latest = useRef({ inputs, form, sourceFolder });
-  useLayoutEffect(() => {
-    latest.current = { inputs, form, sourceFolder };
-  });
-  // The folder of the running publish: its warning and its hand-over keep it, whatever folder
-  // is chosen meanwhile.
-  const runFolder = useRef<string | null>(null);
+  const updateSettings = currentSettings.update;
 
   const extensions = enabledExtensions(settings.enabledFormats);
   const preset = buildWatermarkPreset(settings);
@@ -107,53 +100,51 @@ export function useCreateTab(inputs: CreateTabInputs) {
   });
 
   const clearPublishing = () => {
-    latest.current.inputs.publishRunner.reset();
+    publishRunner.reset();
     setPublishedGallery(null);
     copied.clear();
     setInterruptedPublish(null);
   };
 
   const pickFolder = async () => {
-    const chosen = await chooseFolder(latest.current.inputs.lastFolders.source);
+    const chosen = await chooseFolder(lastFolders.snapshot().source);
     if (chosen === null) return;
-    const current = latest.current.inputs;
-    setSourceFolder(chosen);
-    current.rememberLastFolder('source', chosen);
+    tab.chooseSource(chosen);
+    lastFolders.remember('source', chosen);
     listing.clearFailure();
-    if (!current.publishRunner.isRunning()) clearPublishing();
+    if (!publishRunner.isRunning()) clearPublishing();
     // Even the folder already chosen is listed again: its content may have changed since.
-    listing.list(chosen, enabledExtensions(current.settings.enabledFormats));
+    listing.list(chosen, enabledExtensions(currentSettings.snapshot().enabledFormats));
   };
 
   const toggle = (label: string) => {
     const formats = toggleFormat(settings.enabledFormats, label);
-    inputs.updateSettings({ enabledFormats: formats });
+    updateSettings({ enabledFormats: formats });
     if (sourceFolder !== null && listingKey(formats) !== listingKey(settings.enabledFormats)) {
       listing.list(sourceFolder, enabledExtensions(formats));
     }
   };
 
   const pickLogo = async () => {
-    const chosen = await choosePath(logoDialog(latest.current.inputs.lastFolders.logo));
+    const chosen = await choosePath(logoDialog(lastFolders.snapshot().logo));
     if (chosen === null) return;
-    const current = latest.current.inputs;
-    current.updateSettings({ logoPath: chosen });
-    current.rememberLastFolder('logo', parentFolder(chosen));
+    updateSettings({ logoPath: chosen });
+    lastFolders.remember('logo', parentFolder(chosen));
   };
 
   const handOver = (galleryId: string, url: string) => {
     setPublishedGallery({ galleryId, url });
-    const folder = runFolder.current;
+    const folder = tab.runFolder;
     if (folder === null) return;
     rememberOriginalsFolder(galleryId, folder);
-    latest.current.inputs.onPublished({ id: galleryId, name: latest.current.form.name, url, originalsFolder: folder });
+    inputs.onPublished({ id: galleryId, name: tab.snapshot().form.name, url, originalsFolder: folder });
   };
 
   const publishTargets: PublishTargets = {
     runner: publishRunner,
     interrupted: (warning) => {
       setInterruptedPublish(warning);
-      if (runFolder.current !== null) rememberOriginalsFolder(warning.galleryId, runFolder.current);
+      if (tab.runFolder !== null) rememberOriginalsFolder(warning.galleryId, tab.runFolder);
     },
     published: handOver,
   };
@@ -165,7 +156,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
     copied.clear();
     setInterruptedPublish(null);
     inputs.onPublishStarting();
-    runFolder.current = sourceFolder;
+    tab.runFolder = sourceFolder;
     const call = commands.publishGallery(
       publishArguments(form, {
         serverUrl: serviceApiUrl,
@@ -176,7 +167,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
         apiKey: inputs.apiKey,
       }),
     );
-    call.catch(() => latest.current.inputs.onPublishFailed());
+    call.catch(() => inputs.onPublishFailed());
     // Should the `finished` record never arrive, the answer carries the same two values.
     void followRun(publishRunner, call, (result) => {
       publishRunner.finish(translate('publish.logFinished'));
@@ -184,12 +175,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
     });
   };
 
-  const forgetInterrupted = useCallback(
-    (galleryId: string) => setInterruptedPublish((warning) => (warning?.galleryId === galleryId ? null : warning)),
-    [setInterruptedPublish],
-  );
-
-  const changeForm = useCallback((change: Partial<GalleryForm>) => setForm((current) => ({ ...current, ...change })), []);
+  const changeForm = tab.changeForm;
 
   const previewAddress = stylePreviewAddress(stylePreviewUrl, form.style, uiBaseLanguage());
   const cards: CreateTabCards = {
@@ -204,14 +190,14 @@ export function useCreateTab(inputs: CreateTabInputs) {
     watermark: {
       settings,
       onChange: (change) =>
-        inputs.updateSettings(
+        updateSettings(
           change.text === undefined ? change : { ...change, text: cutToCodeUnits(change.text, watermarkTextLimit) },
         ),
       onPickLogo: () => void pickLogo(),
     },
     outputSize: {
       maxDimension: settings.maxDimension,
-      onChange: (maxDimension) => inputs.updateSettings({ maxDimension }),
+      onChange: (maxDimension) => updateSettings({ maxDimension }),
     },
     information: { form, onChange: changeForm },
     options: { form, stylePreviewAddress: previewAddress, onChange: changeForm, onOpenUrl: openInBrowser },
@@ -228,5 +214,5 @@ export function useCreateTab(inputs: CreateTabInputs) {
     },
   };
 
-  return { cards, publishTargets, forgetInterrupted };
+  return { cards, publishTargets };
 }

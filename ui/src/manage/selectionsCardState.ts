@@ -61,7 +61,7 @@ export type CardAction =
   | { type: 'commandAnswered'; kind: RunKind };
 
 const busyField = { export: 'exportBusy', annotation: 'annotationBusy' } as const;
-const commandField = { export: 'exportCommand', annotation: 'annotationCommand' } as const;
+export const commandField = { export: 'exportCommand', annotation: 'annotationCommand' } as const;
 
 /** The abandoned mark of a run whose command still writes: the reset leaves it in flight. */
 function abandon(run: CommandRun): CommandRun {

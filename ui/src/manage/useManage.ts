@@ -1,75 +1,22 @@
-import { useLayoutEffect, useRef, useState, useSyncExternalStore } from 'react';
-import type { LastFolder } from '../storage/lastFolders';
-import type { SelectionLog, TaskRunner } from '../tasks/useTaskRunner';
-import { ConflictQueue } from './conflictQueue';
-import { useGalleryList, type KeySource } from './useGalleryList';
+import { useStore } from '../state/store';
+import type { RunnerState } from '../tasks/taskRunner';
+import type { ManageStores } from './manageStores';
+import { useGalleryList } from './useGalleryList';
 import { useSelectionsCard } from './useSelectionsCard';
 
-export interface ManageInputs {
-  apiKey: KeySource;
-  exportRunner: TaskRunner;
-  annotationRunner: TaskRunner;
-  selectionLog: SelectionLog;
-  lastFolders: {
-    folders: Readonly<Record<LastFolder, string | null>>;
-    remember(which: LastFolder, folder: string): void;
-  };
-  additionalExtensions: { text: string; change(text: string): void };
-  /** A gallery was deleted on the service (the interrupted-publish warning may name it). */
-  onGalleryDeleted(galleryId: string): void;
+interface ManageView {
+  /** The key as the page holds it. */
+  apiKey: string;
+  exportRunner: RunnerState;
+  annotationRunner: RunnerState;
 }
 
-/**
- * The Manage tab's state, held by `App`: the gallery list, the Selections card and the one
- * conflict prompt, with what the Create tab and the progress events need of them.
- */
-export function useManage(inputs: ManageInputs) {
-  const latest = useRef(inputs);
-  useLayoutEffect(() => {
-    latest.current = inputs;
-  });
-  const [conflicts] = useState(() => new ConflictQueue());
-  const prompt = useSyncExternalStore(conflicts.subscribe, conflicts.snapshot);
-
-  // The list and the card call each other: a list accepted refreshes the card's lists, a
-  // deletion may empty the card, and the card's unlock reloads the list.
-  const card = useRef<ReturnType<typeof useSelectionsCard> | null>(null);
-  const list = useGalleryList({
-    apiKey: inputs.apiKey,
-    onListAccepted: () => card.current?.listAccepted(),
-    onDeleted: (galleryId) => {
-      latest.current.onGalleryDeleted(galleryId);
-      card.current?.deactivate(galleryId);
-    },
-  });
-  const selections = useSelectionsCard({
-    apiKey: inputs.apiKey,
-    galleryList: list.galleryList,
-    loadGalleries: list.loadGalleries,
-    exportRunner: inputs.exportRunner,
-    annotationRunner: inputs.annotationRunner,
-    selectionLog: inputs.selectionLog,
-    conflicts,
-    lastExportFolder: inputs.lastFolders.folders.selectionOutput,
-    rememberExportFolder: (folder) => latest.current.lastFolders.remember('selectionOutput', folder),
-    additionalExtensions: inputs.additionalExtensions.text,
-  });
-  useLayoutEffect(() => {
-    card.current = selections;
-  });
-
-  return {
-    list,
-    selections,
-    prompt,
-    answerConflict: conflicts.answer.bind(conflicts),
-    /** A publish starts: the card's working state is cleared, its gallery stays. */
-    publishStarting: selections.reset,
-    publishFinished: selections.publishFinished,
-    publishFailed: () => void list.loadGalleries(),
-    exportTargets: selections.exportTargets,
-    annotationTargets: selections.annotationTargets,
-  };
+/** The Manage tab as its cards and dialogs draw it: the gallery list, the card, the prompt. */
+export function useManage(stores: ManageStores, view: ManageView) {
+  const list = useGalleryList(stores.list, view.apiKey);
+  const selections = useSelectionsCard(stores, { ...view, galleryList: list.galleryList });
+  const prompt = useStore(stores.conflicts);
+  return { list, selections, prompt, answerConflict: stores.conflicts.answer.bind(stores.conflicts) };
 }
 
 export type Manage = ReturnType<typeof useManage>;

@@ -1,38 +1,56 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect } from 'react';
+import { StateStore, useStore } from '../state/store';
 import { readLastFolders, writeLastFolder, type LastFolder, type LastFolders } from './lastFolders';
 import { readItem, storageKeys, writeItem } from './localStore';
 import { loadPublishSettings, savePublishSettings, type PublishSettings } from './publishSettings';
 
+/** The watermark and output settings, loaded once when the page's stores are built. */
+export class PublishSettingsStore extends StateStore<PublishSettings> {
+  constructor() {
+    super(loadPublishSettings());
+  }
+
+  readonly update = (change: Partial<PublishSettings>) => this.patch(change);
+}
+
 /**
- * The watermark and output settings, loaded once when the view is first built and written
- * back right after the first draw (so a first start stores its defaults) and after every change.
+ * The settings as the view draws them, written back right after the first draw (so a first
+ * start stores its defaults) and after every change.
  */
-export function usePublishSettings() {
-  const [settings, setSettings] = useState<PublishSettings>(loadPublishSettings);
+export function usePublishSettings(store: PublishSettingsStore) {
+  const settings = useStore(store);
   useEffect(() => savePublishSettings(settings), [settings]);
-  const update = useCallback(
-    (change: Partial<PublishSettings>) => setSettings((current) => ({ ...current, ...change })),
-    [],
-  );
-  return { settings, update };
+  return { settings, update: store.update };
 }
 
 /** The four dialogs' starting folders, held in memory and storage together. */
-export function useLastFolders() {
-  const [folders, setFolders] = useState<LastFolders>(readLastFolders);
-  const remember = useCallback((which: LastFolder, folder: string) => {
+export class LastFoldersStore extends StateStore<LastFolders> {
+  constructor() {
+    super(readLastFolders());
+  }
+
+  readonly remember = (which: LastFolder, folder: string) => {
     writeLastFolder(which, folder);
-    setFolders((current) => ({ ...current, [which]: folder }));
-  }, []);
-  return { folders, remember };
+    this.patch({ [which]: folder });
+  };
+}
+
+export function useLastFolders(store: LastFoldersStore) {
+  return { folders: useStore(store), remember: store.remember };
 }
 
 /** The Selections card's additional-extensions text, stored exactly as typed. */
-export function useAdditionalExtensions() {
-  const [text, setText] = useState(() => readItem(storageKeys.selectionAdditionalExtensions) ?? '');
-  const change = useCallback((value: string) => {
+export class AdditionalExtensionsStore extends StateStore<string> {
+  constructor() {
+    super(readItem(storageKeys.selectionAdditionalExtensions) ?? '');
+  }
+
+  readonly change = (value: string) => {
     writeItem(storageKeys.selectionAdditionalExtensions, value);
-    setText(value);
-  }, []);
-  return { text, change };
+    this.set(value);
+  };
+}
+
+export function useAdditionalExtensions(store: AdditionalExtensionsStore) {
+  return { text: useStore(store), change: store.change };
 }

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { StateStore, useStore } from '../state/store';
 import type { InterruptedPublish } from './progressRouter';
 
 export interface PublishedGallery {
@@ -6,9 +6,27 @@ export interface PublishedGallery {
   url: string;
 }
 
+interface PublishOutcome {
+  publishedGallery: PublishedGallery | null;
+  interruptedPublish: InterruptedPublish | null;
+}
+
 /** What the publish records leave behind: the published gallery and the interrupted warning. */
-export function usePublishOutcome() {
-  const [publishedGallery, setPublishedGallery] = useState<PublishedGallery | null>(null);
-  const [interruptedPublish, setInterruptedPublish] = useState<InterruptedPublish | null>(null);
-  return { publishedGallery, setPublishedGallery, interruptedPublish, setInterruptedPublish };
+export class PublishOutcomeStore extends StateStore<PublishOutcome> {
+  constructor() {
+    super({ publishedGallery: null, interruptedPublish: null });
+  }
+
+  readonly setPublishedGallery = (publishedGallery: PublishedGallery | null) => this.patch({ publishedGallery });
+  readonly setInterruptedPublish = (interruptedPublish: InterruptedPublish | null) => this.patch({ interruptedPublish });
+
+  /** A gallery deleted in the Manage tab takes the warning that names it along. */
+  readonly forgetInterrupted = (galleryId: string) => {
+    if (this.snapshot().interruptedPublish?.galleryId === galleryId) this.setInterruptedPublish(null);
+  };
+}
+
+export function usePublishOutcome(store: PublishOutcomeStore) {
+  const outcome = useStore(store);
+  return { ...outcome, setPublishedGallery: store.setPublishedGallery, setInterruptedPublish: store.setInterruptedPublish };
 }

@@ -1,5 +1,7 @@
-import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
-import { applyRunnerOperation, idleRunner, type Progress, type RunnerOperation, type RunnerState } from './taskRunner';
+import { useEffect, useState, type RefObject } from 'react';
+import { RunnerStore, SelectionLogStore } from './runnerStore';
+import { useStore } from '../state/store';
+import type { Progress, RunnerState } from './taskRunner';
 
 /** The state of one long operation with its six operations. */
 export interface TaskRunner extends RunnerState {
@@ -23,30 +25,13 @@ export function useScrollToEnd(ref: RefObject<HTMLElement | null>, lines: readon
   }, [ref, lines]);
 }
 
-export function useTaskRunner(): TaskRunner {
-  const [runner, setRunner] = useState(idleRunner);
-  // Every operation applies to the latest state, not to the one of the last draw.
-  const latest = useRef(runner);
-  const logRef = useRef<HTMLDivElement | null>(null);
-
-  const operations = useMemo(() => {
-    const apply = (operation: RunnerOperation) => {
-      latest.current = applyRunnerOperation(latest.current, operation);
-      setRunner(latest.current);
-    };
-    return {
-      reset: () => apply({ op: 'reset' }),
-      start: (total: number) => apply({ op: 'start', total }),
-      setProgress: (progress: Progress) => apply({ op: 'setProgress', progress }),
-      appendLog: (line: string) => apply({ op: 'appendLog', line }),
-      finish: (line?: string) => apply({ op: 'finish', line }),
-      fail: (error: unknown) => apply({ op: 'fail', error }),
-      isRunning: () => latest.current.state === 'running',
-    };
-  }, []);
-
-  useScrollToEnd(logRef, runner.log);
-  return { ...runner, logRef, ...operations };
+/** A runner as a view draws it: the page's own, or one of the view's own when none is given. */
+export function useTaskRunner(store?: RunnerStore): TaskRunner {
+  const [runner] = useState(() => store ?? new RunnerStore());
+  const state = useStore(runner);
+  useScrollToEnd(runner.logRef, state.log);
+  const { logRef, reset, start, setProgress, appendLog, finish, fail, isRunning } = runner;
+  return { ...state, logRef, reset, start, setProgress, appendLog, finish, fail, isRunning };
 }
 
 /** The Selections card's one log, fed by the export and annotation routes. */
@@ -57,16 +42,8 @@ export interface SelectionLog {
   clear(): void;
 }
 
-export function useSelectionLog(): SelectionLog {
-  const [lines, setLines] = useState<readonly string[]>([]);
-  const ref = useRef<HTMLDivElement | null>(null);
-  const operations = useMemo(
-    () => ({
-      append: (line: string) => setLines((current) => [...current, line]),
-      clear: () => setLines([]),
-    }),
-    [],
-  );
-  useScrollToEnd(ref, lines);
-  return { lines, ref, ...operations };
+export function useSelectionLog(store: SelectionLogStore): SelectionLog {
+  const lines = useStore(store);
+  useScrollToEnd(store.ref, lines);
+  return { lines, ref: store.ref, append: store.append, clear: store.clear };
 }

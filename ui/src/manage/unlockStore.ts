@@ -1,0 +1,40 @@
+import { commands } from '../shell/contract';
+import { StateStore } from '../state/store';
+import type { Failure } from './selectionsCardState';
+import type { GallerySummary } from './types';
+
+export interface UnlockState {
+  unlockAwaiting: GallerySummary | undefined;
+  unlocking: ReadonlySet<string>;
+  unlockFailure: Failure | undefined;
+}
+
+/** The unlock of a locked gallery: its confirmation, the request, then the list reloaded. */
+export class UnlockStore extends StateStore<UnlockState> {
+  constructor(private readonly links: { currentKey(): string; loadGalleries(): Promise<void> }) {
+    super({ unlockAwaiting: undefined, unlocking: new Set(), unlockFailure: undefined });
+  }
+
+  readonly askUnlock = (gallery: GallerySummary) => this.patch({ unlockAwaiting: gallery });
+  readonly cancelUnlock = () => this.patch({ unlockAwaiting: undefined });
+
+  readonly confirmUnlock = async () => {
+    const gallery = this.snapshot().unlockAwaiting;
+    if (!gallery) return;
+    this.patch({
+      unlockAwaiting: undefined,
+      unlocking: new Set(this.snapshot().unlocking).add(gallery.id),
+      unlockFailure: undefined,
+    });
+    try {
+      await commands.unlockGallery({ galleryId: gallery.id, apiKey: this.links.currentKey() });
+      await this.links.loadGalleries();
+    } catch (error) {
+      this.patch({ unlockFailure: { error } });
+    } finally {
+      const unlocking = new Set(this.snapshot().unlocking);
+      unlocking.delete(gallery.id);
+      this.patch({ unlocking });
+    }
+  };
+}
