@@ -19,8 +19,8 @@
 #include <jpeglib.h>
 
 #include "imaging/decode.hpp"
+#include "imaging/encode_jpeg.hpp"
 #include "imaging/read_file.hpp"
-#include "publish/encode_jpeg.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
 #include "watermark/apply_watermark.hpp"
@@ -31,6 +31,7 @@ namespace {
 using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
+using varaza::imaging::encode_jpeg;
 using varaza::imaging::RgbaImage;
 using Clock = std::chrono::steady_clock;
 

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "imaging/decode.hpp"
+#include "imaging/encode_jpeg.hpp"
 #include "imaging/orientation.hpp"
 #include "imaging/resample.hpp"
 #include "runtime/runtime.hpp"
-#include "publish/encode_jpeg.hpp"
 #include "text/utf8.hpp"
 #include "watermark/apply_watermark.hpp"
 #include "watermark/composite.hpp"
@@ -15,6 +15,8 @@
 namespace varaza::publish {
 namespace {
 
+using imaging::encode_jpeg;
+using imaging::JpegStream;
 using imaging::RgbaImage;
 using watermark::FaceFinder;
 using watermark::PlacedWatermark;

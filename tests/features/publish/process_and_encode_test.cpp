@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/decode.hpp"
-#include "publish/encode_jpeg.hpp"
+#include "imaging/encode_jpeg.hpp"
 #include "watermark/apply_watermark.hpp"
 #include "watermark/resize_to_fit.hpp"
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 namespace varaza::publish {
 namespace {
 
+using imaging::encode_jpeg;
 using imaging::RgbaImage;
 using testing::Bytes;
 using testing::Pixel;

@@ -1,4 +1,4 @@
-#include "publish/encode_jpeg.hpp"
+#include "imaging/encode_jpeg.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "imaging/decode.hpp"
 #include "support/image_fixtures.hpp"
 
-namespace varaza::publish {
+namespace varaza::imaging {
 namespace {
 
 using testing::Bytes;
@@ -34,7 +34,7 @@ std::vector<Segment> header_segments(const Bytes& jpeg) {
 }
 
 TEST(EncodeJpeg, WritesABaselineJfifFileAtQualityNinetyWithoutSubsampling) {
-  const imaging::RgbaImage image = testing::quadrant_image(64, 48);
+  const RgbaImage image = testing::quadrant_image(64, 48);
   auto jpeg = encode_jpeg(image, "/photos/a.jpg");
   ASSERT_TRUE(jpeg);
   const auto segments = header_segments(*jpeg);
@@ -72,10 +72,10 @@ TEST(EncodeJpeg, WritesABaselineJfifFileAtQualityNinetyWithoutSubsampling) {
 }
 
 TEST(EncodeJpeg, IgnoresAlphaInsteadOfBlending) {
-  const imaging::RgbaImage transparent = testing::solid_image(16, 16, {20, 200, 90, 0});
+  const RgbaImage transparent = testing::solid_image(16, 16, {20, 200, 90, 0});
   auto jpeg = encode_jpeg(transparent, "/photos/a.png");
   ASSERT_TRUE(jpeg);
-  auto decoded = imaging::decode_image(imaging::ImageFormat::jpeg, *jpeg);
+  auto decoded = decode_image(ImageFormat::jpeg, *jpeg);
   ASSERT_TRUE(decoded);
   const testing::Pixel p = testing::pixel_at(decoded->image, 8, 8);
   EXPECT_NEAR(p[0], 20, 2);
@@ -84,7 +84,7 @@ TEST(EncodeJpeg, IgnoresAlphaInsteadOfBlending) {
 }
 
 TEST(EncodeJpeg, ASideBaselineJpegCannotHoldIsImageEncodeFailed) {
-  auto jpeg = encode_jpeg(imaging::RgbaImage::blank(65536, 1), "/photos/wide.png");
+  auto jpeg = encode_jpeg(RgbaImage::blank(65536, 1), "/photos/wide.png");
   ASSERT_FALSE(jpeg);
   EXPECT_EQ(jpeg.error().to_json_text(),
             AppError::with_path(ErrorCode::imageEncodeFailed, "/photos/wide.png",
@@ -92,4 +92,4 @@ TEST(EncodeJpeg, ASideBaselineJpegCannotHoldIsImageEncodeFailed) {
 }
 
 }  // namespace
-}  // namespace varaza::publish
+}  // namespace varaza::imaging

@@ -1,22 +1,20 @@
-#include "publish/encode_jpeg.hpp"
+#include "imaging/encode_jpeg.hpp"
 
 #include <cstdlib>
 
 #include "imaging/jpeg_error.hpp"
 
-namespace varaza::publish {
-
-using imaging::RgbaImage;
+namespace varaza::imaging {
 
 // A compressor writing into a buffer that libjpeg grows with malloc.
 struct JpegCompressor {
   jpeg_compress_struct info;
-  imaging::JpegErrorTrap trap;
+  JpegErrorTrap trap;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
 
   JpegCompressor() {
-    info.err = imaging::install_error_trap(trap);
+    info.err = install_error_trap(trap);
     jpeg_create_compress(&info);
   }
   ~JpegCompressor() {
@@ -94,4 +92,4 @@ Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std:
   return stream.finish(path_text);
 }
 
-}  // namespace varaza::publish
+}  // namespace varaza::imaging
