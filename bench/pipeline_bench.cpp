@@ -21,10 +21,10 @@
 #include "imaging/decode.hpp"
 #include "imaging/encode_jpeg.hpp"
 #include "imaging/read_file.hpp"
+#include "imaging/resize_to_fit.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
 #include "watermark/apply_watermark.hpp"
-#include "watermark/resize_to_fit.hpp"
 
 namespace {
 
@@ -32,6 +32,7 @@ using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
 using varaza::imaging::encode_jpeg;
+using varaza::imaging::resize_to_fit;
 using varaza::imaging::RgbaImage;
 using Clock = std::chrono::steady_clock;
 

@@ -4,11 +4,11 @@
 
 #include "imaging/rgba_image.hpp"
 
-namespace varaza::watermark {
+namespace varaza::imaging {
 
 // `image` scaled into a `max` x `max` square with its aspect ratio kept (Lanczos, a = 3),
-// the sizes of imaging::fit_size: the long side becomes exactly `max`. An unchanged copy
+// the sizes of fit_size: the long side becomes exactly `max`. An unchanged copy
 // when `max` is 0 or the long side is at most `max`: photos are never enlarged.
-imaging::RgbaImage resize_to_fit(const imaging::RgbaImage& image, std::uint32_t max);
+RgbaImage resize_to_fit(const RgbaImage& image, std::uint32_t max);
 
-}  // namespace varaza::watermark
+}  // namespace varaza::imaging
