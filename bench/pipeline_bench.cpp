@@ -20,8 +20,8 @@
 
 #include "imaging/decode.hpp"
 #include "imaging/encode_jpeg.hpp"
+#include "imaging/fit_image.hpp"
 #include "imaging/read_file.hpp"
-#include "imaging/resize_to_fit.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
 #include "watermark/apply_watermark.hpp"
@@ -32,7 +32,7 @@ using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
 using varaza::imaging::encode_jpeg;
-using varaza::imaging::resize_to_fit;
+using varaza::imaging::fit_image;
 using varaza::imaging::RgbaImage;
 using Clock = std::chrono::steady_clock;
 
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     RgbaImage watermarked;
     watermark_times.push_back(elapsed_ms([&] { watermarked = std::move(*apply_watermark(std::move(fitted), preset, {})); }));
     photo_times.push_back(elapsed_ms([&] { (void)encode_jpeg(watermarked, path.text()); }));
-    thumbnail_times.push_back(elapsed_ms([&] { (void)encode_jpeg(resize_to_fit(watermarked, kThumbnailSize), path.text()); }));
+    thumbnail_times.push_back(elapsed_ms([&] { (void)encode_jpeg(fit_image(watermarked, kThumbnailSize), path.text()); }));
   }
   std::printf("stages (medians): decode and fit %.1f ms, watermark %.1f ms, photo JPEG %.1f ms, "
               "thumbnail %.1f ms\n",

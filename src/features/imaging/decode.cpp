@@ -168,7 +168,7 @@ Expected<FittedDecoder, std::string> FittedDecoder::open(ImageFormat format, con
                                                          std::uint32_t max) {
   return open_row_reader(format, source).transform([&](std::unique_ptr<RowReader> reader) {
     const Size target = fit_size(reader->size(), max);
-    if (target != reader->size()) reader->reduce_to(target);
+    if (target != reader->size()) reader->prepare_fit(target);
     return FittedDecoder(std::move(reader), target);
   });
 }

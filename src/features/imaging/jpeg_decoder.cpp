@@ -108,17 +108,17 @@ class JpegReader final : public RowReader {
   Size size() const override { return {info_.output_width, info_.output_height}; }
 
   // libjpeg-turbo's scaled inverse DCT: the largest of 1/8, 1/4 and 1/2 whose output still
-  // covers kReductionMargin times `at_least`. The entropy decoding stays, but the inverse
+  // covers kReductionMargin times `fitted`. The entropy decoding stays, but the inverse
   // transform, the colour conversion and the resampling that follows work on a quarter of
   // the pixels or fewer.
-  void reduce_to(Size at_least) override {
+  void prepare_fit(Size fitted) override {
     if (setjmp(trap_.jump)) return;
     for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
       info_.scale_num = 1;
       info_.scale_denom = denominator;
       jpeg_calc_output_dimensions(&info_);
-      if (info_.output_width >= kReductionMargin * at_least.width &&
-          info_.output_height >= kReductionMargin * at_least.height) {
+      if (info_.output_width >= kReductionMargin * fitted.width &&
+          info_.output_height >= kReductionMargin * fitted.height) {
         return;
       }
     }

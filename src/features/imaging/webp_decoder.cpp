@@ -84,12 +84,12 @@ class WebpReader final : public RowReader {
   Orientation orientation() const override { return orientation_; }
 
   // libwebp's own scaling while decoding, by the largest of 1/8, 1/4 and 1/2 that still
-  // covers kReductionMargin times `at_least`, as for JPEG.
-  void reduce_to(Size at_least) override {
+  // covers kReductionMargin times `fitted`, as for JPEG.
+  void prepare_fit(Size fitted) override {
     for (const std::uint32_t denominator : {8u, 4u, 2u}) {
       const Size scaled{(width_ + denominator - 1) / denominator, (height_ + denominator - 1) / denominator};
-      if (scaled.width >= kReductionMargin * at_least.width &&
-          scaled.height >= kReductionMargin * at_least.height) {
+      if (scaled.width >= kReductionMargin * fitted.width &&
+          scaled.height >= kReductionMargin * fitted.height) {
         config_.options.use_scaling = 1;
         config_.options.scaled_width = static_cast<int>(scaled.width);
         config_.options.scaled_height = static_cast<int>(scaled.height);

@@ -4,9 +4,9 @@
 
 #include "imaging/decode.hpp"
 #include "imaging/encode_jpeg.hpp"
+#include "imaging/fit_image.hpp"
 #include "imaging/orientation.hpp"
 #include "imaging/resample.hpp"
-#include "imaging/resize_to_fit.hpp"
 #include "runtime/runtime.hpp"
 #include "text/utf8.hpp"
 #include "watermark/apply_watermark.hpp"
@@ -55,7 +55,7 @@ Result<EncodedPhoto> encode_whole(imaging::FittedDecoder decoder, const Watermar
         std::optional<Result<std::vector<std::uint8_t>>> photo, thumbnail;
         runtime::parallel_for(2, [&](std::size_t job) {
           if (job == 0) photo = encode_jpeg(watermarked, path_text);
-          else thumbnail = encode_jpeg(imaging::resize_to_fit(watermarked, kThumbnailSize), path_text);
+          else thumbnail = encode_jpeg(imaging::fit_image(watermarked, kThumbnailSize), path_text);
         });
         return both_files(std::move(*photo), std::move(*thumbnail));
       });

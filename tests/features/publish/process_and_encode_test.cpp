@@ -4,7 +4,7 @@
 
 #include "imaging/decode.hpp"
 #include "imaging/encode_jpeg.hpp"
-#include "imaging/resize_to_fit.hpp"
+#include "imaging/fit_image.hpp"
 #include "watermark/apply_watermark.hpp"
 #include <fcntl.h>
 #include <unistd.h>
@@ -289,7 +289,7 @@ TEST_F(ProcessAndEncodeTest, BandByBandGivesTheFilesOfTheWholePhotoSteps) {
     auto watermarked = watermark::apply_watermark(std::move(fitted->image), c.preset, {});
     ASSERT_TRUE(watermarked) << c.name;
     const auto photo = encode_jpeg(*watermarked, "");
-    const auto thumbnail = encode_jpeg(imaging::resize_to_fit(*watermarked, kThumbnailSize), "");
+    const auto thumbnail = encode_jpeg(imaging::fit_image(*watermarked, kThumbnailSize), "");
     EXPECT_TRUE(encoded->photo == *photo) << c.name;
     EXPECT_TRUE(encoded->thumbnail == *thumbnail) << c.name;
   }

@@ -1,4 +1,4 @@
-#include "imaging/resize_to_fit.hpp"
+#include "imaging/fit_image.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace varaza::imaging {
 namespace {
 
-TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
+TEST(FitImage, FitsTheLongSideAndOtherwiseCopies) {
   struct Case {
     std::uint32_t w, h, max, out_w, out_h;
   };
@@ -17,7 +17,7 @@ TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
   };
   for (const Case& c : cases) {
     const RgbaImage source = testing::quadrant_image(c.w, c.h);
-    const RgbaImage out = resize_to_fit(source, c.max);
+    const RgbaImage out = fit_image(source, c.max);
     EXPECT_EQ(out.width, c.out_w) << c.w << "x" << c.h << " into " << c.max;
     EXPECT_EQ(out.height, c.out_h);
     if (out.width == c.w && out.height == c.h) {
