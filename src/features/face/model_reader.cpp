@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "embedded/embedded.hpp"
 #include "face/model.hpp"
-#include "runtime/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(seeta_fd_model)
 

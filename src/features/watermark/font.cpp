@@ -1,6 +1,6 @@
 #include "watermark/font.hpp"
 
-#include "runtime/embedded.hpp"
+#include "embedded/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(watermark_font)
 

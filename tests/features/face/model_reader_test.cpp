@@ -7,8 +7,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "embedded/embedded.hpp"
 #include "face/model.hpp"
-#include "runtime/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(seeta_fd_model)
 
