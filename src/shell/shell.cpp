@@ -10,7 +10,7 @@
 
 #include "shell/appearance.hpp"
 #include "shell/desktop_languages.hpp"
-#include "shell/events.hpp"
+#include "shell/event_router.hpp"
 #include "shell/host.hpp"
 #include "shell/page_scheme.hpp"
 
