@@ -5,11 +5,11 @@
 #include <optional>
 #include <tuple>
 
+#include "face/bilinear.hpp"
 #include "face/box.hpp"
 #include "face/lab.hpp"
 #include "face/merge.hpp"
 #include "face/mlp.hpp"
-#include "face/resample.hpp"
 #include "face/surf.hpp"
 #include "runtime/runtime.hpp"
 

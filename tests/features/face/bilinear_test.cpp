@@ -1,6 +1,6 @@
 // Patches cut for the later stages: the box's pixels, black outside the image, resampled to
 // 40 x 40 with edges anchored, weights unclamped and results wrapped to 8 bits.
-#include "face/resample.hpp"
+#include "face/bilinear.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "face/resample.hpp"
+#include "face/bilinear.hpp"
 
 #include <algorithm>
 #include <cstddef>
