@@ -54,8 +54,8 @@ Ended ended_by(const AppError& error) {
 }
 
 ConflictSets sets_for(ConflictPolicy policy) {
-  if (policy == ConflictPolicy::Overwrite) return ConflictSets({kName}, {});
-  if (policy == ConflictPolicy::Skip) return ConflictSets({}, {kName});
+  if (policy == ConflictPolicy::overwrite) return ConflictSets({kName}, {});
+  if (policy == ConflictPolicy::skip) return ConflictSets({}, {kName});
   return ConflictSets({}, {});
 }
 
@@ -144,16 +144,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {ConflictPolicy::Fail, false, too_large},      {ConflictPolicy::Fail, true, exists},
-    {ConflictPolicy::Skip, false, too_large},      {ConflictPolicy::Skip, true, skipped},
-    {ConflictPolicy::Overwrite, false, too_large}, {ConflictPolicy::Overwrite, true, too_large},
+    {ConflictPolicy::fail, false, too_large},      {ConflictPolicy::fail, true, exists},
+    {ConflictPolicy::skip, false, too_large},      {ConflictPolicy::skip, true, skipped},
+    {ConflictPolicy::overwrite, false, too_large}, {ConflictPolicy::overwrite, true, too_large},
 };
 
 const char* policy_name(ConflictPolicy policy) {
   switch (policy) {
-    case ConflictPolicy::Fail: return "Fail";
-    case ConflictPolicy::Skip: return "Skip";
-    case ConflictPolicy::Overwrite: return "Overwrite";
+    case ConflictPolicy::fail: return "Fail";
+    case ConflictPolicy::skip: return "Skip";
+    case ConflictPolicy::overwrite: return "Overwrite";
   }
   return "?";
 }
@@ -193,11 +193,11 @@ TEST(InterruptedWriteTest, LeavesTheDestinationAsItWas) {
 // The same writes with room enough: the bytes arrive whole and nothing else is left.
 TEST(InterruptedWriteTest, WithRoomEnoughTheWriteIsWhole) {
   for (const Writer& writer : kWriters) {
-    for (ConflictPolicy policy : {ConflictPolicy::Fail, ConflictPolicy::Overwrite}) {
+    for (ConflictPolicy policy : {ConflictPolicy::fail, ConflictPolicy::overwrite}) {
       SCOPED_TRACE(std::string(writer.label) + ", " + policy_name(policy));
       TempFolder folder;
       folder.write("source", kNewContent);
-      if (policy == ConflictPolicy::Overwrite) folder.write(kName, kEarlierCopy);
+      if (policy == ConflictPolicy::overwrite) folder.write(kName, kEarlierCopy);
       EXPECT_EQ(writer.write(folder, policy), written);
       EXPECT_EQ(folder.read(kName), kNewContent);
       EXPECT_TRUE(others_in(folder, {"source", kName}).empty());
@@ -240,7 +240,7 @@ TEST(PartialLeftoversTest, TheNextWriteIntoTheFolderRemovesAKilledWritersFile) {
   folder.write("source", kNewContent);
   const ChildEnd end = run_limited(Stop::kills, [&] {
     return ended_by(copy_with_conflict_policy(at(folder / "source"), at(folder / "IMG_1.jpg"),
-                                              ConflictPolicy::Fail, no_originals()));
+                                              ConflictPolicy::fail, no_originals()));
   });
   ASSERT_EQ(end.signal, SIGXFSZ);
   const std::set<std::string> left = others_in(folder, {"source"});
