@@ -112,7 +112,7 @@ class AppError {
 
   AppError clone() const { return *this; }
 
-  // The in-memory JSON object: members sorted by key (code, detail, fileName, path).
+  // append_json's object read back, its members sorted by key (code, detail, fileName, path).
   nlohmann::json to_json_value() const;
   // Compact text in declared member order: code, path, fileName, detail.
   void append_json(std::string& out) const;
