@@ -15,6 +15,7 @@ namespace varaza {
 // Every case once, in declared order (the order the page's catalogue and tests rely on):
 // X(code, carries path, carries fileName, carries detail). The enumeration, the names, the
 // shapes and the count are all made from this list.
+// clang-format off
 #define VARAZA_ERROR_CASES(X) \
   X(notADirectory,                 true , false, false) \
   X(directoryReadFailed,           true , false, true ) \
@@ -58,6 +59,7 @@ namespace varaza {
   X(unsafeFileName,                false, true , false) \
   X(copyFailed,                    false, true , true ) \
   X(destinationFileExists,         false, true , false)
+// clang-format on
 
 enum class ErrorCode {
 #define VARAZA_ERROR_ENUMERATOR(code, path, file_name, detail) code,

@@ -9,11 +9,13 @@ namespace varaza::watermark {
 std::string freetype_error_text(FT_Error error) {
   // FreeType's own message table, expanded from its error list.
 #undef FTERRORS_H_
+// clang-format off
 #define FT_ERROR_START_LIST switch (error) {
 #define FT_ERRORDEF(e, v, s) \
   case v:                    \
     return s;
 #define FT_ERROR_END_LIST }
+// clang-format on
 #include FT_ERRORS_H
   return "FreeType error " + std::to_string(error);
 }
