@@ -99,7 +99,8 @@ std::vector<R> join_in_order(std::vector<std::function<R()>> jobs, std::size_t m
 // `threads` at most (the caller included; all of compute_threads() when not given). The first
 // exception a body throws is rethrown once every started body ended.
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& body);
-void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& body);
+void parallel_for(std::size_t count, std::size_t threads,
+                  const std::function<void(std::size_t)>& body);
 
 // Calls body(i, slot) for every i in [0, count); `slot` in [0, slots) names the thread that
 // runs it, so bodies may keep per-thread scratch by slot. Items are handed out in order; the

@@ -21,7 +21,7 @@ void append_member(std::string& out, std::string_view key, std::string_view text
 
 AppError::AppError(ErrorCode code, ErrorFields fields) : code_(code), fields_(std::move(fields)) {
   const ErrorShape& shape = shape_of(code);
-  const char* stray = !shape.has_path && !fields_.path.empty()            ? "path"
+  const char* stray = !shape.has_path && !fields_.path.empty()             ? "path"
                       : !shape.has_file_name && !fields_.file_name.empty() ? "fileName"
                       : !shape.has_detail && !fields_.detail.empty()       ? "detail"
                                                                            : nullptr;

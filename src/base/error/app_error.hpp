@@ -76,7 +76,8 @@ struct ErrorShape {
 };
 
 inline constexpr std::array kErrorShapes{
-#define VARAZA_ERROR_SHAPE(code, path, file_name, detail) ErrorShape{#code, path, file_name, detail},
+#define VARAZA_ERROR_SHAPE(code, path, file_name, detail) \
+  ErrorShape{#code, path, file_name, detail},
     VARAZA_ERROR_CASES(VARAZA_ERROR_SHAPE)
 #undef VARAZA_ERROR_SHAPE
 };
@@ -85,7 +86,6 @@ inline constexpr int kErrorCodeCount = static_cast<int>(kErrorShapes.size());
 constexpr const ErrorShape& shape_of(ErrorCode code) {
   return kErrorShapes[static_cast<std::size_t>(code)];
 }
-
 
 // The texts a case may carry. A field the case does not carry must stay empty: the
 // constructor stops the process on one that is not (a fault of the caller's code).

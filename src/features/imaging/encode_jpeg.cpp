@@ -49,7 +49,8 @@ bool start_file(JpegCompressor& c, std::uint32_t width, std::uint32_t height) {
   return true;
 }
 
-bool compress_rows(JpegCompressor& c, const RgbaImage& image, std::uint32_t from, std::uint32_t to) {
+bool compress_rows(JpegCompressor& c, const RgbaImage& image, std::uint32_t from,
+                   std::uint32_t to) {
   if (setjmp(c.trap.jump)) return false;
   for (std::uint32_t y = from; y < to; ++y) {
     auto* row = const_cast<JSAMPROW>(image.row(y));
@@ -86,7 +87,8 @@ Result<std::vector<std::uint8_t>> JpegStream::finish(const std::string& path_tex
   return std::vector<std::uint8_t>(compressor_->buffer, compressor_->buffer + compressor_->size);
 }
 
-Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std::string& path_text) {
+Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image,
+                                              const std::string& path_text) {
   JpegStream stream(image.width, image.height);
   stream.write_rows(image, 0, image.height);
   return stream.finish(path_text);

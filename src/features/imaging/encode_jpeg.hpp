@@ -16,8 +16,7 @@ inline constexpr int kJpegQuality = 90;
 // resolution, a JFIF header with a 1:1 pixel aspect and no density unit, no other
 // metadata. Alpha is ignored, not blended. Error: imageEncodeFailed with `path_text`
 // (for example for a side of more than 65,500 pixels).
-Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image,
-                                              const std::string& path_text);
+Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std::string& path_text);
 
 // encode_jpeg row band by row band, for rows that are finished one band at a time: the same
 // file, byte for byte. A failure is kept and told by finish; later rows are then ignored.

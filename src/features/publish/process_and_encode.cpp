@@ -54,8 +54,10 @@ Result<EncodedPhoto> encode_whole(imaging::FittedDecoder decoder, const Watermar
         // The two encodings share nothing but the watermarked image, read by both.
         std::optional<Result<std::vector<std::uint8_t>>> photo, thumbnail;
         runtime::parallel_for(2, [&](std::size_t job) {
-          if (job == 0) photo = encode_jpeg(watermarked, path_text);
-          else thumbnail = encode_jpeg(imaging::fit_image(watermarked, kThumbnailSize), path_text);
+          if (job == 0)
+            photo = encode_jpeg(watermarked, path_text);
+          else
+            thumbnail = encode_jpeg(imaging::fit_image(watermarked, kThumbnailSize), path_text);
         });
         return both_files(std::move(*photo), std::move(*thumbnail));
       });
@@ -74,9 +76,10 @@ Result<EncodedPhoto> encode_streaming(imaging::FittedDecoder decoder, const Plac
   std::optional<imaging::Resampler> thumbnail_fit;
   if (thumbnail_size != size) {
     thumbnail.emplace(thumbnail_size.width, thumbnail_size.height);
-    thumbnail_fit.emplace(size, thumbnail_size, [&](RgbaImage& rows, std::uint32_t from, std::uint32_t to) {
-      thumbnail->write_rows(rows, from, to);
-    });
+    thumbnail_fit.emplace(size, thumbnail_size,
+                          [&](RgbaImage& rows, std::uint32_t from, std::uint32_t to) {
+                            thumbnail->write_rows(rows, from, to);
+                          });
   }
   return decoder
       .decode([&](RgbaImage& image, std::uint32_t from, std::uint32_t to) {

@@ -94,8 +94,8 @@ Prepared prepare_overwrite(const FilePath& path, const struct stat* source,
   });
 }
 
-Prepared prepare_destination(const FilePath& path, ConflictPolicy policy,
-                             const struct stat* source, const OriginalsGuard& originals) {
+Prepared prepare_destination(const FilePath& path, ConflictPolicy policy, const struct stat* source,
+                             const OriginalsGuard& originals) {
   if (policy == ConflictPolicy::overwrite) return prepare_overwrite(path, source, originals);
   struct stat existing;
   if (policy == ConflictPolicy::skip && ::stat(path.c_str(), &existing) == 0) {
@@ -184,18 +184,19 @@ WriteResult copy_with_conflict_policy(const FilePath& source, const FilePath& de
   struct stat source_stat;
   if (::fstat(from.get(), &source_stat) != 0) return unexpected(io_failure(errno));
   return fill_and_place(prepare_destination(destination, policy, &source_stat, originals),
-                     [&](int to) { return copy_bytes(from.get(), to); });
+                        [&](int to) { return copy_bytes(from.get(), to); });
 }
 
 WriteResult write_bytes_with_conflict_policy(const FilePath& destination, std::string_view bytes,
                                              ConflictPolicy policy,
                                              const OriginalsGuard& originals) {
   return fill_and_place(prepare_destination(destination, policy, nullptr, originals),
-                     [&](int to) { return write_all(to, bytes); });
+                        [&](int to) { return write_all(to, bytes); });
 }
 
 AppError to_app_error(const IoError& error, std::string exists_name, std::string failed_name) {
-  if (error.errnum == EEXIST) return AppError::with_file(ErrorCode::destinationFileExists, std::move(exists_name));
+  if (error.errnum == EEXIST)
+    return AppError::with_file(ErrorCode::destinationFileExists, std::move(exists_name));
   return AppError::with_file(ErrorCode::copyFailed, std::move(failed_name), error.text);
 }
 

@@ -21,7 +21,7 @@ struct ExportJob {
   std::string output_folder;
   std::vector<std::string> file_names;  // the selected photos, in order
   std::vector<std::string> additional_extensions;
-  FetchedAnnotations fetched;           // positions index `file_names`
+  FetchedAnnotations fetched;  // positions index `file_names`
   ConflictSets conflicts;
 };
 

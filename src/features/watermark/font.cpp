@@ -26,7 +26,8 @@ Expected<WatermarkFont, std::string> WatermarkFont::load(std::span<const unsigne
   if (FT_Error error = FT_Init_FreeType(&library)) return unexpected(freetype_error_text(error));
   font.library_.reset(library);
   FT_Face face = nullptr;
-  if (FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face)) {
+  if (FT_Error error =
+          FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face)) {
     return unexpected(freetype_error_text(error));
   }
   font.face_.reset(face);

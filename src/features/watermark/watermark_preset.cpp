@@ -38,11 +38,12 @@ json::Read<WatermarkContent> WatermarkContent::json_read(const json::Value& valu
   if (value.kind != json::Value::Kind::object) {
     return unexpected(json::type_error(value, "a watermark content object"));
   }
-  return json::read<ContentTag>(value).and_then([&](ContentTag tag) -> json::Read<WatermarkContent> {
-    if (tag.kind == "text") return read_variant<WatermarkText>(value);
-    if (tag.kind == "logo") return read_variant<WatermarkLogo>(value);
-    return unexpected("unknown variant `" + tag.kind + "`, expected `text` or `logo`");
-  });
+  return json::read<ContentTag>(value).and_then(
+      [&](ContentTag tag) -> json::Read<WatermarkContent> {
+        if (tag.kind == "text") return read_variant<WatermarkText>(value);
+        if (tag.kind == "logo") return read_variant<WatermarkLogo>(value);
+        return unexpected("unknown variant `" + tag.kind + "`, expected `text` or `logo`");
+      });
 }
 
 json::Description WatermarkContent::json_kind() {

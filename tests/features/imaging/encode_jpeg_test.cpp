@@ -45,16 +45,16 @@ TEST(EncodeJpeg, WritesABaselineJfifFileAtQualityNinetyWithoutSubsampling) {
   const Bytes& jfif = segments[0].payload;
   ASSERT_GE(jfif.size(), 14u);
   EXPECT_EQ(std::string(jfif.begin(), jfif.begin() + 5), std::string("JFIF\0", 5));
-  EXPECT_EQ(jfif[7], 0);                      // density unit
-  EXPECT_EQ(jfif[8] << 8 | jfif[9], 1);       // X density
-  EXPECT_EQ(jfif[10] << 8 | jfif[11], 1);     // Y density
+  EXPECT_EQ(jfif[7], 0);                   // density unit
+  EXPECT_EQ(jfif[8] << 8 | jfif[9], 1);    // X density
+  EXPECT_EQ(jfif[10] << 8 | jfif[11], 1);  // Y density
 
   std::map<std::uint8_t, int> seen;
   for (const Segment& s : segments) ++seen[s.marker];
   for (int app = 0xE1; app <= 0xEF; ++app) EXPECT_EQ(seen[app], 0) << "APP" << app - 0xE0;
-  EXPECT_EQ(seen[0xFE], 0);   // no comment
-  EXPECT_EQ(seen[0xC0], 1);   // baseline frame
-  EXPECT_EQ(seen[0xC2], 0);   // not progressive
+  EXPECT_EQ(seen[0xFE], 0);  // no comment
+  EXPECT_EQ(seen[0xC0], 1);  // baseline frame
+  EXPECT_EQ(seen[0xC2], 0);  // not progressive
 
   for (const Segment& s : segments) {
     if (s.marker == 0xC0) {
@@ -63,7 +63,8 @@ TEST(EncodeJpeg, WritesABaselineJfifFileAtQualityNinetyWithoutSubsampling) {
       for (int c = 0; c < 3; ++c) EXPECT_EQ(s.payload[6 + 3 * c + 1], 0x11) << "component " << c;
     }
     if (s.marker == 0xDB && s.payload[0] == 0) {
-      // The standard luminance table at 20 %: 16 -> 3, 11 -> 2, 12 -> 2 (first entries in zigzag order).
+      // The standard luminance table at 20 %: 16 -> 3, 11 -> 2, 12 -> 2 (first entries in zigzag
+      // order).
       EXPECT_EQ(s.payload[1], 3);
       EXPECT_EQ(s.payload[2], 2);
       EXPECT_EQ(s.payload[3], 2);
@@ -88,7 +89,8 @@ TEST(EncodeJpeg, ASideBaselineJpegCannotHoldIsImageEncodeFailed) {
   ASSERT_FALSE(jpeg);
   EXPECT_EQ(jpeg.error().to_json_text(),
             AppError::with_path(ErrorCode::imageEncodeFailed, "/photos/wide.png",
-                                "Maximum supported image dimension is 65500 pixels").to_json_text());
+                                "Maximum supported image dimension is 65500 pixels")
+                .to_json_text());
 }
 
 }  // namespace

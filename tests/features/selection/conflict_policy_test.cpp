@@ -53,7 +53,7 @@ struct PolicyCase {
   const char* label;
   Existing existing;
   ConflictPolicy policy;
-  int expected_errno;      // -1: no error
+  int expected_errno;  // -1: no error
   bool expected_skipped;
   const char* dest_after;  // content read through the destination path afterwards
 };
@@ -62,18 +62,23 @@ const PolicyCase kCases[] = {
     {"fail, nothing there", Existing::nothing, ConflictPolicy::fail, -1, false, "new"},
     {"fail, file", Existing::file, ConflictPolicy::fail, EEXIST, false, "old content"},
     {"fail, folder", Existing::folder, ConflictPolicy::fail, EEXIST, false, "<missing>"},
-    {"fail, link to file", Existing::link_to_file, ConflictPolicy::fail, EEXIST, false, "old content"},
-    {"fail, dangling link", Existing::dangling_link, ConflictPolicy::fail, EEXIST, false, "<missing>"},
+    {"fail, link to file", Existing::link_to_file, ConflictPolicy::fail, EEXIST, false,
+     "old content"},
+    {"fail, dangling link", Existing::dangling_link, ConflictPolicy::fail, EEXIST, false,
+     "<missing>"},
     {"skip, nothing there", Existing::nothing, ConflictPolicy::skip, -1, false, "new"},
     {"skip, file", Existing::file, ConflictPolicy::skip, -1, true, "old content"},
     {"skip, folder", Existing::folder, ConflictPolicy::skip, -1, true, "<missing>"},
     {"skip, link to file", Existing::link_to_file, ConflictPolicy::skip, -1, true, "old content"},
-    {"skip, dangling link", Existing::dangling_link, ConflictPolicy::skip, EEXIST, false, "<missing>"},
+    {"skip, dangling link", Existing::dangling_link, ConflictPolicy::skip, EEXIST, false,
+     "<missing>"},
     {"overwrite, nothing there", Existing::nothing, ConflictPolicy::overwrite, -1, false, "new"},
     {"overwrite, longer file", Existing::file, ConflictPolicy::overwrite, -1, false, "new"},
     {"overwrite, folder", Existing::folder, ConflictPolicy::overwrite, EISDIR, false, "<missing>"},
-    {"overwrite, link to file", Existing::link_to_file, ConflictPolicy::overwrite, -1, false, "new"},
-    {"overwrite, dangling link", Existing::dangling_link, ConflictPolicy::overwrite, -1, false, "new"},
+    {"overwrite, link to file", Existing::link_to_file, ConflictPolicy::overwrite, -1, false,
+     "new"},
+    {"overwrite, dangling link", Existing::dangling_link, ConflictPolicy::overwrite, -1, false,
+     "new"},
 };
 
 void prepare(const TempFolder& dir, Existing existing) {
@@ -221,10 +226,8 @@ TEST(ConflictPolicyTest, OverwriteRefusesWhatIsNotARegularFile) {
     EXPECT_EQ(to_app_error(written.error(), dest).code(), ErrorCode::copyFailed);
   }
   // fail and skip never open an existing entry at all.
-  EXPECT_EQ(write(dir / "fifo", "x", ConflictPolicy::fail).error().errnum,
-            EEXIST);
-  EXPECT_EQ(*write(dir / "fifo", "x", ConflictPolicy::skip),
-            WriteOutcome::skipped);
+  EXPECT_EQ(write(dir / "fifo", "x", ConflictPolicy::fail).error().errnum, EEXIST);
+  EXPECT_EQ(*write(dir / "fifo", "x", ConflictPolicy::skip), WriteOutcome::skipped);
 }
 
 // The guard lists the originals once and must still see a link made into them later in
@@ -243,8 +246,9 @@ TEST(OriginalsGuardTest, SeesLinksMadeAfterItLooked) {
   ASSERT_EQ(::link((out / "later").c_str(), (originals / "IMG_2.jpg").c_str()), 0);
   auto refused = write(out / "later", "x", ConflictPolicy::overwrite, guard);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(to_app_error(refused.error(), "later").to_json_text(),
-            R"({"code":"copyFailed","fileName":"later","detail":"destination is another file of the originals folder"})");
+  EXPECT_EQ(
+      to_app_error(refused.error(), "later").to_json_text(),
+      R"({"code":"copyFailed","fileName":"later","detail":"destination is another file of the originals folder"})");
   EXPECT_EQ(out.read("later"), "becomes an original");
 }
 

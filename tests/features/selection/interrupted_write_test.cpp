@@ -50,7 +50,8 @@ Ended ended_by(const WriteResult& result) {
 
 Ended ended_by(const AppError& error) {
   if (error.code() == ErrorCode::destinationFileExists) return exists;
-  return error.to_json_text().find("(os error 27)") != std::string::npos ? too_large : other_failure;
+  return error.to_json_text().find("(os error 27)") != std::string::npos ? too_large
+                                                                         : other_failure;
 }
 
 ConflictSets sets_for(ConflictPolicy policy) {
@@ -66,15 +67,18 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"copy", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"copy",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        return ended_by(copy_with_conflict_policy(at(folder / "source"), at(folder / kName), policy,
                                                  no_originals()));
      }},
-    {"bytes", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"bytes",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        return ended_by(write_bytes_with_conflict_policy(at(folder / kName), kNewContent, policy,
                                                         no_originals()));
      }},
-    {"export annotation", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"export annotation",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        Ended ended = other_failure;
        const ExportEmitter emit = [&](const SelectionExportProgress& record) {
          if (auto* failed = std::get_if<progress::SidecarFailed>(&record.record)) {
@@ -87,7 +91,8 @@ const Writer kWriters[] = {
                                     sets_for(policy), no_originals(), emit);
        return ended;
      }},
-    {"download annotation", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"download annotation",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        FetchedAnnotations fetched;
        fetched.annotations.push_back({0, "IMG_1.jpg", kNewContent, std::nullopt, std::nullopt});
        Ended ended = other_failure;
@@ -210,9 +215,10 @@ TEST(PartialLeftoversTest, OnlyThoseOfWritersThatAreGoneAreRemoved) {
   const std::string leftover = ".varaza-partial-0123456789abcdef";
   folder.write(leftover, "half a copy");
   // Names close to ours but not ours, and entries that are not files.
-  const std::set<std::string> users = {".varaza-partial-0123456789ABCDEF", ".varaza-partial-0123",
-                                       ".varaza-partial-0123456789abcdef0", "varaza-partial-0123456789abcdef",
-                                       ".varaza-partial-0123456789abcdeg", "IMG_1.jpg"};
+  const std::set<std::string> users = {
+      ".varaza-partial-0123456789ABCDEF",  ".varaza-partial-0123",
+      ".varaza-partial-0123456789abcdef0", "varaza-partial-0123456789abcdef",
+      ".varaza-partial-0123456789abcdeg",  "IMG_1.jpg"};
   for (const std::string& name : users) folder.write(name, "the user's");
   fs::create_directory(folder / ".varaza-partial-00000000000000aa");
   fs::create_symlink(folder / "IMG_1.jpg", folder / ".varaza-partial-00000000000000bb");
