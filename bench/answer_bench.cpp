@@ -58,7 +58,8 @@ Run run_list_galleries(const std::string& server_url) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, args_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   char name[] = "list_galleries";
   char from_stdin[] = "-";
   std::string program = VARAZA_INVOKE;
@@ -105,7 +106,8 @@ Services start_services(std::size_t body_bytes) {
     small.on("GET", "/galleries", varaza::testing::json_answer(200, answer_of(100)));
     large.on("GET", "/galleries", varaza::testing::json_answer(200, answer_of(body_bytes)));
     const std::string urls = small.url() + " " + large.url() + "\n";
-    if (::write(channel[1], urls.data(), urls.size()) != static_cast<ssize_t>(urls.size())) _exit(1);
+    if (::write(channel[1], urls.data(), urls.size()) != static_cast<ssize_t>(urls.size()))
+      _exit(1);
     for (;;) ::pause();
   }
   ::close(channel[1]);

@@ -94,7 +94,8 @@ Timing timed(const std::vector<fs::path>& outputs, int who, Copy copy) {
   // Until what was written is on the disk: a copy is delivered only then, and a writer that
   // flushes as it goes must not be timed against one whose writing is still in the cache.
   ::sync();
-  return {std::chrono::duration<double>(Clock::now() - start).count(), cpu_seconds(who) - cpu_before};
+  return {std::chrono::duration<double>(Clock::now() - start).count(),
+          cpu_seconds(who) - cpu_before};
 }
 
 }  // namespace
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
     std::vector<double> values;
     for (const Timing& t : times) values.push_back(key(t));
     std::sort(values.begin(), values.end());
-    std::printf("  %s best %.3f s, median %.3f s\n", label, values.front(), values[values.size() / 2]);
+    std::printf("  %s best %.3f s, median %.3f s\n", label, values.front(),
+                values[values.size() / 2]);
     return std::pair(values.front(), values[values.size() / 2]);
   };
   auto wall = [](const Timing& t) { return t.wall; };
@@ -173,8 +175,9 @@ int main(int argc, char** argv) {
   auto [export_best, export_median] = summary("export wall", export_times, wall);
   auto [cp_cpu, cp_cpu_median] = summary("cp cpu     ", cp_times, cpu);
   auto [export_cpu, export_cpu_median] = summary("export cpu ", export_times, cpu);
-  std::printf("ratio export/cp: wall best %.3f, wall median %.3f, cpu median %.3f (goal: at most 1.2)\n",
-              export_best / cp_best, export_median / cp_median, export_cpu_median / cp_cpu_median);
+  std::printf(
+      "ratio export/cp: wall best %.3f, wall median %.3f, cpu median %.3f (goal: at most 1.2)\n",
+      export_best / cp_best, export_median / cp_median, export_cpu_median / cp_cpu_median);
   fs::remove_all(base);
   return status == 0 ? 0 : 1;
 }

@@ -42,10 +42,12 @@ void print_faces(const std::vector<face::FaceBox>& faces) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto path = argc > 1 ? std::filesystem::path(argv[1]) : face_test::photos_dir() / "astronaut.png";
+  const auto path =
+      argc > 1 ? std::filesystem::path(argv[1]) : face_test::photos_dir() / "astronaut.png";
   const auto photo = face_test::load_photo(path);
   if (!photo) {
-    std::fprintf(stderr, "cannot read %s (tests/face/fetch-reference-photos.sh fetches it)\n", path.c_str());
+    std::fprintf(stderr, "cannot read %s (tests/face/fetch-reference-photos.sh fetches it)\n",
+                 path.c_str());
     return 1;
   }
   const double build = median_seconds(5, [] { face::FaceDetector::create(); });
@@ -62,8 +64,9 @@ int main(int argc, char** argv) {
     const double all = median_seconds(9, [&] { faces = detector.detect(rgba.rgba()); });
     const double one = median_seconds(5, [&] { one_thread.detect(grey.grey()); });
     const double two = median_seconds(5, [&] { two_threads.detect(grey.grey()); });
-    std::printf("%d x %d: %.4f s on %u processors; grey image on 1 thread %.4f s, on 2 threads %.4f s\n",
-                rgba.width, rgba.height, all, processors, one, two);
+    std::printf(
+        "%d x %d: %.4f s on %u processors; grey image on 1 thread %.4f s, on 2 threads %.4f s\n",
+        rgba.width, rgba.height, all, processors, one, two);
     print_faces(faces);
   }
   return 0;

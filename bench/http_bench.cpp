@@ -47,7 +47,8 @@ double microseconds_per(int count, F body) {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
   varaza::testing::FakeService service;
-  service.on("GET", "/galleries/g", varaza::testing::json_answer(200, R"({"id":"g","photoCount":12})"));
+  service.on("GET", "/galleries/g",
+             varaza::testing::json_answer(200, R"({"id":"g","photoCount":12})"));
   const std::string url = service.url() + "/galleries/g";
 
   varaza::http::Client client = varaza::http::new_client();

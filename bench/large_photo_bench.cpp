@@ -32,18 +32,23 @@ long status_kib(const char* field) {
 
 int measure(const std::string& path) {
   const WatermarkPreset preset{WatermarkContent{WatermarkText{"\xC2\xA9 Varaza Studio"}},
-                               {WatermarkPosition::bottomRight}, 0.5f, 0.3f, 0.03f, 2048};
+                               {WatermarkPosition::bottomRight},
+                               0.5f,
+                               0.3f,
+                               0.03f,
+                               2048};
   const long before = status_kib("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   auto encoded = process_and_encode(FilePath::from_text(path).value(), preset, {});
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (!encoded) {
     std::fprintf(stderr, "%s\n", encoded.error().to_json_text().c_str());
     return 1;
   }
   std::printf("%s: peak %.1f MB above the %.1f MB at start, %.0f ms, photo %zu bytes\n",
-              std::filesystem::path(path).filename().c_str(), (status_kib("VmHWM:") - before) / 1024.0,
-              before / 1024.0, ms, encoded->photo.size());
+              std::filesystem::path(path).filename().c_str(),
+              (status_kib("VmHWM:") - before) / 1024.0, before / 1024.0, ms, encoded->photo.size());
   return 0;
 }
 
@@ -57,12 +62,16 @@ int main(int argc, char** argv) {
   const std::string png = (folder / "bilevel-23170.png").string();
   const std::string tiff = (folder / "deep-6000x4000.tif").string();
   testing::write_file(png, testing::bilevel_png(23170, 23170));
-  testing::write_file(tiff, testing::tiff_file(testing::pattern_image(6000, 4000, [](std::uint32_t x, std::uint32_t y) {
-                                                 return testing::Pixel{std::uint8_t(x / 24), std::uint8_t(y / 16),
-                                                                       std::uint8_t((x ^ y) & 0xFF), 255};
-                                               }),
+  testing::write_file(tiff, testing::tiff_file(testing::pattern_image(
+                                                   6000, 4000,
+                                                   [](std::uint32_t x, std::uint32_t y) {
+                                                     return testing::Pixel{
+                                                         std::uint8_t(x / 24), std::uint8_t(y / 16),
+                                                         std::uint8_t((x ^ y) & 0xFF), 255};
+                                                   }),
                                                {.bits = 16}));
-  std::printf("decoded RGBA sizes: %.1f MB (PNG), %.1f MB (TIFF)\n", 23170.0 * 23170 * 4 / 1e6, 6000.0 * 4000 * 4 / 1e6);
+  std::printf("decoded RGBA sizes: %.1f MB (PNG), %.1f MB (TIFF)\n", 23170.0 * 23170 * 4 / 1e6,
+              6000.0 * 4000 * 4 / 1e6);
   std::fflush(stdout);
   int status = 0;
   for (const std::string& path : {png, tiff}) {

@@ -47,7 +47,8 @@ std::optional<Window> find_window(Display* display, const char* title) {
     char* name = nullptr;
     if (XFetchName(display, children[i], &name) && name) {
       XWindowAttributes attributes;
-      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
+      if (std::strcmp(name, title) == 0 &&
+          XGetWindowAttributes(display, children[i], &attributes) &&
           attributes.map_state == IsViewable) {
         found = children[i];
       }
@@ -62,7 +63,7 @@ std::optional<Window> find_window(Display* display, const char* title) {
 // a page has painted once its text stands out from its background.
 struct Frame {
   bool grabbed = false;
-  bool blank = false;  // one colour everywhere: nothing of the page yet
+  bool blank = false;     // one colour everywhere: nothing of the page yet
   long other_pixels = 0;  // pixels not of the top-left pixel's colour
   unsigned long first_colour = 0;
   bool painted() const { return other_pixels > 100; }
@@ -147,8 +148,10 @@ int main(int argc, char** argv) {
   int runs = 7;
   std::vector<const char*> apps;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else apps.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else
+      apps.push_back(argv[i]);
   }
   if (apps.empty() || runs < 1) {
     std::fprintf(stderr, "usage: launch_to_first_paint [--runs N] APP [APP...]\n");
@@ -187,8 +190,9 @@ int main(int argc, char** argv) {
     }
   }
   for (std::size_t a = 0; a < apps.size(); ++a) {
-    std::printf("median of warm runs, %s: window shown %.0f ms, page painted %.0f ms, blank %.0f ms",
-                apps[a], median(mapped[a]), median(painted[a]), median(blank[a]));
+    std::printf(
+        "median of warm runs, %s: window shown %.0f ms, page painted %.0f ms, blank %.0f ms",
+        apps[a], median(mapped[a]), median(painted[a]), median(blank[a]));
     if (a > 0) {
       std::printf(" (%+.0f %% painted against the first)",
                   100.0 * (median(painted[a]) / median(painted[0]) - 1.0));

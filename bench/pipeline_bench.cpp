@@ -19,18 +19,20 @@
 #include <jpeglib.h>
 
 #include "imaging/decode.hpp"
+#include "imaging/encode_jpeg.hpp"
+#include "imaging/fit_image.hpp"
 #include "imaging/read_file.hpp"
-#include "publish/encode_jpeg.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
 #include "watermark/apply_watermark.hpp"
-#include "watermark/resize_to_fit.hpp"
 
 namespace {
 
 using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
+using varaza::imaging::encode_jpeg;
+using varaza::imaging::fit_image;
 using varaza::imaging::RgbaImage;
 using Clock = std::chrono::steady_clock;
 
@@ -67,14 +69,17 @@ void write_photo(const std::string& path) {
     const float fy = static_cast<float>(y) / kHeight;
     for (std::uint32_t x = 0; x < kWidth; ++x) {
       const float fx = static_cast<float>(x) / kWidth;
-      const float shape = std::sin(fx * 17.0f + std::sin(fy * 9.0f) * 2.0f) * std::cos(fy * 13.0f - fx * 5.0f);
-      const float detail = std::sin(fx * 410.0f + fy * 230.0f) * std::sin(fy * 370.0f - fx * 120.0f);
+      const float shape =
+          std::sin(fx * 17.0f + std::sin(fy * 9.0f) * 2.0f) * std::cos(fy * 13.0f - fx * 5.0f);
+      const float detail =
+          std::sin(fx * 410.0f + fy * 230.0f) * std::sin(fy * 370.0f - fx * 120.0f);
       const bool edge = std::fmod(fx * 23.0f + fy * 7.0f, 1.0f) < 0.06f;
       const float grain = (noise(x, y) - 0.5f) * 44.0f;
       const float base = edge ? 40.0f : 120.0f + 70.0f * shape + 25.0f * detail;
       const float rgb[3] = {base + 60.0f * (1 - fy) + grain, base * 0.9f + 40.0f * fx + grain,
                             base * 0.7f + 90.0f * (1 - fy) * (1 - fx) + grain};
-      for (int c = 0; c < 3; ++c) row[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(rgb[c], 0.0f, 255.0f));
+      for (int c = 0; c < 3; ++c)
+        row[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(rgb[c], 0.0f, 255.0f));
     }
     JSAMPROW pointer = row.data();
     jpeg_write_scanlines(&info, &pointer, 1);
@@ -98,7 +103,8 @@ std::size_t decode_whole(const std::vector<std::uint8_t>& file, std::vector<std:
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[16];
     for (int i = 0; i < 16; ++i) rows[i] = pixels.data() + (info.output_scanline + i) * stride;
-    jpeg_read_scanlines(&info, rows, std::min<JDIMENSION>(16, info.output_height - info.output_scanline));
+    jpeg_read_scanlines(&info, rows,
+                        std::min<JDIMENSION>(16, info.output_height - info.output_scanline));
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -120,7 +126,8 @@ double median(std::vector<double> times) {
 long status_bytes(const char* field) {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size()) * 1024;
+    if (line.rfind(field, 0) == 0)
+      return std::atol(line.c_str() + std::string(field).size()) * 1024;
   }
   return -1;
 }
@@ -149,7 +156,11 @@ int main(int argc, char** argv) {
               static_cast<std::uintmax_t>(std::filesystem::file_size(path.text())), runs);
 
   const WatermarkPreset preset{WatermarkContent{WatermarkText{"\xC2\xA9 Varaza Studio"}},
-                               {WatermarkPosition::bottomRight}, 0.5f, 0.3f, 0.03f, max_dimension};
+                               {WatermarkPosition::bottomRight},
+                               0.5f,
+                               0.3f,
+                               0.03f,
+                               max_dimension};
   EncodedPhoto encoded;
   const auto pipeline = [&] {
     auto result = process_and_encode(path, preset, {});
@@ -192,23 +203,28 @@ int main(int argc, char** argv) {
   for (int i = 0; i < runs; ++i) {
     RgbaImage fitted;
     decode_times.push_back(elapsed_ms([&] {
-      fitted = std::move(imaging::decode_fitted(imaging::ImageFormat::jpeg, *source, max_dimension)->image);
+      fitted = std::move(
+          imaging::decode_fitted(imaging::ImageFormat::jpeg, *source, max_dimension)->image);
     }));
     RgbaImage watermarked;
-    watermark_times.push_back(elapsed_ms([&] { watermarked = std::move(*apply_watermark(std::move(fitted), preset, {})); }));
+    watermark_times.push_back(elapsed_ms(
+        [&] { watermarked = std::move(*apply_watermark(std::move(fitted), preset, {})); }));
     photo_times.push_back(elapsed_ms([&] { (void)encode_jpeg(watermarked, path.text()); }));
-    thumbnail_times.push_back(elapsed_ms([&] { (void)encode_jpeg(resize_to_fit(watermarked, kThumbnailSize), path.text()); }));
+    thumbnail_times.push_back(elapsed_ms(
+        [&] { (void)encode_jpeg(fit_image(watermarked, kThumbnailSize), path.text()); }));
   }
-  std::printf("stages (medians): decode and fit %.1f ms, watermark %.1f ms, photo JPEG %.1f ms, "
-              "thumbnail %.1f ms\n",
-              median(decode_times), median(watermark_times), median(photo_times), median(thumbnail_times));
+  std::printf(
+      "stages (medians): decode and fit %.1f ms, watermark %.1f ms, photo JPEG %.1f ms, "
+      "thumbnail %.1f ms\n",
+      median(decode_times), median(watermark_times), median(photo_times), median(thumbnail_times));
 
   const double decoded_rgba = 4.0 * kWidth * kHeight;
   std::printf("outputs: %u x %u photo (%zu bytes), %u x %u thumbnail (%zu bytes)\n", photo.width,
               photo.height, encoded.photo.size(), thumbnail.width, thumbnail.height,
               encoded.thumbnail.size());
-  std::printf("peak memory of process_and_encode: %.1f MB = %.2f x the decoded RGBA size (%.1f MB)\n",
-              peak / 1e6, peak / decoded_rgba, decoded_rgba / 1e6);
+  std::printf(
+      "peak memory of process_and_encode: %.1f MB = %.2f x the decoded RGBA size (%.1f MB)\n",
+      peak / 1e6, peak / decoded_rgba, decoded_rgba / 1e6);
   std::filesystem::remove_all(folder);
   std::printf("median process_and_encode %.1f ms, median libjpeg-turbo floor %.1f ms, ratio %.3f\n",
               pipeline_ms, floor_ms, pipeline_ms / floor_ms);

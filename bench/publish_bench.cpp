@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
   const int photos = argc > 1 ? std::atoi(argv[1]) : 50;
   varaza::testing::TempFolder folder;
   const std::string first = folder / "photo-000.jpg";
-  varaza::testing::write_file(first, varaza::testing::jpeg_file(
-                                         photo_like(6000, 4000), {.quality = 92, .subsampled = true}));
+  varaza::testing::write_file(
+      first,
+      varaza::testing::jpeg_file(photo_like(6000, 4000), {.quality = 92, .subsampled = true}));
   for (int i = 1; i < photos; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "photo-%03d.jpg", i);
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   }
 
   varaza::testing::FakeService service;
-  service.on("POST", "/galleries", varaza::testing::json_answer(201, R"({"id":"g","accessToken":"t"})"));
+  service.on("POST", "/galleries",
+             varaza::testing::json_answer(201, R"({"id":"g","accessToken":"t"})"));
   service.on("POST", "/galleries/g/photos", varaza::testing::ScriptedAnswer{.status = 201});
   args.serverUrl = service.url();
   auto start = Clock::now();

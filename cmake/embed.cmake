@@ -1,6 +1,6 @@
 # varaza_embed(<target> <symbol> <file> [SIZE <bytes>])
 # Links the bytes of <file> into <target> as `<symbol>_data` / `<symbol>_size`
-# (declared by src/runtime/embedded.hpp). The assembler's .incbin keeps even a
+# (declared by src/base/embedded/embedded.hpp). The assembler's .incbin keeps even a
 # multi-megabyte file out of the compiler's way.
 function(varaza_embed target symbol file)
   cmake_parse_arguments(ARG "" "SIZE" "" ${ARGN})

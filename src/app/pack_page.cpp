@@ -72,7 +72,8 @@ std::vector<std::string> entry_scripts(const std::string& html) {
        it != std::sregex_iterator(); ++it) {
     const std::string attributes = (*it)[1];
     std::smatch src;
-    if (!std::regex_search(attributes, src, src_attribute)) fail("the entry page has an inline script");
+    if (!std::regex_search(attributes, src, src_attribute))
+      fail("the entry page has an inline script");
     sources.push_back(src[1]);
   }
   return sources;
@@ -114,7 +115,8 @@ std::string window_icon(const Rgba& icon) {
         }
       }
       unsigned char* q = reinterpret_cast<unsigned char*>(&out[(y * 32 + x) * 4]);
-      for (int c = 0; c < 3; ++c) q[c] = sum[3] ? static_cast<unsigned char>((sum[c] + sum[3] / 2) / sum[3]) : 0;
+      for (int c = 0; c < 3; ++c)
+        q[c] = sum[3] ? static_cast<unsigned char>((sum[c] + sum[3] / 2) / sum[3]) : 0;
       q[3] = static_cast<unsigned char>((sum[3] + 8) / 16);
     }
   }
@@ -180,16 +182,19 @@ int main(int argc, char** argv) {
   write_file(out / "window_icon.rgba", window_icon(read_png(icon)));
   write_file(out / "page_assets.bin", blob);
 
-  write_file(out / "page_assets.S", "\
+  write_file(out / "page_assets.S",
+             "\
     .section .rodata\n\
     .balign 16\n\
 page_assets_blob:\n\
     .global page_assets_blob\n\
-    .incbin \"" + (out / "page_assets.bin").string() + "\"\n\
+    .incbin \"" + (out / "page_assets.bin").string() +
+                 "\"\n\
     .balign 16\n\
     .global page_window_icon\n\
 page_window_icon:\n\
-    .incbin \"" + (out / "window_icon.rgba").string() + "\"\n\
+    .incbin \"" + (out / "window_icon.rgba").string() +
+                 "\"\n\
     .section .note.GNU-stack,\"\",@progbits\n");
 
   std::ostringstream source;

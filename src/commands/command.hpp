@@ -53,8 +53,8 @@ Expected<Args, std::string> read_arguments(std::string_view command, std::string
 template <class T>
 void answer(runtime::Reply& reply, Result<T> result) {
   if (!result) {
-    reply.reject(to_command_error(std::move(result).error()).dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace));
+    reply.reject(to_command_error(std::move(result).error())
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } else if constexpr (std::is_void_v<T>) {
     reply.resolve("null");
   } else {

@@ -44,32 +44,31 @@ void describe_event(json::Description& events, const runtime::Event<Record>& eve
 
 std::span<const CommandEntry> command_table() {
   static const CommandEntry table[] = {
-      command<listing::ListImagesArgs, &listing::list_images_command>(
-          "list_images", CommandMode::immediate),
-      command<gallery::ListGalleriesArgs, &gallery::list_galleries>(
-          "list_galleries", CommandMode::task),
-      command<gallery::GalleryActionArgs, &gallery::delete_gallery>(
-          "delete_gallery", CommandMode::task),
-      command<gallery::GalleryActionArgs, &gallery::unlock_gallery>(
-          "unlock_gallery", CommandMode::task),
+      command<listing::ListImagesArgs, &listing::list_images_command>("list_images",
+                                                                      CommandMode::immediate),
+      command<gallery::ListGalleriesArgs, &gallery::list_galleries>("list_galleries",
+                                                                    CommandMode::task),
+      command<gallery::GalleryActionArgs, &gallery::delete_gallery>("delete_gallery",
+                                                                    CommandMode::task),
+      command<gallery::GalleryActionArgs, &gallery::unlock_gallery>("unlock_gallery",
+                                                                    CommandMode::task),
       command<account::GetAccountSettingsArgs, &account::get_account_settings>(
           "get_account_settings", CommandMode::task),
       command<account::UpdateNotificationEmailArgs, &account::update_notification_email>(
           "update_notification_email", CommandMode::task),
-      command<account::ListLanguagesArgs, &account::list_languages>(
-          "list_languages", CommandMode::task),
-      command<account::UpdateLanguageArgs, &account::update_language>(
-          "update_language", CommandMode::task),
-      command<account::UploadLogoArgs, &account::upload_logo>(
-          "upload_logo", CommandMode::task),
-      command<account::DeleteAccountLogoArgs, &account::delete_account_logo>(
-          "delete_account_logo", CommandMode::task),
-      command<publish::PublishArgs, &publish::publish_gallery_command>(
-          "publish_gallery", CommandMode::task),
-      command<selection::ExportSelectedArgs, &selection::export_selected>(
-          "export_selected", CommandMode::task),
-      command<selection::FetchPhotoListArgs, &selection::fetch_selections>(
-          "fetch_selections", CommandMode::task),
+      command<account::ListLanguagesArgs, &account::list_languages>("list_languages",
+                                                                    CommandMode::task),
+      command<account::UpdateLanguageArgs, &account::update_language>("update_language",
+                                                                      CommandMode::task),
+      command<account::UploadLogoArgs, &account::upload_logo>("upload_logo", CommandMode::task),
+      command<account::DeleteAccountLogoArgs, &account::delete_account_logo>("delete_account_logo",
+                                                                             CommandMode::task),
+      command<publish::PublishArgs, &publish::publish_gallery_command>("publish_gallery",
+                                                                       CommandMode::task),
+      command<selection::ExportSelectedArgs, &selection::export_selected>("export_selected",
+                                                                          CommandMode::task),
+      command<selection::FetchPhotoListArgs, &selection::fetch_selections>("fetch_selections",
+                                                                           CommandMode::task),
       command<selection::DownloadAnnotationsArgs, &selection::download_annotations>(
           "download_annotations", CommandMode::task),
       command<selection::FetchPhotoListArgs, &selection::fetch_annotated_photos>(

@@ -10,8 +10,8 @@ void run_guarded(const CommandEntry& entry, CommandCall& call) {
   try {
     entry.run(call);
   } catch (...) {
-    call.reply.reject_text("command " + std::string(entry.name) + " failed: " +
-                           runtime::describe_exception(std::current_exception()));
+    call.reply.reject_text("command " + std::string(entry.name) +
+                           " failed: " + runtime::describe_exception(std::current_exception()));
   }
 }
 
@@ -22,9 +22,9 @@ std::string command_not_found_text(std::string_view command) {
 }
 
 std::string missing_argument_text(std::string_view command, std::string_view key) {
-  return invalid_argument_text(command, key,
-                               "command " + std::string(command) + " missing required key " +
-                                   std::string(key));
+  return invalid_argument_text(
+      command, key,
+      "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 std::string invalid_argument_text(std::string_view command, std::string_view key,

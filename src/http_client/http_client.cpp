@@ -47,7 +47,8 @@ void ensure_curl_initialised() {
 
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -60,7 +61,7 @@ const char* non_empty_env(const char* name) {
 // would otherwise guess a scheme for "host:port"). Blanks and non-ASCII bytes in the
 // path are percent-encoded, as a browser would.
 Expected<std::unique_ptr<CURLU, UrlDeleter>, std::string> parse_address(const std::string& url,
-                                                                       std::string& scheme) {
+                                                                        std::string& scheme) {
   std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
   if (!parsed) throw std::bad_alloc();
   const std::string refused =
@@ -136,18 +137,19 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.content_length.reset();
     transfer.final_head = false;
     auto blank = line.find(' ');
-    transfer.status = blank == std::string_view::npos
-                          ? 0
-                          : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
+    transfer.status =
+        blank == std::string_view::npos
+            ? 0
+            : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
   } else if (line.empty()) {
     transfer.final_head = transfer.status >= 200 && !transfer.will_be_followed();
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer.headers.push_back({std::string(line.substr(0, colon)),
-                                std::string(trim_blanks(line.substr(colon + 1)))});
+    transfer.headers.push_back(
+        {std::string(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});
     const Header& header = transfer.headers.back();
     std::size_t length = 0;
-    const auto [end, error] = std::from_chars(header.value.data(),
-                                              header.value.data() + header.value.size(), length);
+    const auto [end, error] =
+        std::from_chars(header.value.data(), header.value.data() + header.value.size(), length);
     if (same_name(header.name, "Content-Length") && error == std::errc() &&
         end == header.value.data() + header.value.size()) {
       transfer.content_length = length;

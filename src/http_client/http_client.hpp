@@ -31,11 +31,11 @@ struct FormPart {
 };
 
 struct Request {
-  std::string method;                  // "GET", "POST", "PUT", "DELETE"
-  std::string url;                     // absolute http(s) address
-  std::optional<std::string> bearer;   // sent as "Authorization: Bearer <bearer>"
-  std::optional<std::string> json;     // body sent as application/json
-  std::vector<FormPart> form;          // non-empty: a multipart/form-data body
+  std::string method;                 // "GET", "POST", "PUT", "DELETE"
+  std::string url;                    // absolute http(s) address
+  std::optional<std::string> bearer;  // sent as "Authorization: Bearer <bearer>"
+  std::optional<std::string> json;    // body sent as application/json
+  std::vector<FormPart> form;         // non-empty: a multipart/form-data body
 };
 
 // The longest answer body read: far beyond any answer of the service, yet a hostile one

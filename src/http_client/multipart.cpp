@@ -36,7 +36,8 @@ void append_quoted(std::string& out, const std::string& text) {
 MultipartBody build_multipart(const std::vector<FormPart>& parts) {
   const std::string boundary = random_boundary();
   std::size_t size = 0;
-  for (const FormPart& part : parts) size += part.bytes.size() + part.name.size() + part.file_name.size() + 128;
+  for (const FormPart& part : parts)
+    size += part.bytes.size() + part.name.size() + part.file_name.size() + 128;
   MultipartBody body{"multipart/form-data; boundary=" + boundary, {}};
   body.bytes.reserve(size);
   for (const FormPart& part : parts) {

@@ -65,8 +65,8 @@ Result<Response> send_with_retry(Client& client, const Request& request,
       return unexpected(classify(*answer, known_codes, fallback));
     }
     if (attempt == retry.attempts) {
-      return unexpected(fallback(last_message + " (after " + std::to_string(retry.attempts) +
-                                 " attempts)"));
+      return unexpected(
+          fallback(last_message + " (after " + std::to_string(retry.attempts) + " attempts)"));
     }
     if (retry.announce) retry.announce(attempt + 1);
     runtime::sleep_for(retry.spacing * attempt);
@@ -75,8 +75,7 @@ Result<Response> send_with_retry(Client& client, const Request& request,
 
 }  // namespace
 
-Service::Service(std::string_view server_url, std::optional<std::string> api_key,
-                 Fallback fallback)
+Service::Service(std::string_view server_url, std::optional<std::string> api_key, Fallback fallback)
     : base_(base_address(server_url)),
       api_key_(std::move(api_key)),
       fallback_(std::move(fallback)) {}

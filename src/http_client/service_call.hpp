@@ -31,7 +31,8 @@ using PathPiece = std::variant<std::string_view, Id>;
 
 // How a request that may pass on a later try is sent again: after a transport failure or a
 // `retryable` status, up to `attempts` tries, `announce(next_attempt)` and a wait of
-// `spacing` times the attempt just made before each new one.
+// `spacing` times the attempt just made before each new one. Once they are spent, the fallback
+// carries the last try's reason followed by " (after <attempts> attempts)".
 struct RetryPolicy {
   int attempts;
   bool (*retryable)(long status);

@@ -45,13 +45,20 @@ std::string from_utf8(std::string_view in) {
     }
     int needed = 0;
     unsigned char lower = 0x80, upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) needed = 1;
-    else if (lead == 0xE0) needed = 2, lower = 0xA0;
-    else if (lead == 0xED) needed = 2, upper = 0x9F;
-    else if (lead >= 0xE1 && lead <= 0xEF) needed = 2;
-    else if (lead == 0xF0) needed = 3, lower = 0x90;
-    else if (lead == 0xF4) needed = 3, upper = 0x8F;
-    else if (lead >= 0xF1 && lead <= 0xF3) needed = 3;
+    if (lead >= 0xC2 && lead <= 0xDF)
+      needed = 1;
+    else if (lead == 0xE0)
+      needed = 2, lower = 0xA0;
+    else if (lead == 0xED)
+      needed = 2, upper = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF)
+      needed = 2;
+    else if (lead == 0xF0)
+      needed = 3, lower = 0x90;
+    else if (lead == 0xF4)
+      needed = 3, upper = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3)
+      needed = 3;
     std::size_t next = i + 1;
     bool complete = needed > 0;
     for (int k = 0; k < needed; ++k, ++next) {
@@ -62,8 +69,10 @@ std::string from_utf8(std::string_view in) {
       }
       lower = 0x80, upper = 0xBF;
     }
-    if (complete) out.append(in.substr(i, next - i));
-    else append_utf8(out, kReplacement);
+    if (complete)
+      out.append(in.substr(i, next - i));
+    else
+      append_utf8(out, kReplacement);
     i = next;
   }
   return out;
@@ -159,7 +168,8 @@ std::string charset_of(std::string_view content_type) {
     semicolon = content_type.find(';');
     std::string_view parameter = trimmed(content_type.substr(0, semicolon));
     auto equals = parameter.find('=');
-    if (equals == std::string_view::npos || lower(trimmed(parameter.substr(0, equals))) != "charset") {
+    if (equals == std::string_view::npos ||
+        lower(trimmed(parameter.substr(0, equals))) != "charset") {
       continue;
     }
     std::string_view value = trimmed(parameter.substr(equals + 1));
@@ -183,7 +193,8 @@ std::string decode_text(std::string_view bytes, std::string_view content_type) {
   if (bytes.starts_with("\xFF\xFE")) return from_utf16(bytes.substr(2), false);
 
   const std::string label = charset_of(content_type);
-  if (label.empty() || one_of(label, {"utf-8", "utf8", "unicode-1-1-utf-8"})) return from_utf8(bytes);
+  if (label.empty() || one_of(label, {"utf-8", "utf8", "unicode-1-1-utf-8"}))
+    return from_utf8(bytes);
   if (one_of(label, {"utf-16le", "utf-16", "ucs-2", "unicode", "csunicode", "iso-10646-ucs-2"})) {
     return from_utf16(bytes, false);
   }

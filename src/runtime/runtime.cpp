@@ -117,7 +117,8 @@ std::size_t compute_threads() {
   // the one thread that cannot be split, the decoder.
   static const std::size_t threads = [] {
     cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+      return std::max(1, CPU_COUNT(&allowed));
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   }();
   return threads;
@@ -131,8 +132,10 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& bod
   parallel_for(count, compute_threads(), body);
 }
 
-void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& body) {
-  fan_out(count, std::max<std::size_t>(threads, 1), false, [&](std::size_t i, std::size_t) { body(i); });
+void parallel_for(std::size_t count, std::size_t threads,
+                  const std::function<void(std::size_t)>& body) {
+  fan_out(count, std::max<std::size_t>(threads, 1), false,
+          [&](std::size_t i, std::size_t) { body(i); });
 }
 
 void parallel_for_slots(std::size_t count, std::size_t slots,

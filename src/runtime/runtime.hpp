@@ -2,7 +2,8 @@
 // The runtime under the commands: tasks, a blocking pool, timer waits, ordered joins and
 // fan-outs for data-parallel loops.
 //
-// The thread model, the only place threads are made:
+// The thread model of the commands' work; besides these pools only start-up's context thread
+// and the secret store's thread are made:
 // - Task threads run the task commands, one task per thread, at most kMaxTaskThreads at
 //   once. A task gets an idle thread or a new one, so a publish that runs for minutes or a
 //   slow service keeps no other command waiting unless kMaxTaskThreads tasks already run;
@@ -12,11 +13,12 @@
 //   A blocking job that itself asks for one runs it in place.
 // - Compute helpers, at most compute_threads() - 1, join the fan-outs of parallel_for and
 //   parallel_for_slots; the caller always takes part, so a busy pool only slows it down.
-//   A fan-out asks for the threads its work is worth, no more (threads_worth sizes it):
-//   a helper costs a wake-up and a core, and one whose share does not pay for both slows
-//   the thread that cannot be split instead, the decoder beside which the resampler runs
-//   its passes band by band. So with the decoder on one core a band takes one helper or
-//   none, at most one per core beside it, however many cores the process may use.
+//   A fan-out may ask for only the threads its work is worth (threads_worth sizes it): a
+//   helper costs a wake-up and a core, and one whose share does not pay for both slows the
+//   thread that cannot be split instead, the decoder beside which the resampler runs its
+//   passes band by band. So the resampler's passes ask that way, and with the decoder on one
+//   core a band takes one helper or none; the other fan-outs take up to every compute
+//   thread, one an item at most.
 // Threads that stay idle for a while end. None is detached: shutdown() ends and joins them
 // all, and each executable's main ends with shutdown_or_exit(), so that no thread of ours
 // runs while the process's static objects are destroyed.
@@ -97,7 +99,8 @@ std::vector<R> join_in_order(std::vector<std::function<R()>> jobs, std::size_t m
 // `threads` at most (the caller included; all of compute_threads() when not given). The first
 // exception a body throws is rethrown once every started body ended.
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& body);
-void parallel_for(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& body);
+void parallel_for(std::size_t count, std::size_t threads,
+                  const std::function<void(std::size_t)>& body);
 
 // Calls body(i, slot) for every i in [0, count); `slot` in [0, slots) names the thread that
 // runs it, so bodies may keep per-thread scratch by slot. Items are handed out in order; the

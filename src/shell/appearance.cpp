@@ -60,13 +60,12 @@ void follow_desktop_colour_scheme() {
   if (!bus) return;
   // The subscription keeps its own reference to the connection for the life of the process.
   g_dbus_connection_signal_subscribe(bus.get(), kPortal, kSettings, "SettingChanged", kPortalPath,
-                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed,
-                                     nullptr, nullptr);
+                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_setting_changed, nullptr,
+                                     nullptr);
   // Asked without starting a portal that is not running, and without waiting for it.
   g_dbus_connection_call(bus.get(), kPortal, kPortalPath, kSettings, "Read",
-                         g_variant_new("(ss)", kAppearance, kColourScheme),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
-                         on_read, nullptr);
+                         g_variant_new("(ss)", kAppearance, kColourScheme), G_VARIANT_TYPE("(v)"),
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, on_read, nullptr);
 }
 
 bool prefers_dark() {

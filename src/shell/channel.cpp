@@ -52,7 +52,8 @@ class PendingScriptReply {
 
 // The Reply handed to the dispatcher: answers may come from any thread and always cross
 // to the main thread, queued behind the events emitted before them.
-runtime::Reply reply_through_main_thread(JSCValue* message, WebKitScriptMessageReply* script_reply) {
+runtime::Reply reply_through_main_thread(JSCValue* message,
+                                         WebKitScriptMessageReply* script_reply) {
   auto pending = std::make_shared<PendingScriptReply>(script_reply, jsc_value_get_context(message));
   return runtime::Reply([pending](bool fulfilled, std::string json) {
     post_to_main(

@@ -49,7 +49,9 @@ std::string languages_page_script(const std::vector<std::string>& languages) {
   std::string list;
   for (const std::string& tag : languages) list += (list.empty() ? "'" : ", '") + tag + "'";
   return "(() => {\n"
-         "  const languages = Object.freeze([" + list + "]);\n"
+         "  const languages = Object.freeze([" +
+         list +
+         "]);\n"
          "  Object.defineProperty(Navigator.prototype, 'languages', {\n"
          "    configurable: true, enumerable: true, get: () => languages });\n"
          "  Object.defineProperty(Navigator.prototype, 'language', {\n"

@@ -1,6 +1,6 @@
 #include <gio/gio.h>
 
-#include "runtime/embedded.hpp"
+#include "embedded/embedded.hpp"
 #include "shell/access.hpp"
 #include "shell/host.hpp"
 #include "shell/plugin_command.hpp"

@@ -10,17 +10,17 @@
 
 #include "shell/appearance.hpp"
 #include "shell/desktop_languages.hpp"
-#include "shell/events.hpp"
+#include "shell/event_router.hpp"
 #include "shell/host.hpp"
 #include "shell/page_scheme.hpp"
 
 namespace varaza::shell {
 namespace {
 
-
 std::optional<PageAnswer> extra_page(std::string_view path) {
   for (const ExtraPage& page : shell_profile().extra_pages) {
-    if (page.key == path) return PageAnswer{page.key, std::string(page.html), "text/html; charset=utf-8", {}};
+    if (page.key == path)
+      return PageAnswer{page.key, std::string(page.html), "text/html; charset=utf-8", {}};
   }
   return std::nullopt;
 }
@@ -37,9 +37,9 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   }
   const auto size = static_cast<gint64>(answer->body.size());
   auto* owned = new std::string(std::move(answer->body));
-  GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer text) { delete static_cast<std::string*>(text); },
-                                            owned);
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+      owned);
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
   g_bytes_unref(body);
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
@@ -156,10 +156,10 @@ std::string user_folder(const char* base, const std::string& identifier) {
 
 GObjectPtr<WebKitWebContext> new_web_context(ShellState& state) {
   const std::string& identifier = state.context.identity.identifier;
-  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-      user_folder(g_get_user_data_dir(), identifier).c_str(), "base-cache-directory",
-      user_folder(g_get_user_cache_dir(), identifier).c_str(), nullptr)));
+  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+                   user_folder(g_get_user_data_dir(), identifier).c_str(), "base-cache-directory",
+                   user_folder(g_get_user_cache_dir(), identifier).c_str(), nullptr)));
   GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
 
@@ -269,8 +269,8 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 }
 
 Expected<Shell, std::string> Builder::build(AppContext context) && {
-  auto folders = claim_user_folders(
-      user_folder(g_get_user_data_dir(), context.identity.identifier), kClosingPatience);
+  auto folders = claim_user_folders(user_folder(g_get_user_data_dir(), context.identity.identifier),
+                                    kClosingPatience);
   if (!folders) return Shell(nullptr);
   GError* raw_error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) {
@@ -298,14 +298,12 @@ Expected<Shell, std::string> Builder::build(AppContext context) && {
   state->events = std::make_shared<EventRouter>(state->view);
   // Events queued on the main loop can still run after the window closed in the same
   // iteration (a close from the window manager); they must not reach the dead view.
-  g_signal_connect(state->view, "destroy",
-                   G_CALLBACK(+[](GtkWidget*, gpointer data) {
+  g_signal_connect(state->view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<ShellState*>(data)->events->forget_view();
                    }),
                    state.get());
   state->folders.listen([&state = *state] { present_window(state); });
-  g_signal_connect(state->window, "destroy",
-                   G_CALLBACK(+[](GtkWidget*, gpointer data) {
+  g_signal_connect(state->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<ShellState*>(data)->folders.stop_listening();
                    }),
                    state.get());

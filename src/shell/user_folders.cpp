@@ -95,14 +95,14 @@ void FolderHold::listen(std::function<void()> present) {
   listener->socket = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   const sockaddr_un address = socket_address(folder_.get());
   if (!listener->socket ||
-      ::bind(listener->socket.get(), reinterpret_cast<const sockaddr*>(&address),
-             sizeof address) != 0 ||
+      ::bind(listener->socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
+          0 ||
       ::listen(listener->socket.get(), SOMAXCONN) != 0) {
     return;
   }
   listener->present = std::move(present);
-  listener->watch = g_unix_fd_add(listener->socket.get(), G_IO_IN, &Listener::on_knock,
-                                  listener.get());
+  listener->watch =
+      g_unix_fd_add(listener->socket.get(), G_IO_IN, &Listener::on_knock, listener.get());
   listener_ = std::move(listener);
 }
 

@@ -61,7 +61,8 @@ struct Answer {
 };
 
 // Dispatches `name` and returns a future for its answer.
-std::future<Answer> call(const std::string& name, const std::string& args, bool* handled = nullptr) {
+std::future<Answer> call(const std::string& name, const std::string& args,
+                         bool* handled = nullptr) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
   CommandCall c{name, args, runtime::Reply([promise](bool ok, std::string json) {

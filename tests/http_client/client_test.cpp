@@ -18,9 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using testing::FakeService;
+using testing::json_answer;
 using testing::RecordedRequest;
 using testing::ScriptedAnswer;
-using testing::json_answer;
 
 RecordedRequest only_request(const FakeService& service) {
   auto requests = service.requests();
@@ -65,7 +65,8 @@ TEST(Client, AnAnswerBodyBeyondTheLimitIsNotRead) {
   auto big = client.send({.method = "GET", .url = service.url() + "/big"});
   ASSERT_TRUE(big) << big.error();
   EXPECT_EQ(big->status, 200);
-  EXPECT_EQ(big->body_error, "error reading response body: the answer's body is longer than 1000 bytes");
+  EXPECT_EQ(big->body_error,
+            "error reading response body: the answer's body is longer than 1000 bytes");
 }
 
 TEST(Client, JsonBodyGoesAtOnceWithItsContentType) {
@@ -74,7 +75,8 @@ TEST(Client, JsonBodyGoesAtOnceWithItsContentType) {
   // Large enough that a client waiting for "100 Continue" would stall.
   const std::string json = R"({"name":")" + std::string(2 << 20, 'x') + R"("})";
   Client client = new_client();
-  auto response = client.send({.method = "POST", .url = service.url() + "/galleries", .json = json});
+  auto response =
+      client.send({.method = "POST", .url = service.url() + "/galleries", .json = json});
   ASSERT_TRUE(response) << response.error();
   EXPECT_EQ(response->status, 201);
   const RecordedRequest sent = only_request(service);
@@ -150,7 +152,8 @@ TEST(Client, MultipartPartsCarryOnlyTheirDisposition) {
     EXPECT_FALSE(sent.has_header("Expect"));
     auto parts = split_multipart(sent.body, boundary);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[0].head, R"(Content-Disposition: form-data; name="photos"; filename="IMG 1.cr2.jpg")");
+    EXPECT_EQ(parts[0].head,
+              R"(Content-Disposition: form-data; name="photos"; filename="IMG 1.cr2.jpg")");
     EXPECT_EQ(parts[0].content, photo);
     EXPECT_EQ(parts[1].head,
               R"(Content-Disposition: form-data; name="thumbnails"; filename="IMG 1.cr2.jpg")");
@@ -171,8 +174,9 @@ TEST(Client, FileNamesCannotAddPartHeaders) {
   const std::string boundary = sent.header("Content-Type").substr(30);
   auto parts = split_multipart(sent.body, boundary);
   ASSERT_EQ(parts.size(), 1u);
-  EXPECT_EQ(parts[0].head,
-            R"(Content-Disposition: form-data; name="logo"; filename="a%22b%0D%0AContent-Type: text/html.png")");
+  EXPECT_EQ(
+      parts[0].head,
+      R"(Content-Disposition: form-data; name="logo"; filename="a%22b%0D%0AContent-Type: text/html.png")");
 }
 
 TEST(Client, ReusesOneConnectionForManyRequests) {
@@ -261,7 +265,8 @@ TEST(Client, SendsARequestOnceEvenOnAReusedConnection) {
     if (method == "POST") request.json = "{}";
     auto response = client.send(request);
     ASSERT_FALSE(response) << method;
-    EXPECT_EQ(response.error(), "error sending request: Server returned nothing (no headers, no data)");
+    EXPECT_EQ(response.error(),
+              "error sending request: Server returned nothing (no headers, no data)");
     EXPECT_EQ(service.requests().size(), 2u) << method << " was sent again";
     // The client stays usable.
     ASSERT_TRUE(client.send({.method = "GET", .url = service.url() + "/me"})) << method;
@@ -270,8 +275,9 @@ TEST(Client, SendsARequestOnceEvenOnAReusedConnection) {
 
 TEST(Client, BodyCutShortIsReportedWithTheHead) {
   FakeService service;
-  service.on("GET", "/galleries", ScriptedAnswer{.status = 200, .body = R"([{"id":"a"},{"id":"b"}])",
-                                                 .cut_body_short = true});
+  service.on(
+      "GET", "/galleries",
+      ScriptedAnswer{.status = 200, .body = R"([{"id":"a"},{"id":"b"}])", .cut_body_short = true});
   Client client = new_client();
   auto response = client.send({.method = "GET", .url = service.url() + "/galleries"});
   ASSERT_TRUE(response) << response.error();
@@ -286,12 +292,13 @@ TEST(Client, RefusesWhatCannotBeSentSafely) {
     std::string url;
     std::string error;
   } cases[] = {
-      {"/galleries", R"(error building request: "/galleries" is not an absolute http or https URL (Bad scheme))"},
+      {"/galleries",
+       R"(error building request: "/galleries" is not an absolute http or https URL (Bad scheme))"},
       {host_port + "/me",
        "error building request: \"" + host_port +
            "/me\" is not an absolute http or https URL (Unsupported URL scheme)"},
-      {"ftp://" + host_port + "/me",
-       "error building request: \"ftp://" + host_port + "/me\" is not an absolute http or https URL"},
+      {"ftp://" + host_port + "/me", "error building request: \"ftp://" + host_port +
+                                         "/me\" is not an absolute http or https URL"},
       {"http://" + host_port + "/a\nb",
        "error building request: \"http://" + host_port +
            "/a\nb\" is not an absolute http or https URL (Bad path)"},
@@ -301,7 +308,9 @@ TEST(Client, RefusesWhatCannotBeSentSafely) {
       "break or another control character)";
   for (const std::string& key :
        std::vector<std::string>{"s3cret\r\nX-Injected: 1", "s3cret\n", "s3cret\r",
-                                std::string("s3\0cret", 7), "s3cret\x7f", "s3\x01" "cret"}) {
+                                std::string("s3\0cret", 7), "s3cret\x7f",
+                                "s3\x01"
+                                "cret"}) {
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = key});
     ASSERT_FALSE(response);
@@ -347,9 +356,11 @@ TEST(FakeService, ReadsChunkedBodiesAndKeepsConnectionsOpen) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(service.port());
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::string one = "PUT /me HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-                          "4\r\nabcd\r\n3;ext=1\r\nefg\r\n0\r\nTrailer: t\r\n\r\n";
-  const std::string two = "PUT /me HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi";
+  const std::string one =
+      "PUT /me HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+      "4\r\nabcd\r\n3;ext=1\r\nefg\r\n0\r\nTrailer: t\r\n\r\n";
+  const std::string two =
+      "PUT /me HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi";
   ASSERT_EQ(::send(fd, one.data(), one.size(), 0), static_cast<ssize_t>(one.size()));
   ASSERT_EQ(::send(fd, two.data(), two.size(), 0), static_cast<ssize_t>(two.size()));
   std::string answers;

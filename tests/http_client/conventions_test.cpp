@@ -67,22 +67,33 @@ TEST(DecodeText, CharsetOfTheContentTypeWithTheByteOrderMarkDeciding) {
        utf16(u"h\u00e9", true), "h\xC3\xA9"},
       {"a platform charset", "text/plain; charset=koi8-r", "\xC1\xC2", "\xD0\xB0\xD0\xB1"},
       {"UTF-8 BOM wins over the charset and goes", "text/plain; charset=iso-8859-1",
-       "\xEF\xBB\xBF" "caf\xC3\xA9", "caf\xC3\xA9"},
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "caf\xC3\xA9"},
       {"UTF-16LE BOM wins", "application/json; charset=utf-8",
        "\xFF\xFE" + utf16(u"{\"code\":\"x\"}", false), "{\"code\":\"x\"}"},
       {"UTF-16BE BOM wins", "", "\xFE\xFF" + utf16(u"\u20ac", true), "\xE2\x82\xAC"},
       {"a surrogate pair", "text/plain; charset=utf-16le", utf16(u"\U0001F600", false),
        "\xF0\x9F\x98\x80"},
-      {"a lone surrogate", "text/plain; charset=utf-16le", utf16(u"a", false) + std::string("\x00\xD8", 2) +
-       utf16(u"b", false), "a" + replacement + "b"},
+      {"a lone surrogate", "text/plain; charset=utf-16le",
+       utf16(u"a", false) + std::string("\x00\xD8", 2) + utf16(u"b", false),
+       "a" + replacement + "b"},
       {"an odd last byte", "text/plain; charset=utf-16be", utf16(u"a", true) + std::string(1, '\0'),
        "a" + replacement},
-      {"a stray byte", "", "a\xFF" "b", "a" + replacement + "b"},
+      {"a stray byte", "",
+       "a\xFF"
+       "b",
+       "a" + replacement + "b"},
       {"an overlong form", "", "\xC0\xAF", replacement + replacement},
       {"an encoded surrogate", "", "\xED\xA0\x80", replacement + replacement + replacement},
-      {"a sequence cut short in the middle", "", "\xE2\x82" "a", replacement + "a"},
+      {"a sequence cut short in the middle", "",
+       "\xE2\x82"
+       "a",
+       replacement + "a"},
       {"a sequence cut short at the end", "", "a\xF0\x9F\x98", "a" + replacement},
-      {"a bad byte in a platform charset", "text/plain; charset=shift_jis", "a\x81\x20" "b",
+      {"a bad byte in a platform charset", "text/plain; charset=shift_jis",
+       "a\x81\x20"
+       "b",
        "a" + replacement + " b"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_text(c.bytes, c.content_type), c.text) << c.name;

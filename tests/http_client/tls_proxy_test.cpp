@@ -32,14 +32,18 @@ class ScopedEnv {
     for (const auto& [name, value] : values) {
       const char* old = std::getenv(name);
       saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      if (value) ::setenv(name, value, 1);
-      else ::unsetenv(name);
+      if (value)
+        ::setenv(name, value, 1);
+      else
+        ::unsetenv(name);
     }
   }
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
 
@@ -63,10 +67,12 @@ class TempDir {
 
 // A self-signed certificate for 127.0.0.1 only, made with the openssl tool.
 void make_certificate(const fs::path& dir, const std::string& name) {
-  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                              "-nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
-                              "-keyout '" + (dir / (name + ".key")).string() + "' -out '" +
-                              (dir / (name + ".pem")).string() + "' 2>/dev/null";
+  const std::string command =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+      "-nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+      "-keyout '" +
+      (dir / (name + ".key")).string() + "' -out '" + (dir / (name + ".pem")).string() +
+      "' 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -126,7 +132,8 @@ TEST(Tls, VerifiesAgainstTheTrustStoreNamedBySslCertFile) {
   const std::string trusted = (dir.path() / "server.pem").string();
   const std::string stranger = (dir.path() / "stranger.pem").string();
   const std::string empty = (dir.path() / "empty").string();
-  const std::string rejected = "error sending request: SSL peer certificate or SSH remote key was not OK";
+  const std::string rejected =
+      "error sending request: SSL peer certificate or SSH remote key was not OK";
 
   struct Case {
     std::string name, url;
@@ -141,8 +148,9 @@ TEST(Tls, VerifiesAgainstTheTrustStoreNamedBySslCertFile) {
   };
   for (const Case& c : cases) {
     ScopedEnv env{{"SSL_CERT_FILE", c.cert_file}, {"SSL_CERT_DIR", c.cert_dir},
-                  {"CURL_CA_BUNDLE", nullptr}, {"https_proxy", nullptr}, {"HTTPS_PROXY", nullptr},
-                  {"all_proxy", nullptr}, {"ALL_PROXY", nullptr}};
+                  {"CURL_CA_BUNDLE", nullptr},    {"https_proxy", nullptr},
+                  {"HTTPS_PROXY", nullptr},       {"all_proxy", nullptr},
+                  {"ALL_PROXY", nullptr}};
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = c.url});
     if (c.error.empty()) {
@@ -211,7 +219,8 @@ class ForwardingProxy {
       request_lines_.push_back(line);
     }
     // "GET http://127.0.0.1:<port>/path HTTP/1.1"
-    const std::string target = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
+    const std::string target =
+        line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
     const std::string authority = target.substr(7, target.find('/', 7) - 7);
     const std::string path = target.substr(7 + authority.size());
     const int port = std::stoi(authority.substr(authority.find(':') + 1));
@@ -259,9 +268,9 @@ TEST(Proxy, FollowsTheStandardVariables) {
   };
   for (const Case& c : cases) {
     ForwardingProxy proxy;
-    ScopedEnv cleared{{"http_proxy", nullptr}, {"HTTP_PROXY", nullptr}, {"https_proxy", nullptr},
-                      {"HTTPS_PROXY", nullptr}, {"all_proxy", nullptr}, {"ALL_PROXY", nullptr},
-                      {"no_proxy", nullptr}, {"NO_PROXY", nullptr}};
+    ScopedEnv cleared{{"http_proxy", nullptr},  {"HTTP_PROXY", nullptr}, {"https_proxy", nullptr},
+                      {"HTTPS_PROXY", nullptr}, {"all_proxy", nullptr},  {"ALL_PROXY", nullptr},
+                      {"no_proxy", nullptr},    {"NO_PROXY", nullptr}};
     for (const auto& [name, value] : c.env) {
       ::setenv(name, value == "{proxy}" ? proxy.url().c_str() : value.c_str(), 1);
     }

@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 
 std::size_t threads_of_this_process() {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
   return count;
 }
 
@@ -57,10 +58,11 @@ TEST(RuntimeTest, ABlockingJobAskingForAnotherRunsItInPlace) {
 
 TEST(RuntimeTest, JoinKeepsInputOrderAndParallelForCoversEveryIndex) {
   std::vector<std::function<int()>> jobs;
-  for (int i = 0; i < 40; ++i) jobs.push_back([i] {
-    runtime::sleep_for(std::chrono::milliseconds((40 - i) % 7));
-    return i;
-  });
+  for (int i = 0; i < 40; ++i)
+    jobs.push_back([i] {
+      runtime::sleep_for(std::chrono::milliseconds((40 - i) % 7));
+      return i;
+    });
   auto results = runtime::join_in_order(std::move(jobs), 16);
   for (int i = 0; i < 40; ++i) EXPECT_EQ(results[i], i);
 
@@ -99,7 +101,8 @@ TEST(RuntimeTest, SlotsCoverEveryItemOnceAndNameAThreadInRange) {
 TEST(RuntimeTest, SlotsRethrowTheFirstFaultAndStayUsable) {
   EXPECT_THROW(runtime::parallel_for_slots(100, 4,
                                            [](std::size_t item, std::size_t) {
-                                             if (item == 10) throw std::runtime_error("item failed");
+                                             if (item == 10)
+                                               throw std::runtime_error("item failed");
                                            }),
                std::runtime_error);
   std::atomic<int> done{0};
@@ -132,8 +135,9 @@ TEST(RuntimeTest, AFanOutIsWorthOneThreadPerShareOfItsWork) {
     std::size_t share;
     std::size_t threads;
   };
-  for (const Case& c : {Case{0, 100, 1}, Case{99, 100, 1}, Case{250, 100, std::min<std::size_t>(2, all)},
-                        Case{1000, 0, all}, Case{std::size_t{1} << 40, 1, all}}) {
+  for (const Case& c :
+       {Case{0, 100, 1}, Case{99, 100, 1}, Case{250, 100, std::min<std::size_t>(2, all)},
+        Case{1000, 0, all}, Case{std::size_t{1} << 40, 1, all}}) {
     EXPECT_EQ(runtime::threads_worth(c.work, c.share), c.threads) << c.work << " / " << c.share;
   }
 }
@@ -145,8 +149,9 @@ TEST(RuntimeTest, PoolsNeverRunMoreThreadsThanTheirBound) {
     std::size_t bound;
     bool (*submit)(std::function<void()>&);
   };
-  for (const Case& c : {Case{"task", runtime::kMaxTaskThreads, &runtime::submit_task},
-                        Case{"blocking", runtime::kMaxBlockingThreads, &runtime::submit_blocking}}) {
+  for (const Case& c :
+       {Case{"task", runtime::kMaxTaskThreads, &runtime::submit_task},
+        Case{"blocking", runtime::kMaxBlockingThreads, &runtime::submit_blocking}}) {
     const std::size_t before = threads_of_this_process();
     std::latch release(1);
     std::atomic<std::size_t> running{0};
@@ -208,8 +213,8 @@ TEST(RuntimeTest, ShutdownDropsQueuedTasksAndReportsOnesStillRunning) {
   std::promise<std::string> answer;
   bool ran = false;
   runtime::spawn_task([&ran, reply = std::make_shared<runtime::Reply>([&](bool, std::string json) {
-                         answer.set_value(json);
-                       })] { ran = true; });
+                               answer.set_value(json);
+                             })] { ran = true; });
 
   EXPECT_FALSE(runtime::shutdown(100ms));
   EXPECT_EQ(answer.get_future().get(), R"("command ended without an answer")");

@@ -27,11 +27,11 @@ TEST(AccessList, GrantsExactlyTheDefaultSetsToTheMainWindowsOwnPages) {
       {"plugin:window|set_title", kMainPage, false},  // setters are not granted
       {"plugin:webview|set_webview_zoom", kMainPage, false},
       {"plugin:opener|open_path", kMainPage, false},
-      {"plugin:fs|read_file", kMainPage, false},  // a plug-in nobody granted
+      {"plugin:fs|read_file", kMainPage, false},       // a plug-in nobody granted
       {"plugin:app|version|extra", kMainPage, false},  // the command is all after the first "|"
       {"plugin:app", kMainPage, false},
       {"plugin:App|version", kMainPage, false},
-      {"list_images", kMainPage, true},  // the application's commands need no grant
+      {"list_images", kMainPage, true},    // the application's commands need no grant
       {"not_a_command", kMainPage, true},  // ... and are left to the dispatcher to find
       {"list_images", kRemotePage, false},
       {"plugin:app|version", kRemotePage, false},
@@ -54,11 +54,16 @@ TEST(AccessList, TheOpenerOpensOnlyItsFourPatterns) {
     std::string_view url;
     bool allowed;
   } cases[] = {
-      {"https://example.com/help", true}, {"http://example.com", true},
-      {"mailto:studio@example.com", true}, {"tel:+33100000000", true},
-      {"https://", true},                   {"file:///etc/passwd", false},
-      {"HTTPS://example.com", false},       {"Mailto:studio@example.com", false},
-      {"javascript:alert(1)", false},       {" https://example.com", false},
+      {"https://example.com/help", true},
+      {"http://example.com", true},
+      {"mailto:studio@example.com", true},
+      {"tel:+33100000000", true},
+      {"https://", true},
+      {"file:///etc/passwd", false},
+      {"HTTPS://example.com", false},
+      {"Mailto:studio@example.com", false},
+      {"javascript:alert(1)", false},
+      {" https://example.com", false},
       {"", false},
   };
   for (const auto& c : cases) {
@@ -77,7 +82,7 @@ TEST(AccessList, GlobStarsMatchAnyRunIncludingSlashes) {
     std::string_view pattern, text;
     bool matches;
   } cases[] = {
-      {"https://*", "https://a/b/c", true}, {"*", "", true},     {"a*b*c", "aXbYbZc", true},
+      {"https://*", "https://a/b/c", true}, {"*", "", true},        {"a*b*c", "aXbYbZc", true},
       {"a*b*c", "aXbYbZ", false},           {"main", "main", true}, {"main", "main2", false},
       {"*.png", "a.png.exe", false},        {"m*n", "mn", true},
   };

@@ -59,12 +59,12 @@ TEST(PageScheme, RequestPathsFindTheirFiles) {
       {"/licenses-block", "/licenses-block.html"},        // ".html" tried
       {"/guide", "/guide/index.html"},                    // a folder's index tried
       {"/guide/", "/guide/index.html"},
-      {"/favicon%2Epng", "/favicon.png"},     // decoded before the lookup
-      {"/assets", "/index.html"},             // a folder is no file
-      {"/assets/missing.js", "/index.html"},  // the entry page stands in
-      {"/Index.html", "/index.html"},         // keys match case exactly
-      {"/favicon.png//", "/index.html"},      // only one "/" is dropped
-      {"/%E2%28%A1", "/index.html"},          // invalid UTF-8 is no failure
+      {"/favicon%2Epng", "/favicon.png"},         // decoded before the lookup
+      {"/assets", "/index.html"},                 // a folder is no file
+      {"/assets/missing.js", "/index.html"},      // the entry page stands in
+      {"/Index.html", "/index.html"},             // keys match case exactly
+      {"/favicon.png//", "/index.html"},          // only one "/" is dropped
+      {"/%E2%28%A1", "/index.html"},              // invalid UTF-8 is no failure
       {"/assets/../favicon.png", "/index.html"},  // no folder walking out of a key
       {"/../../etc/hostname", "/index.html"},
       {"/%2E%2E/index.html", "/index.html"},
@@ -119,8 +119,10 @@ TEST(PageScheme, ContentTypesComeFromBytesThenNames) {
     std::string_view path;
     std::string_view type;
   } cases[] = {
-      {"/index.html", "text/html; charset=utf-8"}, {"/assets/index-A1.js", "text/javascript"},
-      {"/app.css", "text/css"},       {"/favicon.png", "image/png"},
+      {"/index.html", "text/html; charset=utf-8"},
+      {"/assets/index-A1.js", "text/javascript"},
+      {"/app.css", "text/css"},
+      {"/favicon.png", "image/png"},
       {"/logo.svg", "image/svg+xml"},
   };
   const AppContext context = context_with();
@@ -190,8 +192,8 @@ TEST(PageScheme, TheBuiltPageIsServedWithItsScriptsHash) {
   EXPECT_NE(entry->body.find("<title>Varaza</title>"), std::string::npos);
 
   std::smatch script;
-  ASSERT_TRUE(std::regex_search(entry->body, script,
-                                std::regex(R"re(<script type="module" crossorigin src="([^"]+)")re")))
+  ASSERT_TRUE(std::regex_search(
+      entry->body, script, std::regex(R"re(<script type="module" crossorigin src="([^"]+)")re")))
       << entry->body;
   const auto module = answer_page_request(context, script[1].str());
   ASSERT_TRUE(module);
@@ -200,7 +202,8 @@ TEST(PageScheme, TheBuiltPageIsServedWithItsScriptsHash) {
   EXPECT_FALSE(module->content_security_policy);
   EXPECT_EQ(entry->content_security_policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-            "script-src 'self' " + sha256_source(module->body) + "; connect-src 'self'");
+            "script-src 'self' " +
+                sha256_source(module->body) + "; connect-src 'self'");
 
   const auto favicon = answer_page_request(context, "/favicon%2Epng");
   ASSERT_TRUE(favicon);

@@ -26,7 +26,8 @@ std::optional<FolderHold> claim_beside_main_loop(const std::string& dir) {
 
 TEST(UserFolders, ALaterStartIsHandedOverToTheWindowShowingThem) {
   // The second folder's path is longer than a socket address may be.
-  const std::string names[] = {"com.dezizod.varaza", std::string(70, 'a') + "/" + std::string(70, 'b')};
+  const std::string names[] = {"com.dezizod.varaza",
+                               std::string(70, 'a') + "/" + std::string(70, 'b')};
   for (const std::string& name : names) {
     TempFolder base;
     const std::string dir = base / name;

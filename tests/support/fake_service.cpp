@@ -22,7 +22,8 @@ namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -128,7 +129,8 @@ std::optional<RecordedRequest> read_request(Connection& in) {
     if (colon == std::string::npos) return std::nullopt;
     std::string_view value(*header_line);
     value.remove_prefix(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
     request.headers.emplace_back(header_line->substr(0, colon), std::string(value));
   }
   return request;
@@ -323,9 +325,8 @@ std::size_t FakeService::connections() const {
 }
 
 ScriptedAnswer json_answer(int status, std::string body) {
-  return ScriptedAnswer{.status = status,
-                        .headers = {{"Content-Type", "application/json"}},
-                        .body = std::move(body)};
+  return ScriptedAnswer{
+      .status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
 }
 
 }  // namespace varaza::testing

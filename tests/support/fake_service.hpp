@@ -16,7 +16,7 @@ struct RecordedRequest {
   std::string raw_path;  // request target exactly as sent, query included
   // In order, names as sent; each value as sent after the blanks that follow the colon.
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;      // de-chunked
+  std::string body;  // de-chunked
   // First header of that name (case-insensitive), or "" (has_header tells absence).
   std::string header(std::string_view name) const;
   bool has_header(std::string_view name) const;
@@ -24,7 +24,8 @@ struct RecordedRequest {
 
 struct ScriptedAnswer {
   int status = 200;
-  std::vector<std::pair<std::string, std::string>> headers;  // e.g. {"Content-Type","application/json"}
+  std::vector<std::pair<std::string, std::string>>
+      headers;  // e.g. {"Content-Type","application/json"}
   std::string body;
   std::chrono::milliseconds delay{0};  // before the head is sent
   bool cut_body_short = false;         // promise the full length, send half, close

@@ -21,12 +21,19 @@ namespace {
 using imaging::RgbaImage;
 
 void put16(Bytes& out, std::uint16_t v, bool big) {
-  if (big) out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
-  else out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  if (big)
+    out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+  else
+    out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
 }
 void put32(Bytes& out, std::uint32_t v, bool big) {
-  if (big) { put16(out, std::uint16_t(v >> 16), big); put16(out, std::uint16_t(v), big); }
-  else { put16(out, std::uint16_t(v), big); put16(out, std::uint16_t(v >> 16), big); }
+  if (big) {
+    put16(out, std::uint16_t(v >> 16), big);
+    put16(out, std::uint16_t(v), big);
+  } else {
+    put16(out, std::uint16_t(v), big);
+    put16(out, std::uint16_t(v >> 16), big);
+  }
 }
 
 // Packed 1-bit samples of a row of a chequerboard of 64-pixel squares.
@@ -43,10 +50,11 @@ void write_tiles(TIFF* tiff, const Bytes& rows, std::uint32_t width, std::uint32
       std::fill(block.begin(), block.end(), 0);
       for (std::uint32_t y = ty; y < std::min(height, ty + tile); ++y) {
         const std::uint32_t n = std::min(tile, width - tx);
-        std::memcpy(block.data() + (y - ty) * tile * pixel_bytes, rows.data() + (std::size_t{y} * width + tx) * pixel_bytes,
-                    n * pixel_bytes);
+        std::memcpy(block.data() + (y - ty) * tile * pixel_bytes,
+                    rows.data() + (std::size_t{y} * width + tx) * pixel_bytes, n * pixel_bytes);
       }
-      if (TIFFWriteTile(tiff, block.data(), tx, ty, 0, 0) < 0) throw std::runtime_error("TIFF tile write failed");
+      if (TIFFWriteTile(tiff, block.data(), tx, ty, 0, 0) < 0)
+        throw std::runtime_error("TIFF tile write failed");
     }
   }
 }
@@ -99,16 +107,17 @@ Pixel pixel_at(const RgbaImage& image, std::uint32_t x, std::uint32_t y) {
 Bytes exif_with_orientation(std::uint16_t orientation, bool big, bool exif_header) {
   Bytes out;
   if (exif_header) out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
-  out.insert(out.end(), big ? std::initializer_list<std::uint8_t>{'M', 'M'} : std::initializer_list<std::uint8_t>{'I', 'I'});
+  out.insert(out.end(), big ? std::initializer_list<std::uint8_t>{'M', 'M'}
+                            : std::initializer_list<std::uint8_t>{'I', 'I'});
   put16(out, 42, big);
-  put32(out, 8, big);   // first directory right after the header
-  put16(out, 1, big);   // one entry
+  put32(out, 8, big);  // first directory right after the header
+  put16(out, 1, big);  // one entry
   put16(out, 274, big);
-  put16(out, 3, big);   // SHORT
+  put16(out, 3, big);  // SHORT
   put32(out, 1, big);
   put16(out, orientation, big);
   put16(out, 0, big);
-  put32(out, 0, big);   // no further directory
+  put32(out, 0, big);  // no further directory
   return out;
 }
 
@@ -171,8 +180,10 @@ Bytes png_file(const RgbaImage& image, const PngFixture& options) {
     png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
   }
   png_write_info(png, info);
-  const int channels = options.colour == PngColour::grey ? 1 : options.colour == PngColour::grey_alpha ? 2
-                     : options.colour == PngColour::rgb ? 3 : 4;
+  const int channels = options.colour == PngColour::grey         ? 1
+                       : options.colour == PngColour::grey_alpha ? 2
+                       : options.colour == PngColour::rgb        ? 3
+                                                                 : 4;
   const int sample_bytes = options.bit_depth / 8;
   const std::size_t row_bytes = std::size_t{image.width} * channels * sample_bytes;
   Bytes samples_of_image(row_bytes * image.height);
@@ -198,9 +209,9 @@ Bytes png_file(const RgbaImage& image, const PngFixture& options) {
 
 Bytes webp_file(const RgbaImage& image, std::uint16_t orientation) {
   std::uint8_t* encoded = nullptr;
-  const std::size_t size = WebPEncodeLosslessRGBA(image.pixels.data(), static_cast<int>(image.width),
-                                                  static_cast<int>(image.height),
-                                                  static_cast<int>(image.row_bytes()), &encoded);
+  const std::size_t size = WebPEncodeLosslessRGBA(
+      image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+      static_cast<int>(image.row_bytes()), &encoded);
   if (size == 0) throw std::runtime_error("WebP encoding failed");
   Bytes bytes(encoded, encoded + size);
   WebPFree(encoded);
@@ -230,14 +241,16 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, options.bits);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, options.samples);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, options.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               options.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   if (options.tile_size != 0) {
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, options.tile_size);
     TIFFSetField(tiff, TIFFTAG_TILELENGTH, options.tile_size);
   } else {
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, options.rows_per_strip != 0 ? options.rows_per_strip : image.height);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                 options.rows_per_strip != 0 ? options.rows_per_strip : image.height);
   }
   if (options.samples == 4) {
     const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
@@ -268,7 +281,9 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
       throw std::runtime_error("TIFF write failed");
     }
   }
-  if (options.tile_size != 0) write_tiles(tiff, tile_rows, image.width, image.height, row.size() / image.width, options.tile_size);
+  if (options.tile_size != 0)
+    write_tiles(tiff, tile_rows, image.width, image.height, row.size() / image.width,
+                options.tile_size);
   TIFFClose(tiff);
   return read_whole_file(path);
 }
@@ -307,7 +322,8 @@ Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height) {
   Bytes row((width + 7) / 8);
   for (std::uint32_t y = 0; y < height; ++y) {
     bilevel_row(row, y);
-    if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0) throw std::runtime_error("TIFF write failed");
+    if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
+      throw std::runtime_error("TIFF write failed");
   }
   TIFFClose(tiff);
   return read_whole_file(path);
@@ -315,7 +331,8 @@ Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height) {
 
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 

@@ -14,8 +14,9 @@ using Bytes = std::vector<std::uint8_t>;
 using Pixel = std::array<std::uint8_t, 4>;
 
 imaging::RgbaImage solid_image(std::uint32_t width, std::uint32_t height, Pixel colour);
-imaging::RgbaImage pattern_image(std::uint32_t width, std::uint32_t height,
-                        const std::function<Pixel(std::uint32_t x, std::uint32_t y)>& colour);
+imaging::RgbaImage pattern_image(
+    std::uint32_t width, std::uint32_t height,
+    const std::function<Pixel(std::uint32_t x, std::uint32_t y)>& colour);
 // Each quarter its own colour: red top-left, green top-right, blue bottom-left, white
 // bottom-right; shows every turn and mirror even after lossy compression.
 imaging::RgbaImage quadrant_image(std::uint32_t width, std::uint32_t height);
@@ -23,11 +24,12 @@ Pixel pixel_at(const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y
 
 // An EXIF block holding only the Orientation tag, as a TIFF structure in the given byte
 // order; `exif_header` puts "Exif\0\0" in front (as JPEG's APP1 carries it).
-Bytes exif_with_orientation(std::uint16_t orientation, bool big_endian = true, bool exif_header = false);
+Bytes exif_with_orientation(std::uint16_t orientation, bool big_endian = true,
+                            bool exif_header = false);
 
 struct JpegFixture {
   int quality = 95;
-  bool subsampled = false;    // 4:2:0 instead of 4:4:4
+  bool subsampled = false;  // 4:2:0 instead of 4:4:4
   bool grey = false;
   // Adobe CMYK as Photoshop stores it (inverted): red, green and blue go in as C, M and Y,
   // with no black ink.
@@ -54,13 +56,13 @@ Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height);
 Bytes webp_file(const imaging::RgbaImage& image, std::uint16_t orientation = 0);
 
 struct TiffFixture {
-  int bits = 8;          // 8 or 16
-  int samples = 3;       // 1 grey, 3 RGB, 4 RGB with unassociated alpha
+  int bits = 8;                   // 8 or 16
+  int samples = 3;                // 1 grey, 3 RGB, 4 RGB with unassociated alpha
   std::uint16_t orientation = 0;  // 0: no Orientation tag
   // 16-bit samples: value * 257, plus this (so rounding to 8 bits can be seen).
   int sixteen_bit_offset = 0;
   std::uint32_t rows_per_strip = 16;  // 0: the whole image in one strip
-  std::uint32_t tile_size = 0;        // square tiles of this size (a multiple of 16) instead of strips
+  std::uint32_t tile_size = 0;  // square tiles of this size (a multiple of 16) instead of strips
 };
 Bytes tiff_file(const imaging::RgbaImage& image, const TiffFixture& options = {});
 

@@ -10,8 +10,8 @@ namespace varaza::testing {
 struct InvokeOutcome {
   std::vector<nlohmann::ordered_json> events;  // {"event":..., "payload":...} in order
   bool fulfilled = false;
-  nlohmann::ordered_json answer;               // the "ok" or "err" value
-  std::vector<std::string> raw_lines;          // stdout exactly, line by line
+  nlohmann::ordered_json answer;       // the "ok" or "err" value
+  std::vector<std::string> raw_lines;  // stdout exactly, line by line
   int exit_status = -1;
 };
 

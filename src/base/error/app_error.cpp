@@ -21,7 +21,7 @@ void append_member(std::string& out, std::string_view key, std::string_view text
 
 AppError::AppError(ErrorCode code, ErrorFields fields) : code_(code), fields_(std::move(fields)) {
   const ErrorShape& shape = shape_of(code);
-  const char* stray = !shape.has_path && !fields_.path.empty()            ? "path"
+  const char* stray = !shape.has_path && !fields_.path.empty()             ? "path"
                       : !shape.has_file_name && !fields_.file_name.empty() ? "fileName"
                       : !shape.has_detail && !fields_.detail.empty()       ? "detail"
                                                                            : nullptr;
@@ -43,14 +43,9 @@ AppError AppError::with_file(ErrorCode code, std::string file_name, std::string 
 }
 
 nlohmann::json AppError::to_json_value() const {
-  // nlohmann::json keeps object members in a std::map, hence sorted by key.
-  const ErrorShape& shape = shape_of(code_);
-  nlohmann::json value = nlohmann::json::object();
-  value["code"] = std::string(shape.code);
-  if (shape.has_path) value["path"] = fields_.path;
-  if (shape.has_file_name) value["fileName"] = fields_.file_name;
-  if (shape.has_detail) value["detail"] = fields_.detail;
-  return value;
+  // Read back from the one writer; nlohmann::json keeps object members in a std::map, hence
+  // sorted by key.
+  return nlohmann::json::parse(to_json_text());
 }
 
 void AppError::append_json(std::string& out) const {

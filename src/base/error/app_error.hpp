@@ -15,6 +15,7 @@ namespace varaza {
 // Every case once, in declared order (the order the page's catalogue and tests rely on):
 // X(code, carries path, carries fileName, carries detail). The enumeration, the names, the
 // shapes and the count are all made from this list.
+// clang-format off
 #define VARAZA_ERROR_CASES(X) \
   X(notADirectory,                 true , false, false) \
   X(directoryReadFailed,           true , false, true ) \
@@ -58,6 +59,7 @@ namespace varaza {
   X(unsafeFileName,                false, true , false) \
   X(copyFailed,                    false, true , true ) \
   X(destinationFileExists,         false, true , false)
+// clang-format on
 
 enum class ErrorCode {
 #define VARAZA_ERROR_ENUMERATOR(code, path, file_name, detail) code,
@@ -74,7 +76,8 @@ struct ErrorShape {
 };
 
 inline constexpr std::array kErrorShapes{
-#define VARAZA_ERROR_SHAPE(code, path, file_name, detail) ErrorShape{#code, path, file_name, detail},
+#define VARAZA_ERROR_SHAPE(code, path, file_name, detail) \
+  ErrorShape{#code, path, file_name, detail},
     VARAZA_ERROR_CASES(VARAZA_ERROR_SHAPE)
 #undef VARAZA_ERROR_SHAPE
 };
@@ -83,7 +86,6 @@ inline constexpr int kErrorCodeCount = static_cast<int>(kErrorShapes.size());
 constexpr const ErrorShape& shape_of(ErrorCode code) {
   return kErrorShapes[static_cast<std::size_t>(code)];
 }
-
 
 // The texts a case may carry. A field the case does not carry must stay empty: the
 // constructor stops the process on one that is not (a fault of the caller's code).
@@ -112,7 +114,7 @@ class AppError {
 
   AppError clone() const { return *this; }
 
-  // The in-memory JSON object: members sorted by key (code, detail, fileName, path).
+  // append_json's object read back, its members sorted by key (code, detail, fileName, path).
   nlohmann::json to_json_value() const;
   // Compact text in declared member order: code, path, fileName, detail.
   void append_json(std::string& out) const;

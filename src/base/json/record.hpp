@@ -61,13 +61,17 @@ Field<Record, Member> field(std::string_view name, Member Record::*member) {
 }
 
 template <class T>
-concept DeclaredRecord = requires { T::json_fields(); };
+concept DeclaredRecord = requires {
+  T::json_fields();
+};
 template <class T>
 concept CustomReadable = requires(const Value& v) {
   { T::json_read(v) } -> std::same_as<Read<T>>;
 };
 template <class T>
-concept CustomWritable = requires(const T& t, std::string& out) { t.json_write(out); };
+concept CustomWritable = requires(const T& t, std::string& out) {
+  t.json_write(out);
+};
 
 template <class T>
 struct is_optional : std::false_type {};
@@ -87,12 +91,18 @@ namespace detail {
 
 template <class T>
 std::string_view integer_name() {
-  if constexpr (std::is_same_v<T, std::uint8_t>) return "u8";
-  else if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
-  else if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
-  else if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
-  else if constexpr (std::is_same_v<T, std::int32_t>) return "i32";
-  else return "i64";
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return "u8";
+  else if constexpr (std::is_same_v<T, std::uint16_t>)
+    return "u16";
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return "u32";
+  else if constexpr (std::is_same_v<T, std::uint64_t>)
+    return "u64";
+  else if constexpr (std::is_same_v<T, std::int32_t>)
+    return "i32";
+  else
+    return "i64";
 }
 
 template <std::integral T>
@@ -227,7 +237,8 @@ Shape make_shape() {
     std::apply(
         [&](const auto&... fields) {
           (shape.members.emplace_back(
-               fields.name, &shape_of<std::remove_cvref_t<decltype(std::declval<T>().*fields.member)>>()),
+               fields.name,
+               &shape_of<std::remove_cvref_t<decltype(std::declval<T>().*fields.member)>>()),
            ...);
         },
         T::json_fields());
@@ -273,8 +284,8 @@ template <DeclaredRecord T>
 void write_members(std::string& out, const T& value, bool first) {
   std::apply(
       [&](const auto&... fields) {
-        ((out += first ? "" : ",", first = false, append_json_string(out, fields.name),
-          out += ':', write(out, value.*fields.member)),
+        ((out += first ? "" : ",", first = false, append_json_string(out, fields.name), out += ':',
+          write(out, value.*fields.member)),
          ...);
       },
       T::json_fields());
@@ -304,8 +315,7 @@ struct StatusTagged {
   std::variant<Cases...> record;
 
   template <class Case>
-    requires(std::same_as<Case, Cases> || ...)
-  StatusTagged(Case value) : record(std::move(value)) {}
+  requires(std::same_as<Case, Cases> || ...) StatusTagged(Case value) : record(std::move(value)) {}
 
   void json_write(std::string& out) const {
     std::visit([&](const auto& value) { write_tagged(out, "status", value.status, value); },
@@ -322,8 +332,10 @@ void write(std::string& out, const T& value) {
     write_members(out, value, true);
     out += '}';
   } else if constexpr (is_optional<T>::value) {
-    if (value) write(out, *value);
-    else out += "null";
+    if (value)
+      write(out, *value);
+    else
+      out += "null";
   } else if constexpr (std::is_same_v<T, bool>) {
     out += value ? "true" : "false";
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {

@@ -150,7 +150,9 @@ std::string Value::describe() const {
       auto end = std::to_chars(buffer, buffer + sizeof buffer, floating).ptr;
       return "floating point `" + std::string(buffer, end) + "`";
     }
-    case Kind::string: return "string " + nlohmann::json(string).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case Kind::string:
+      return "string " +
+             nlohmann::json(string).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     case Kind::array: return "sequence";
     case Kind::object: return "map";
   }
@@ -164,7 +166,8 @@ const Shape& Shape::whole_value() {
 
 Expected<Value, std::string> parse(std::string_view text, const Shape& shape) {
   // nlohmann skips a UTF-8 byte-order mark; a strict answer has none.
-  if (text.starts_with("\xEF\xBB\xBF")) return unexpected(std::string("expected value at line 1 column 1"));
+  if (text.starts_with("\xEF\xBB\xBF"))
+    return unexpected(std::string("expected value at line 1 column 1"));
   TreeBuilder builder(shape);
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                       nlohmann::json::input_format_t::json, true);

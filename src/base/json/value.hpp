@@ -21,8 +21,8 @@ struct Value {
   std::uint64_t unsigned_integer = 0;
   double floating = 0;
   std::string string;
-  std::vector<Value> items;                             // array
-  std::vector<std::pair<std::string, Value>> members;   // object, repeats kept
+  std::vector<Value> items;                            // array
+  std::vector<std::pair<std::string, Value>> members;  // object, repeats kept
 
   bool is_null() const { return kind == Kind::null; }
   // Short description used in reader messages ("string \"x\"", "integer 3", "map", ...).
@@ -40,7 +40,7 @@ struct Shape {
   };
   Kind kind = Kind::whole;
   std::vector<std::pair<std::string_view, const Shape*>> members;  // record
-  const Shape* element = nullptr;                                   // list
+  const Shape* element = nullptr;                                  // list
 
   static const Shape& whole_value();
 };

@@ -107,7 +107,8 @@ class [[nodiscard]] Expected<void, E> {
   auto transform_error(F&& f) && {
     using G = std::remove_cvref_t<std::invoke_result_t<F, E&&>>;
     if (has_value()) return Expected<void, G>();
-    return Expected<void, G>(Unexpected<G>{std::invoke(std::forward<F>(f), std::move(*this).error())});
+    return Expected<void, G>(
+        Unexpected<G>{std::invoke(std::forward<F>(f), std::move(*this).error())});
   }
 
  private:

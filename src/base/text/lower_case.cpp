@@ -14,7 +14,8 @@ std::string lower_case(std::string_view text) {
   // "" is the root locale; a null one would follow the environment.
   icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
                             sink, nullptr, status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("lower-casing failed: ") + u_errorName(status));
+  if (U_FAILURE(status))
+    throw std::runtime_error(std::string("lower-casing failed: ") + u_errorName(status));
   return lowered;
 }
 

@@ -64,8 +64,10 @@ std::string lossy_utf8(std::string_view bytes) {
   text.reserve(bytes.size());
   while (!bytes.empty()) {
     Decoded d = decode_one(bytes);
-    if (d.valid) text.append(bytes.substr(0, d.length));
-    else text += "\xEF\xBF\xBD";
+    if (d.valid)
+      text.append(bytes.substr(0, d.length));
+    else
+      text += "\xEF\xBF\xBD";
     bytes.remove_prefix(d.length);
   }
   return text;

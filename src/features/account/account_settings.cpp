@@ -6,7 +6,7 @@ namespace varaza::account {
 
 Result<AccountSettings> get_account_settings(GetAccountSettingsArgs args) {
   http::Service service(args.serverUrl, std::move(args.apiKey),
-                       http::fails_with(ErrorCode::accountSettingsFetchFailed));
+                        http::fails_with(ErrorCode::accountSettingsFetchFailed));
   return service.fetch<AccountSettings>({.method = "GET", .path = {"/me"}});
 }
 
@@ -15,7 +15,7 @@ Result<NotificationEmailSettings> update_notification_email(UpdateNotificationEm
       {"invalidNotificationEmail", AppError(ErrorCode::invalidNotificationEmail)},
   };
   http::Service service(args.serverUrl, std::move(args.apiKey),
-                       http::fails_with(ErrorCode::notificationEmailUpdateFailed));
+                        http::fails_with(ErrorCode::notificationEmailUpdateFailed));
   return service.fetch<NotificationEmailSettings>(
       {.method = "PUT",
        .path = {"/me"},

@@ -7,7 +7,7 @@ namespace varaza::account {
 Result<std::vector<LanguageOption>> list_languages(ListLanguagesArgs args) {
   // The list needs no account, so no key goes with it.
   http::Service service(args.serverUrl, std::nullopt,
-                       http::fails_with(ErrorCode::languagesFetchFailed));
+                        http::fails_with(ErrorCode::languagesFetchFailed));
   return service.fetch<LanguagesResponse>({.method = "GET", .path = {"/languages"}})
       .transform([](LanguagesResponse answer) { return std::move(answer.languages); });
 }
@@ -17,7 +17,7 @@ Result<LanguageSettings> update_language(UpdateLanguageArgs args) {
       {"invalidLanguage", AppError(ErrorCode::invalidLanguage)},
   };
   http::Service service(args.serverUrl, std::move(args.apiKey),
-                       http::fails_with(ErrorCode::languageUpdateFailed));
+                        http::fails_with(ErrorCode::languageUpdateFailed));
   return service.fetch<LanguageSettings>(
       {.method = "PUT",
        .path = {"/me/language"},

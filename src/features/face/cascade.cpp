@@ -5,11 +5,11 @@
 #include <optional>
 #include <tuple>
 
+#include "face/bilinear.hpp"
 #include "face/box.hpp"
 #include "face/lab.hpp"
 #include "face/merge.hpp"
 #include "face/mlp.hpp"
-#include "face/resample.hpp"
 #include "face/surf.hpp"
 #include "runtime/runtime.hpp"
 
@@ -25,9 +25,7 @@ constexpr int kBandRows = 32;  // rows of a level resampled or coded as one item
 constexpr std::size_t kBoxesPerItem = 8;
 constexpr std::size_t kMostWorkers = 16;  // beyond this, threads cost more than they bring
 
-std::size_t default_workers() {
-  return std::min(runtime::compute_threads(), kMostWorkers);
-}
+std::size_t default_workers() { return std::min(runtime::compute_threads(), kMostWorkers); }
 
 struct Level {
   int width = 0;
@@ -83,8 +81,8 @@ struct Worker {
 };
 
 Detection to_detection(const ScoredBox& box) {
-  return {box.x, box.y, static_cast<std::uint32_t>(box.width), static_cast<std::uint32_t>(box.height),
-          box.score};
+  return {box.x, box.y, static_cast<std::uint32_t>(box.width),
+          static_cast<std::uint32_t>(box.height), box.score};
 }
 
 }  // namespace
@@ -92,7 +90,7 @@ Detection to_detection(const ScoredBox& box) {
 struct Cascade::State {
   FaceModel model;
   float largest_scale;
-  std::size_t slots;  // threads that share one step's items at most
+  std::size_t slots;                             // threads that share one step's items at most
   std::vector<std::unique_ptr<Worker>> workers;  // one for each slot
 
   GreyView image;
@@ -126,8 +124,8 @@ struct Cascade::State {
 
   template <class Body>
   void parallel(std::size_t count, const Body& body) {
-    runtime::parallel_for_slots(count, slots,
-                                [&](std::size_t item, std::size_t slot) { body(item, *workers[slot]); });
+    runtime::parallel_for_slots(
+        count, slots, [&](std::size_t item, std::size_t slot) { body(item, *workers[slot]); });
   }
 
   const LabStage& lab_stage(std::size_t classifier) const {
@@ -145,7 +143,8 @@ struct Cascade::State {
     build_levels();
     scan_windows();
     run_funnel();
-    for (const ScoredBox& box : outputs.back().front()) report.candidates.push_back(to_detection(box));
+    for (const ScoredBox& box : outputs.back().front())
+      report.candidates.push_back(to_detection(box));
     while (report.face_count < report.candidates.size() &&
            report.candidates[report.face_count].score >= kFinalScore) {
       ++report.face_count;
@@ -185,7 +184,8 @@ struct Cascade::State {
     parallel(bands.size(), [&](std::size_t item, Worker& worker) {
       const Band& band = bands[item];
       Level& level = levels[static_cast<std::size_t>(band.level)];
-      resample_rows(image, level.xs, level.ys, band.begin, band.end, level.resampled.data(), worker.rows);
+      resample_rows(image, level.xs, level.ys, band.begin, band.end, level.resampled.data(),
+                    worker.rows);
     });
 
     bands.clear();
@@ -219,20 +219,23 @@ struct Cascade::State {
     for (int l = 0; l < level_count; ++l) {
       const Level& level = levels[static_cast<std::size_t>(l)];
       if (!level.has_windows()) continue;
-      for (int y = 0; y <= level.height - kWindowSize; y += kWindowStep) window_rows.push_back({l, y});
+      for (int y = 0; y <= level.height - kWindowSize; y += kWindowStep)
+        window_rows.push_back({l, y});
     }
     for (auto& worker : workers) worker->hits.clear();
     const std::size_t views = model.hierarchies.front().classifiers.size();
     parallel(window_rows.size(), [&](std::size_t item, Worker& worker) {
       const WindowRow& row = window_rows[item];
       const Level& level = levels[static_cast<std::size_t>(row.level)];
-      const std::uint8_t* codes = level.codes.data() + static_cast<std::ptrdiff_t>(row.y) * level.width;
+      const std::uint8_t* codes =
+          level.codes.data() + static_cast<std::ptrdiff_t>(row.y) * level.width;
       const int size = static_cast<int>(static_cast<float>(kWindowSize) / level.scale + 0.5);
       const int top = static_cast<int>(static_cast<float>(row.y) / level.scale + 0.5);
       const int windows = (level.width - kWindowSize) / kWindowStep + 1;
       worker.contrast.assign(static_cast<std::size_t>(windows), Contrast::unknown);
       for (std::size_t v = 0; v < views; ++v) {
-        score_row(lab_stage(v), level.offsets[v].data(), codes, windows, kWindowStep, worker.scores);
+        score_row(lab_stage(v), level.offsets[v].data(), codes, windows, kWindowStep,
+                  worker.scores);
         for (const std::uint32_t k : worker.scores.passed) {
           const int x = static_cast<int>(k) * kWindowStep;
           Contrast& contrast = worker.contrast[k];
@@ -248,7 +251,8 @@ struct Cascade::State {
     });
 
     hits.clear();
-    for (const auto& worker : workers) hits.insert(hits.end(), worker->hits.begin(), worker->hits.end());
+    for (const auto& worker : workers)
+      hits.insert(hits.end(), worker->hits.begin(), worker->hits.end());
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
       return std::tie(a.row, a.x, a.stage) < std::tie(b.row, b.x, b.stage);
     });

@@ -17,7 +17,8 @@ FaceDetector::~FaceDetector() = default;
 
 std::vector<FaceBox> FaceDetector::detect(RgbaView photo) {
   constexpr std::uint32_t kLargestSide = std::numeric_limits<std::int32_t>::max();
-  if (photo.pixels == nullptr || photo.width > kLargestSide || photo.height > kLargestSide) return {};
+  if (photo.pixels == nullptr || photo.width > kLargestSide || photo.height > kLargestSide)
+    return {};
   grey_from_rgba(photo, grey_);
   const GreyView grey{static_cast<int>(photo.width), static_cast<int>(photo.height), grey_.data()};
   return confident_faces(cascade_->detect(grey).faces());
@@ -28,7 +29,8 @@ void grey_from_rgba(RgbaView photo, std::vector<std::uint8_t>& grey) {
   grey.resize(pixels);
   const std::uint8_t* rgba = photo.pixels;
   for (std::size_t i = 0; i < pixels; ++i, rgba += 4) {
-    grey[i] = static_cast<std::uint8_t>((299u * rgba[0] + 587u * rgba[1] + 114u * rgba[2] + 500u) / 1000u);
+    grey[i] = static_cast<std::uint8_t>((299u * rgba[0] + 587u * rgba[1] + 114u * rgba[2] + 500u) /
+                                        1000u);
   }
 }
 

@@ -15,8 +15,8 @@ void cell_row(GreyView level, int y, std::uint16_t* cells) {
   const std::uint8_t* r2 = r1 + level.width;
   const int width = level.width - kCell + 1;
   for (int x = 0; x < width; ++x) {
-    cells[x] = static_cast<std::uint16_t>(r0[x] + r0[x + 1] + r0[x + 2] + r1[x] + r1[x + 1] + r1[x + 2] +
-                                          r2[x] + r2[x + 1] + r2[x + 2]);
+    cells[x] = static_cast<std::uint16_t>(r0[x] + r0[x + 1] + r0[x + 2] + r1[x] + r1[x + 1] +
+                                          r1[x + 2] + r2[x] + r2[x + 1] + r2[x + 2]);
   }
 }
 
@@ -32,16 +32,17 @@ void compute_lab_codes(GreyView level, int row_begin, int row_end, std::uint8_t*
   }
   const int code_width = level.width - kLabBlock + 1;
   for (int y = row_begin; y < row_end; ++y) {
-    const std::uint16_t* top = cells.data() + static_cast<std::ptrdiff_t>(y - row_begin) * cell_width;
+    const std::uint16_t* top =
+        cells.data() + static_cast<std::ptrdiff_t>(y - row_begin) * cell_width;
     const std::uint16_t* middle = top + kCell * cell_width;
     const std::uint16_t* bottom = middle + kCell * cell_width;
     std::uint8_t* out = codes + static_cast<std::ptrdiff_t>(y) * level.width;
     for (int x = 0; x < code_width; ++x) {
       const std::uint16_t centre = middle[x + 3];
-      out[x] = static_cast<std::uint8_t>((centre >= top[x]) << 7 | (centre >= top[x + 3]) << 6 |
-                                         (centre >= top[x + 6]) << 5 | (centre >= middle[x]) << 4 |
-                                         (centre >= middle[x + 6]) << 3 | (centre >= bottom[x]) << 2 |
-                                         (centre >= bottom[x + 3]) << 1 | (centre >= bottom[x + 6]));
+      out[x] = static_cast<std::uint8_t>(
+          (centre >= top[x]) << 7 | (centre >= top[x + 3]) << 6 | (centre >= top[x + 6]) << 5 |
+          (centre >= middle[x]) << 4 | (centre >= middle[x + 6]) << 3 | (centre >= bottom[x]) << 2 |
+          (centre >= bottom[x + 3]) << 1 | (centre >= bottom[x + 6]));
     }
   }
 }
@@ -51,15 +52,17 @@ void plan_learner_offsets(const LabStage& stage, int stride, std::vector<int>& o
   for (const LabPoint& point : stage.points) offsets.push_back(point.y * stride + point.x);
 }
 
-void score_row(const LabStage& stage, const int* offsets, const std::uint8_t* codes, int windows, int step,
-               RowScores& scores) {
+void score_row(const LabStage& stage, const int* offsets, const std::uint8_t* codes, int windows,
+               int step, RowScores& scores) {
   auto& passed = scores.passed;
   passed.resize(static_cast<std::size_t>(windows));
-  for (int k = 0; k < windows; ++k) passed[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(k);
+  for (int k = 0; k < windows; ++k)
+    passed[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(k);
   scores.sums.assign(static_cast<std::size_t>(windows), 0.0f);
   float* sums = scores.sums.data();
   const int learners = stage.learner_count();
-  for (int group_end = kLabGroup; group_end <= learners && !passed.empty(); group_end += kLabGroup) {
+  for (int group_end = kLabGroup; group_end <= learners && !passed.empty();
+       group_end += kLabGroup) {
     for (int i = group_end - kLabGroup; i < group_end; ++i) {
       const float* weights = stage.weights.data() + static_cast<std::ptrdiff_t>(i) * kLabCodeCount;
       const std::uint8_t* at = codes + offsets[i];

@@ -26,8 +26,8 @@ struct RowScores {
 
 // Scores the `windows` windows of a row whose codes start at `codes`, `step` codes apart. A
 // window drops out when its running sum falls below a group threshold.
-void score_row(const LabStage& stage, const int* offsets, const std::uint8_t* codes, int windows, int step,
-               RowScores& scores);
+void score_row(const LabStage& stage, const int* offsets, const std::uint8_t* codes, int windows,
+               int step, RowScores& scores);
 
 // Flat windows are never faces: the standard deviation of the 40 x 40 window at (x, y) must
 // exceed 10.

@@ -74,9 +74,10 @@ void merge_overlapping(std::vector<ScoredBox>& boxes, float min_overlap, MergeSc
     scratch.by_width[c].push_back({sorted[rank].x, rank});
   }
   for (auto& entries : scratch.by_width) {
-    std::sort(entries.begin(), entries.end(), [](const MergeScratch::Entry& a, const MergeScratch::Entry& b) {
-      return a.x < b.x || (a.x == b.x && a.rank < b.rank);
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const MergeScratch::Entry& a, const MergeScratch::Entry& b) {
+                return a.x < b.x || (a.x == b.x && a.rank < b.rank);
+              });
   }
 
   scratch.absorbed.assign(n, false);

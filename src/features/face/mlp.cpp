@@ -34,8 +34,8 @@ ScoredBox regress(const ScoredBox& box, const float* o) {
   const float height = static_cast<float>(box.height);
   const int size = static_cast<int>(((2 * o[3] - 1) * width + width) + 0.5);
   ScoredBox moved;
-  moved.x =
-      static_cast<int>(((2 * o[1] - 1) * width + static_cast<float>(box.x)) + (box.width - size) * 0.5 + 0.5);
+  moved.x = static_cast<int>(((2 * o[1] - 1) * width + static_cast<float>(box.x)) +
+                             (box.width - size) * 0.5 + 0.5);
   moved.y = static_cast<int>(((2 * o[2] - 1) * height + static_cast<float>(box.y)) +
                              (box.height - size) * 0.5 + 0.5);
   moved.width = size;
@@ -46,8 +46,8 @@ ScoredBox regress(const ScoredBox& box, const float* o) {
 
 }  // namespace
 
-std::optional<ScoredBox> evaluate_mlp(const MlpStage& stage, const SurfMap& map, const ScoredBox& box,
-                                      MlpScratch& scratch) {
+std::optional<ScoredBox> evaluate_mlp(const MlpStage& stage, const SurfMap& map,
+                                      const ScoredBox& box, MlpScratch& scratch) {
   std::size_t widest = stage.features.size() * kSurfFeatureLength;
   for (const MlpLayer& layer : stage.layers) widest = std::max(widest, std::size_t(layer.outputs));
   scratch.input.resize(widest);

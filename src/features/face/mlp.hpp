@@ -18,7 +18,7 @@ struct MlpScratch {
 // Scores `box` by `stage` on the SURF map of its patch. Above the stage's threshold the
 // answer is the regressed box (grown or shrunk by up to 2x about its centre, then moved by up
 // to its size) carrying the score output; otherwise none.
-std::optional<ScoredBox> evaluate_mlp(const MlpStage& stage, const SurfMap& map, const ScoredBox& box,
-                                      MlpScratch& scratch);
+std::optional<ScoredBox> evaluate_mlp(const MlpStage& stage, const SurfMap& map,
+                                      const ScoredBox& box, MlpScratch& scratch);
 
 }  // namespace varaza::face

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "embedded/embedded.hpp"
 #include "face/model.hpp"
-#include "runtime/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(seeta_fd_model)
 
@@ -90,7 +90,8 @@ MlpStage read_mlp(FieldReader& in) {
     MlpLayer layer;
     layer.inputs = inputs;
     layer.outputs = in.count(4);
-    layer.weights = in.reals(static_cast<std::size_t>(layer.outputs) * static_cast<std::size_t>(inputs));
+    layer.weights =
+        in.reals(static_cast<std::size_t>(layer.outputs) * static_cast<std::size_t>(inputs));
     layer.biases = in.reals(static_cast<std::size_t>(layer.outputs));
     inputs = layer.outputs;
     stage.layers.push_back(std::move(layer));
@@ -101,12 +102,9 @@ MlpStage read_mlp(FieldReader& in) {
 
 Stage read_stage(FieldReader& in) {
   switch (in.integer()) {
-    case 0:
-      return read_lab(in);
-    case 1:
-      return read_mlp(in);
-    default:
-      malformed();
+    case 0: return read_lab(in);
+    case 1: return read_mlp(in);
+    default: malformed();
   }
 }
 
@@ -131,7 +129,8 @@ Classifier read_classifier(FieldReader& in, std::size_t previous_classifiers) {
 void require_runnable(const FaceModel& model) {
   const auto& hierarchies = model.hierarchies;
   for (const Classifier& classifier : hierarchies.front().classifiers) {
-    require(classifier.stages.size() == 1 && std::holds_alternative<LabStage>(classifier.stages[0]));
+    require(classifier.stages.size() == 1 &&
+            std::holds_alternative<LabStage>(classifier.stages[0]));
   }
   for (std::size_t h = 1; h < hierarchies.size(); ++h) {
     for (const Classifier& classifier : hierarchies[h].classifiers) {

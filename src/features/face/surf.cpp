@@ -82,7 +82,8 @@ void SurfMap::feature_vector(int feature, float* out) const {
     const std::int32_t* bottom = top + static_cast<std::ptrdiff_t>(cell_height) * kRow;
     for (int c = 0; c < kChannels; ++c) {
       std::int32_t sum = 0;
-      for (int x = 0; x < cell_width; ++x) sum += bottom[c * kWindowSize + x] - top[c * kWindowSize + x];
+      for (int x = 0; x < cell_width; ++x)
+        sum += bottom[c * kWindowSize + x] - top[c * kWindowSize + x];
       sums[static_cast<std::size_t>(cell * kChannels + c)] = sum;
       squares += std::int64_t{sum} * sum;
     }

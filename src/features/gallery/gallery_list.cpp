@@ -6,7 +6,7 @@ namespace varaza::gallery {
 
 Result<std::vector<GallerySummary>> list_galleries(ListGalleriesArgs args) {
   http::Service service(args.serverUrl, std::move(args.apiKey),
-                       http::fails_with(ErrorCode::galleriesFetchFailed));
+                        http::fails_with(ErrorCode::galleriesFetchFailed));
   return service.fetch<ListGalleriesResponse>({.method = "GET", .path = {"/galleries"}})
       .transform([](ListGalleriesResponse answer) { return std::move(answer.galleries); });
 }

@@ -40,13 +40,15 @@ Expected<std::size_t, std::string> ByteSource::read_at(std::uint64_t offset,
                                                        std::span<std::uint8_t> out) const {
   if (!fd_) {
     if (offset >= memory_.size()) return std::size_t{0};
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), memory_.size() - offset));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), memory_.size() - offset));
     std::memcpy(out.data(), memory_.data() + offset, n);
     return n;
   }
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return unexpected(io_error_text(errno));
     if (n == 0) break;
@@ -61,10 +63,11 @@ SequentialReader::SequentialReader(const ByteSource& source)
 
 Expected<std::span<const std::uint8_t>, std::string> SequentialReader::next(std::size_t wanted) {
   if (const auto memory = source_.memory()) {
-    const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(wanted, memory->size() - std::min<std::uint64_t>(position_, memory->size())));
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+        wanted, memory->size() - std::min<std::uint64_t>(position_, memory->size())));
     const std::span<const std::uint8_t> piece =
-        n == 0 ? std::span<const std::uint8_t>{} : memory->subspan(static_cast<std::size_t>(position_), n);
+        n == 0 ? std::span<const std::uint8_t>{}
+               : memory->subspan(static_cast<std::size_t>(position_), n);
     position_ += n;
     return piece;
   }

@@ -27,7 +27,8 @@ class ByteSource {
 
   // Fills `out` from `offset` on; fewer bytes only where the source ends. The error is
   // the I/O error's text.
-  Expected<std::size_t, std::string> read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  Expected<std::size_t, std::string> read_at(std::uint64_t offset,
+                                             std::span<std::uint8_t> out) const;
 
  private:
   ByteSource() = default;

@@ -103,8 +103,10 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target,
       queue.decoded.push_back(std::move(band));
       queue.changed.notify_all();
       while (queue.decoded.size() > BandQueue::kMostQueued && !queue.abandoned) {
-        if (queue.resampling) queue.changed.wait(lock);
-        else resample_one(lock);
+        if (queue.resampling)
+          queue.changed.wait(lock);
+        else
+          resample_one(lock);
       }
     }
   };
@@ -114,7 +116,8 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target,
     std::unique_lock lock(queue.mutex);
     for (;;) {
       queue.changed.wait(lock, [&] {
-        return (!queue.decoded.empty() && !queue.resampling) || (queue.finished && !queue.resampling);
+        return (!queue.decoded.empty() && !queue.resampling) ||
+               (queue.finished && !queue.resampling);
       });
       if (queue.decoded.empty()) return;
       resample_one(lock);
@@ -154,7 +157,8 @@ Expected<DecodedImage, std::string> decode_image(ImageFormat format, const ByteS
   return decode_fitted(format, source, 0);
 }
 
-Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<const std::uint8_t> bytes) {
+Expected<DecodedImage, std::string> decode_image(ImageFormat format,
+                                                 std::span<const std::uint8_t> bytes) {
   return decode_fitted(format, ByteSource::of(bytes), 0);
 }
 
@@ -164,11 +168,12 @@ FittedDecoder::FittedDecoder(FittedDecoder&&) noexcept = default;
 FittedDecoder& FittedDecoder::operator=(FittedDecoder&&) noexcept = default;
 FittedDecoder::~FittedDecoder() = default;
 
-Expected<FittedDecoder, std::string> FittedDecoder::open(ImageFormat format, const ByteSource& source,
+Expected<FittedDecoder, std::string> FittedDecoder::open(ImageFormat format,
+                                                         const ByteSource& source,
                                                          std::uint32_t max) {
   return open_row_reader(format, source).transform([&](std::unique_ptr<RowReader> reader) {
     const Size target = fit_size(reader->size(), max);
-    if (target != reader->size()) reader->reduce_to(target);
+    if (target != reader->size()) reader->prepare_fit(target);
     return FittedDecoder(std::move(reader), target);
   });
 }
@@ -191,7 +196,8 @@ Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const Byte
   });
 }
 
-Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,
+Expected<DecodedImage, std::string> decode_fitted(ImageFormat format,
+                                                  std::span<const std::uint8_t> bytes,
                                                   std::uint32_t max) {
   return decode_fitted(format, ByteSource::of(bytes), max);
 }

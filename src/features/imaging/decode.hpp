@@ -15,7 +15,7 @@
 namespace varaza::imaging {
 
 struct DecodedImage {
-  RgbaImage image;                                  // as stored, not yet turned upright
+  RgbaImage image;                                 // as stored, not yet turned upright
   Orientation orientation = Orientation::upright;  // the file's EXIF orientation
 };
 
@@ -24,7 +24,8 @@ struct DecodedImage {
 // opaque). Refuses images beyond kDecodedSizeLimit from their header, before anything
 // else is read or allocated. The error is the library's message, or the I/O error's text.
 Expected<DecodedImage, std::string> decode_image(ImageFormat format, const ByteSource& source);
-Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<const std::uint8_t> bytes);
+Expected<DecodedImage, std::string> decode_image(ImageFormat format,
+                                                 std::span<const std::uint8_t> bytes);
 
 // The image fitted to fit_size(stored size, max), the orientation still not applied:
 // fit_size treats width and height alike, so fitting before turning the image upright gives
@@ -36,7 +37,8 @@ Expected<DecodedImage, std::string> decode_image(ImageFormat format, std::span<c
 // decoded, so the full-size RGBA image is never held in memory.
 Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, const ByteSource& source,
                                                   std::uint32_t max);
-Expected<DecodedImage, std::string> decode_fitted(ImageFormat format, std::span<const std::uint8_t> bytes,
+Expected<DecodedImage, std::string> decode_fitted(ImageFormat format,
+                                                  std::span<const std::uint8_t> bytes,
                                                   std::uint32_t max);
 
 class RowReader;

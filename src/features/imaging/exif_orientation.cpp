@@ -35,7 +35,8 @@ class TiffBytes {
 };
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
+  return bytes.size() >= prefix.size() &&
+         std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
 }
 
 }  // namespace
@@ -48,9 +49,12 @@ Orientation exif_orientation(std::span<const std::uint8_t> exif) {
   using namespace std::string_view_literals;
   if (starts_with(exif, "Exif\0\0"sv)) exif = exif.subspan(6);
   bool big_endian;
-  if (starts_with(exif, "MM\0\x2A"sv)) big_endian = true;
-  else if (starts_with(exif, "II\x2A\0"sv)) big_endian = false;
-  else return Orientation::upright;
+  if (starts_with(exif, "MM\0\x2A"sv))
+    big_endian = true;
+  else if (starts_with(exif, "II\x2A\0"sv))
+    big_endian = false;
+  else
+    return Orientation::upright;
 
   const TiffBytes tiff(exif, big_endian);
   if (!tiff.has(4, 4)) return Orientation::upright;

@@ -30,7 +30,8 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 Expected<ImageFormat, std::string> format_for_path(std::string_view path) {
   const auto extension = file_extension(last_component(path));
-  if (!extension) return unexpected(std::string("the file has no extension naming an image format"));
+  if (!extension)
+    return unexpected(std::string("the file has no extension naming an image format"));
   for (const auto& [name, format] : kExtensions) {
     if (equal_ignoring_ascii_case(*extension, name)) return format;
   }
@@ -41,11 +42,11 @@ Expected<ImageFormat, std::string> format_for_path(std::string_view path) {
 Expected<void, std::string> check_decoded_size(std::uint32_t width, std::uint32_t height,
                                                std::uint32_t bytes_per_pixel) {
   // At most 2^32 * 2^32 * 16: compute in 128 bits so no size can wrap past the limit.
-  const unsigned __int128 bytes =
-      static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
+  const unsigned __int128 bytes = static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
   if (bytes <= kDecodedSizeLimit) return {};
   return unexpected("the image is too large: " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels need more than the 512 MiB allowed for "
+                    std::to_string(height) +
+                    " pixels need more than the 512 MiB allowed for "
                     "one decoded image");
 }
 

@@ -87,8 +87,10 @@ class JpegReader final : public RowReader {
     if (const auto memory = source.memory()) {
       jpeg_mem_src(&info_, memory->data(), static_cast<unsigned long>(memory->size()));
     } else {
-      input_.manager = {nullptr, 0, FileInput::init, FileInput::fill, FileInput::skip,
-                        jpeg_resync_to_restart, FileInput::term};
+      input_.manager = {nullptr,         0,
+                        FileInput::init, FileInput::fill,
+                        FileInput::skip, jpeg_resync_to_restart,
+                        FileInput::term};
       input_.reader = &reader_;
       info_.src = &input_.manager;
     }
@@ -98,7 +100,8 @@ class JpegReader final : public RowReader {
     cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
     info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_RGBA;
     const std::uint32_t file_samples = info_.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
-    if (auto fits = check_decoded_size(info_.image_width, info_.image_height, file_samples); !fits) {
+    if (auto fits = check_decoded_size(info_.image_width, info_.image_height, file_samples);
+        !fits) {
       return unexpected(std::move(fits).error());
     }
     jpeg_calc_output_dimensions(&info_);
@@ -108,17 +111,17 @@ class JpegReader final : public RowReader {
   Size size() const override { return {info_.output_width, info_.output_height}; }
 
   // libjpeg-turbo's scaled inverse DCT: the largest of 1/8, 1/4 and 1/2 whose output still
-  // covers kReductionMargin times `at_least`. The entropy decoding stays, but the inverse
+  // covers kReductionMargin times `fitted`. The entropy decoding stays, but the inverse
   // transform, the colour conversion and the resampling that follows work on a quarter of
   // the pixels or fewer.
-  void reduce_to(Size at_least) override {
+  void prepare_fit(Size fitted) override {
     if (setjmp(trap_.jump)) return;
     for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
       info_.scale_num = 1;
       info_.scale_denom = denominator;
       jpeg_calc_output_dimensions(&info_);
-      if (info_.output_width >= kReductionMargin * at_least.width &&
-          info_.output_height >= kReductionMargin * at_least.height) {
+      if (info_.output_width >= kReductionMargin * fitted.width &&
+          info_.output_height >= kReductionMargin * fitted.height) {
         return;
       }
     }
@@ -150,9 +153,11 @@ class JpegReader final : public RowReader {
   bool scan(std::uint32_t count) {
     if (setjmp(trap_.jump)) return false;
     for (std::uint32_t done = 0; done < count;) {
-      const JDIMENSION read = jpeg_read_scanlines(&info_, row_pointers_.data() + done, count - done);
+      const JDIMENSION read =
+          jpeg_read_scanlines(&info_, row_pointers_.data() + done, count - done);
       if (read == 0) {
-        std::snprintf(trap_.message, sizeof trap_.message, "the JPEG image has fewer rows than its header says");
+        std::snprintf(trap_.message, sizeof trap_.message,
+                      "the JPEG image has fewer rows than its header says");
         return false;
       }
       done += read;
@@ -193,7 +198,8 @@ class JpegReader final : public RowReader {
 // Nothing with a destructor is created between a setjmp above and libjpeg's jump back.
 Expected<std::unique_ptr<RowReader>, std::string> open_jpeg_reader(const ByteSource& source) {
   auto reader = std::make_unique<JpegReader>(source);
-  return reader->open(source).transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
+  return reader->open(source).transform(
+      [&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 
 }  // namespace varaza::imaging

@@ -20,10 +20,8 @@ void on_message(j_common_ptr info, int level) {
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
-    case JWRN_MUST_RESYNC:
-      jump_with_message(info);
-    default:
-      return;
+    case JWRN_MUST_RESYNC: jump_with_message(info);
+    default: return;
   }
 }
 

@@ -30,15 +30,13 @@ SourceWalk walk_for(Orientation orientation, std::int64_t w, std::int64_t h) {
 
 }  // namespace
 
-bool swaps_axes(Orientation orientation) {
-  return orientation >= Orientation::transpose;
-}
+bool swaps_axes(Orientation orientation) { return orientation >= Orientation::transpose; }
 
 RgbaImage apply_orientation(RgbaImage image, Orientation orientation) {
   if (orientation == Orientation::upright) return image;
   const bool swap = swaps_axes(orientation);
-  RgbaImage out = RgbaImage::blank(swap ? image.height : image.width,
-                                   swap ? image.width : image.height);
+  RgbaImage out =
+      RgbaImage::blank(swap ? image.height : image.width, swap ? image.width : image.height);
   const SourceWalk walk = walk_for(orientation, image.width, image.height);
   // Square tiles keep both the rows written and the columns read within the cache.
   constexpr std::uint32_t kTile = 64;
@@ -50,7 +48,8 @@ RgbaImage apply_orientation(RgbaImage image, Orientation orientation) {
       const std::uint32_t x1 = std::min(out.width, x0 + kTile);
       for (std::uint32_t y = y0; y < y1; ++y) {
         std::uint8_t* target = out.at(x0, y);
-        std::int64_t source = walk.start + std::int64_t{x0} * walk.step_x + std::int64_t{y} * walk.step_y;
+        std::int64_t source =
+            walk.start + std::int64_t{x0} * walk.step_x + std::int64_t{y} * walk.step_y;
         for (std::uint32_t x = x0; x < x1; ++x, target += 4, source += walk.step_x) {
           std::memcpy(target, image.pixels.data() + source * 4, 4);
         }

@@ -26,13 +26,16 @@ std::uint32_t expanded_samples(png_structp png, png_infop info) {
 }
 
 // Grey, grey and alpha, RGB or RGBA rows of 8-bit samples made RGBA.
-void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t pixels, std::uint8_t* out) {
+void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t pixels,
+                   std::uint8_t* out) {
   switch (channels) {
     case 1:
-      for (std::size_t i = 0; i < pixels; ++i, out += 4) out[0] = out[1] = out[2] = in[i], out[3] = 255;
+      for (std::size_t i = 0; i < pixels; ++i, out += 4)
+        out[0] = out[1] = out[2] = in[i], out[3] = 255;
       return;
     case 2:
-      for (std::size_t i = 0; i < pixels; ++i, in += 2, out += 4) out[0] = out[1] = out[2] = in[0], out[3] = in[1];
+      for (std::size_t i = 0; i < pixels; ++i, in += 2, out += 4)
+        out[0] = out[1] = out[2] = in[0], out[3] = in[1];
       return;
     case 3:
       for (std::size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
@@ -113,7 +116,9 @@ class PngReader final : public RowReader {
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
     const std::uint32_t sample_bytes = png_get_bit_depth(png_, info_) == 16 ? 2 : 1;
-    if (auto fits = check_decoded_size(width_, height_, expanded_samples(png_, info_) * sample_bytes); !fits) {
+    if (auto fits =
+            check_decoded_size(width_, height_, expanded_samples(png_, info_) * sample_bytes);
+        !fits) {
       error_ = fits.error();
       return false;
     }
@@ -127,7 +132,8 @@ class PngReader final : public RowReader {
     interlaced_ = png_set_interlace_handling(png_) > 1;
     png_read_update_info(png_, info_);
     channels_ = png_get_channels(png_, info_);
-    if (channels_ < 1 || channels_ > 4 || png_get_rowbytes(png_, info_) != std::size_t{width_} * channels_) {
+    if (channels_ < 1 || channels_ > 4 ||
+        png_get_rowbytes(png_, info_) != std::size_t{width_} * channels_) {
       png_error(png_, "unexpected PNG row layout after conversion to 8-bit samples");
     }
     return true;

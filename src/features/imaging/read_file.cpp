@@ -32,8 +32,8 @@ Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path,
   std::vector<std::uint8_t> bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1
                                                      : 1 << 16);
   // A file that grows while it is read still stops one byte past the limit.
-  const std::uint64_t ceiling = max_bytes == std::numeric_limits<std::uint64_t>::max() ? max_bytes
-                                                                                    : max_bytes + 1;
+  const std::uint64_t ceiling =
+      max_bytes == std::numeric_limits<std::uint64_t>::max() ? max_bytes : max_bytes + 1;
   std::size_t used = 0;
   for (;;) {
     if (used > max_bytes) return too_large();

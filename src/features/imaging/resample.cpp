@@ -81,9 +81,12 @@ void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* ou
     const __m128i low = _mm_unpacklo_epi8(bytes, zero);
     const __m128i high = _mm_unpackhi_epi8(bytes, zero);
     _mm_store_ps(reinterpret_cast<float*>(out + x), _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)));
-    _mm_store_ps(reinterpret_cast<float*>(out + x + 1), _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
-    _mm_store_ps(reinterpret_cast<float*>(out + x + 2), _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
-    _mm_store_ps(reinterpret_cast<float*>(out + x + 3), _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 1),
+                 _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 2),
+                 _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
+    _mm_store_ps(reinterpret_cast<float*>(out + x + 3),
+                 _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
   }
 #endif
   for (; x < count; ++x, pixels += 4) {
@@ -137,7 +140,8 @@ struct Resampler::State {
     for (std::uint32_t y = from; y < to; ++y) {
       const std::uint32_t count = rows.count[y];
       for (std::uint32_t k = 0; k < count; ++k) lines[k] = ring_row(rows.first[y] + k) + x;
-      kernels.weigh_rows(lines.data(), rows.weights.data() + rows.offset[y], count, width, out.at(x, y));
+      kernels.weigh_rows(lines.data(), rows.weights.data() + rows.offset[y], count, width,
+                         out.at(x, y));
     }
   }
 
@@ -151,10 +155,11 @@ struct Resampler::State {
     std::size_t taps = 0;
     for (std::uint32_t y = from; y < ready; ++y) taps += rows.count[y];
     taps *= target.width;
-    runtime::parallel_for(spans, runtime::threads_worth(taps, kTapsPerThread), [&](std::size_t span) {
-      const auto x = static_cast<std::uint32_t>(span) * kSpanColumns;
-      write_span(from, ready, x, std::min(kSpanColumns, target.width - x));
-    });
+    runtime::parallel_for(spans, runtime::threads_worth(taps, kTapsPerThread),
+                          [&](std::size_t span) {
+                            const auto x = static_cast<std::uint32_t>(span) * kSpanColumns;
+                            write_span(from, ready, x, std::min(kSpanColumns, target.width - x));
+                          });
     written = ready;
     if (on_rows) on_rows(out, from, ready);
   }
@@ -198,8 +203,8 @@ Size fit_size(Size source, std::uint32_t max) {
       source.height == 0) {
     return source;
   }
-  const double ratio = std::min(static_cast<double>(max) / source.width,
-                                static_cast<double>(max) / source.height);
+  const double ratio =
+      std::min(static_cast<double>(max) / source.width, static_cast<double>(max) / source.height);
   const auto scaled = [ratio](std::uint32_t length) {
     return std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::round(length * ratio)));
   };

@@ -19,7 +19,8 @@ void store_pixel(Float4 sum, std::uint8_t* out) {
   const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
   std::memcpy(out, &bytes, 4);
 #else
-  for (int c = 0; c < 4; ++c) out[c] = static_cast<std::uint8_t>(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f);
+  for (int c = 0; c < 4; ++c)
+    out[c] = static_cast<std::uint8_t>(std::clamp(sum[c], 0.0f, 255.0f) + 0.5f);
 #endif
 }
 
@@ -69,7 +70,8 @@ constexpr ResampleKernels kBaseline{"baseline", weigh_row_baseline, weigh_rows_b
 // baseline, and a photo must come out the same on every processor.
 
 // sum + the two pixels at `two` weighted by the halves of `weights`.
-__attribute__((target("avx2"))) inline __m256 add_pair(__m256 sum, __m256 weights, const float* two) {
+__attribute__((target("avx2"))) inline __m256 add_pair(__m256 sum, __m256 weights,
+                                                       const float* two) {
   return _mm256_add_ps(sum, _mm256_mul_ps(weights, _mm256_loadu_ps(two)));
 }
 
@@ -77,8 +79,8 @@ __attribute__((target("avx2"))) inline __m256 add_pair(__m256 sum, __m256 weight
 // interleaved, as far as the shortest goes, to keep the adder busy where one pixel's chain
 // of additions would wait; each then ends on its own, its taps still in order.
 template <int N>
-__attribute__((target("avx2"))) void weigh_pixels_avx2(const Float4* line, const Taps& columns, std::size_t i,
-                                                       Float4* into) {
+__attribute__((target("avx2"))) void weigh_pixels_avx2(const Float4* line, const Taps& columns,
+                                                       std::size_t i, Float4* into) {
   // Lane indices that spread weights 2p and 2p + 1 of eight over the two pixels' halves.
   const __m256i pair0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
   const __m256i pair1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
@@ -100,8 +102,8 @@ __attribute__((target("avx2"))) void weigh_pixels_avx2(const Float4* line, const
   }
   std::uint32_t k = 0;
   for (; k + 8 <= shortest; k += 8) {
-  #pragma GCC unroll 4
-  for (int n = 0; n < N; ++n) {
+#pragma GCC unroll 4
+    for (int n = 0; n < N; ++n) {
       const __m256 eight = _mm256_loadu_ps(weight[n] + k);
       const float* at = sample[n] + 4 * k;
       sums[n] = add_pair(sums[n], _mm256_permutevar8x32_ps(eight, pair0), at);
@@ -120,27 +122,31 @@ __attribute__((target("avx2"))) void weigh_pixels_avx2(const Float4* line, const
     __m128 even = _mm256_castps256_ps128(sums[n]);
     const __m128 odd = _mm256_extractf128_ps(sums[n], 1);
     if (j < count[n]) {
-      even = _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(weight[n][j]), _mm_loadu_ps(sample[n] + 4 * j)));
+      even =
+          _mm_add_ps(even, _mm_mul_ps(_mm_set1_ps(weight[n][j]), _mm_loadu_ps(sample[n] + 4 * j)));
     }
     _mm_store_ps(reinterpret_cast<float*>(into + i + n), _mm_add_ps(even, odd));
   }
 }
 
-__attribute__((target("avx2"))) void weigh_row_avx2(const Float4* line, const Taps& columns, Float4* into) {
+__attribute__((target("avx2"))) void weigh_row_avx2(const Float4* line, const Taps& columns,
+                                                    Float4* into) {
   constexpr std::size_t kTogether = 4;
   const std::size_t width = columns.first.size();
   std::size_t i = 0;
-  for (; i + kTogether <= width; i += kTogether) weigh_pixels_avx2<kTogether>(line, columns, i, into);
+  for (; i + kTogether <= width; i += kTogether)
+    weigh_pixels_avx2<kTogether>(line, columns, i, into);
   for (; i < width; ++i) weigh_pixels_avx2<1>(line, columns, i, into);
 }
 
-__attribute__((target("avx2"))) void weigh_rows_avx2(const Float4* const* lines, const float* weights,
-                                                     std::uint32_t count, std::uint32_t width,
-                                                     std::uint8_t* out) {
+__attribute__((target("avx2"))) void weigh_rows_avx2(const Float4* const* lines,
+                                                     const float* weights, std::uint32_t count,
+                                                     std::uint32_t width, std::uint8_t* out) {
   constexpr std::uint32_t kBlock = 8;  // pixels, in four registers
   std::uint32_t x0 = 0;
   for (; x0 + kBlock <= width; x0 += kBlock) {
-    __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                      _mm256_setzero_ps()};
     for (std::uint32_t k = 0; k < count; ++k) {
       const __m256 w = _mm256_set1_ps(weights[k]);
       const float* line = reinterpret_cast<const float*>(lines[k] + x0);

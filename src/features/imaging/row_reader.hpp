@@ -30,9 +30,10 @@ class RowReader {
   // The size of the rows read_rows gives.
   virtual Size size() const = 0;
   virtual Orientation orientation() const = 0;
-  // Before the first read_rows: lets a decoder that can scale while decoding give a smaller
-  // image, still at least `at_least` on both axes. size() then tells what it gives.
-  virtual void reduce_to(Size at_least) { (void)at_least; }
+  // Before the first read_rows, told the size its rows will be fitted to: a decoder that can
+  // scale while decoding may give a smaller image that still covers kReductionMargin times
+  // `fitted` on both axes. size() then tells what it gives.
+  virtual void prepare_fit(Size fitted) { (void)fitted; }
   // How many rows one read_rows call should ask for, to suit the file's layout.
   virtual std::uint32_t band_rows() const { return 128; }
   // Decodes the next `count` rows into `rows` (count * width * 4 bytes). The error is the

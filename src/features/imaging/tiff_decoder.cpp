@@ -23,7 +23,8 @@ struct TiffInput {
 tmsize_t read_proc(thandle_t handle, void* out, tmsize_t length) {
   auto* input = static_cast<TiffInput*>(handle);
   if (length <= 0) return 0;
-  auto read = input->source.read_at(input->position, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(length)});
+  auto read = input->source.read_at(
+      input->position, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(length)});
   if (!read) {
     if (input->error.empty()) input->error = std::move(read).error();
     return -1;
@@ -36,7 +37,7 @@ tmsize_t write_proc(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
   auto* input = static_cast<TiffInput*>(handle);
-  const std::uint64_t base = whence == SEEK_CUR ? input->position
+  const std::uint64_t base = whence == SEEK_CUR   ? input->position
                              : whence == SEEK_END ? input->source.size()
                                                   : 0;
   input->position = base + offset;
@@ -89,8 +90,8 @@ class TiffReader final : public RowReader {
         TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &input_);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, nullptr);
-    tiff_.reset(TIFFClientOpenExt("image", "rm", &input_, read_proc, write_proc, seek_proc, close_proc,
-                                  size_proc, map_proc, unmap_proc, options.get()));
+    tiff_.reset(TIFFClientOpenExt("image", "rm", &input_, read_proc, write_proc, seek_proc,
+                                  close_proc, size_proc, map_proc, unmap_proc, options.get()));
     if (!tiff_) return unexpected(error_or(input_, "not a TIFF file"));
     TIFF* tiff = tiff_.get();
 
@@ -130,19 +131,23 @@ class TiffReader final : public RowReader {
       TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows_per_block);
     } else {
       TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_block);
-      rows_per_strip_ = std::clamp<std::uint32_t>(rows_per_block, 1, std::max<std::uint32_t>(height_, 1));
+      rows_per_strip_ =
+          std::clamp<std::uint32_t>(rows_per_block, 1, std::max<std::uint32_t>(height_, 1));
     }
     by_strips_ = image_.isContig && !TIFFIsTiled(tiff) && image_.put.contig != nullptr;
     if (!by_strips_) {
       rows_per_block = std::max<std::uint32_t>(rows_per_block, 1);
-      band_rows_ = std::min(height_, (RowReader::band_rows() + rows_per_block - 1) / rows_per_block * rows_per_block);
+      band_rows_ = std::min(
+          height_, (RowReader::band_rows() + rows_per_block - 1) / rows_per_block * rows_per_block);
     }
     return {};
   }
 
   Size size() const override { return {width_, height_}; }
   Orientation orientation() const override { return orientation_; }
-  std::uint32_t band_rows() const override { return by_strips_ ? RowReader::band_rows() : band_rows_; }
+  std::uint32_t band_rows() const override {
+    return by_strips_ ? RowReader::band_rows() : band_rows_;
+  }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
     auto* raster = reinterpret_cast<std::uint32_t*>(rows);
@@ -178,8 +183,8 @@ class TiffReader final : public RowReader {
     }
     strip_start_ = next_row_;
     strip_end_ = std::min(height_, strip_start_ + rows_per_strip_);
-    const tmsize_t read = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, strip_start_, 0), strip_.data(),
-                                               static_cast<tmsize_t>(strip_.size()));
+    const tmsize_t read = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, strip_start_, 0),
+                                               strip_.data(), static_cast<tmsize_t>(strip_.size()));
     return read >= 0 && input_.error.empty();
   }
 

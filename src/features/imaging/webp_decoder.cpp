@@ -43,8 +43,10 @@ Orientation webp_orientation(const ByteSource& source) {
   };
   if (!read_header(12) || std::memcmp(header, "VP8X", 4) != 0) return Orientation::upright;
   std::uint8_t riff[kChunkHeader];
-  if (auto read = source.read_at(0, riff); !read || *read != kChunkHeader) return Orientation::upright;
-  const std::uint64_t end = std::min<std::uint64_t>(source.size(), std::uint64_t{little_u32(riff + 4)} + kChunkHeader);
+  if (auto read = source.read_at(0, riff); !read || *read != kChunkHeader)
+    return Orientation::upright;
+  const std::uint64_t end =
+      std::min<std::uint64_t>(source.size(), std::uint64_t{little_u32(riff + 4)} + kChunkHeader);
   for (std::uint64_t at = 12; at + kChunkHeader <= end && read_header(at);) {
     const std::uint32_t length = little_u32(header + 4);
     if (std::memcmp(header, "EXIF", 4) == 0) {
@@ -68,7 +70,8 @@ class WebpReader final : public RowReader {
   explicit WebpReader(const ByteSource& source) : source_(source) {}
 
   Expected<void, std::string> open() {
-    if (!WebPInitDecoderConfig(&config_)) return unexpected(std::string("the WebP decoder cannot be created"));
+    if (!WebPInitDecoderConfig(&config_))
+      return unexpected(std::string("the WebP decoder cannot be created"));
     if (auto features = read_features(source_, config_.input, head_); !features) return features;
     width_ = static_cast<std::uint32_t>(config_.input.width);
     height_ = static_cast<std::uint32_t>(config_.input.height);
@@ -84,12 +87,13 @@ class WebpReader final : public RowReader {
   Orientation orientation() const override { return orientation_; }
 
   // libwebp's own scaling while decoding, by the largest of 1/8, 1/4 and 1/2 that still
-  // covers kReductionMargin times `at_least`, as for JPEG.
-  void reduce_to(Size at_least) override {
+  // covers kReductionMargin times `fitted`, as for JPEG.
+  void prepare_fit(Size fitted) override {
     for (const std::uint32_t denominator : {8u, 4u, 2u}) {
-      const Size scaled{(width_ + denominator - 1) / denominator, (height_ + denominator - 1) / denominator};
-      if (scaled.width >= kReductionMargin * at_least.width &&
-          scaled.height >= kReductionMargin * at_least.height) {
+      const Size scaled{(width_ + denominator - 1) / denominator,
+                        (height_ + denominator - 1) / denominator};
+      if (scaled.width >= kReductionMargin * fitted.width &&
+          scaled.height >= kReductionMargin * fitted.height) {
         config_.options.use_scaling = 1;
         config_.options.scaled_width = static_cast<int>(scaled.width);
         config_.options.scaled_height = static_cast<int>(scaled.height);
@@ -137,8 +141,9 @@ class WebpReader final : public RowReader {
   }
 
   // The header's features, reading the file's beginning until they are known.
-  static Expected<void, std::string> read_features(const ByteSource& source, WebPBitstreamFeatures& features,
-                                                  std::vector<std::uint8_t>& head) {
+  static Expected<void, std::string> read_features(const ByteSource& source,
+                                                   WebPBitstreamFeatures& features,
+                                                   std::vector<std::uint8_t>& head) {
     if (const auto memory = source.memory()) {
       const VP8StatusCode status = WebPGetFeatures(memory->data(), memory->size(), &features);
       if (status != VP8_STATUS_OK) return unexpected(status_text(status));
@@ -153,7 +158,8 @@ class WebpReader final : public RowReader {
       const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
       // An extended header gives the size before the image data is reached: a refused
       // image is refused without reading on.
-      if (status == VP8_STATUS_NOT_ENOUGH_DATA && *read > 0 && features.width > 0 && features.height > 0) {
+      if (status == VP8_STATUS_NOT_ENOUGH_DATA && *read > 0 && features.width > 0 &&
+          features.height > 0) {
         if (auto fits = check_decoded_size(static_cast<std::uint32_t>(features.width),
                                            static_cast<std::uint32_t>(features.height),
                                            features.has_alpha ? 4 : 3);
@@ -167,10 +173,11 @@ class WebpReader final : public RowReader {
     }
   }
 
-  static VP8StatusCode decode_incrementally(const ByteSource& source, const std::vector<std::uint8_t>& head,
+  static VP8StatusCode decode_incrementally(const ByteSource& source,
+                                            const std::vector<std::uint8_t>& head,
                                             WebPDecoderConfig& config) {
-    const std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(WebPIDecode(nullptr, 0, &config),
-                                                                         WebPIDelete);
+    const std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(
+        WebPIDecode(nullptr, 0, &config), WebPIDelete);
     if (!decoder) return VP8_STATUS_OUT_OF_MEMORY;
     VP8StatusCode status = WebPIAppend(decoder.get(), head.data(), head.size());
     std::vector<std::uint8_t> piece(kReadPiece);

@@ -18,8 +18,8 @@
 namespace varaza::listing {
 namespace {
 
-constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg", "jpeg", "png",
-                                                               "webp", "tif", "tiff"};
+constexpr std::array<std::string_view, 6> kSupportedExtensions{"jpg",  "jpeg", "png",
+                                                               "webp", "tif",  "tiff"};
 
 bool is_regular_file(const FilePath& path) {
   struct stat status;
@@ -44,7 +44,8 @@ Result<std::vector<ImageEntry>> list_images(const std::string& folder,
 
   const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder_path->c_str()));
   if (!directory) {
-    return unexpected(AppError::with_path(ErrorCode::directoryReadFailed, folder, io_error_text(errno)));
+    return unexpected(
+        AppError::with_path(ErrorCode::directoryReadFailed, folder, io_error_text(errno)));
   }
   std::vector<ImageEntry> entries;
   // readdir ends the walk on an unreadable entry as on the last one: either way the

@@ -3,18 +3,20 @@
 #include <optional>
 
 #include "imaging/decode.hpp"
+#include "imaging/encode_jpeg.hpp"
+#include "imaging/fit_image.hpp"
 #include "imaging/orientation.hpp"
 #include "imaging/resample.hpp"
 #include "runtime/runtime.hpp"
-#include "publish/encode_jpeg.hpp"
 #include "text/utf8.hpp"
 #include "watermark/apply_watermark.hpp"
 #include "watermark/composite.hpp"
-#include "watermark/resize_to_fit.hpp"
 
 namespace varaza::publish {
 namespace {
 
+using imaging::encode_jpeg;
+using imaging::JpegStream;
 using imaging::RgbaImage;
 using watermark::FaceFinder;
 using watermark::PlacedWatermark;
@@ -52,8 +54,10 @@ Result<EncodedPhoto> encode_whole(imaging::FittedDecoder decoder, const Watermar
         // The two encodings share nothing but the watermarked image, read by both.
         std::optional<Result<std::vector<std::uint8_t>>> photo, thumbnail;
         runtime::parallel_for(2, [&](std::size_t job) {
-          if (job == 0) photo = encode_jpeg(watermarked, path_text);
-          else thumbnail = encode_jpeg(watermark::resize_to_fit(watermarked, kThumbnailSize), path_text);
+          if (job == 0)
+            photo = encode_jpeg(watermarked, path_text);
+          else
+            thumbnail = encode_jpeg(imaging::fit_image(watermarked, kThumbnailSize), path_text);
         });
         return both_files(std::move(*photo), std::move(*thumbnail));
       });
@@ -72,9 +76,10 @@ Result<EncodedPhoto> encode_streaming(imaging::FittedDecoder decoder, const Plac
   std::optional<imaging::Resampler> thumbnail_fit;
   if (thumbnail_size != size) {
     thumbnail.emplace(thumbnail_size.width, thumbnail_size.height);
-    thumbnail_fit.emplace(size, thumbnail_size, [&](RgbaImage& rows, std::uint32_t from, std::uint32_t to) {
-      thumbnail->write_rows(rows, from, to);
-    });
+    thumbnail_fit.emplace(size, thumbnail_size,
+                          [&](RgbaImage& rows, std::uint32_t from, std::uint32_t to) {
+                            thumbnail->write_rows(rows, from, to);
+                          });
   }
   return decoder
       .decode([&](RgbaImage& image, std::uint32_t from, std::uint32_t to) {

@@ -6,7 +6,7 @@
 
 #include "error/app_error.hpp"
 #include "text/file_name.hpp"
-#include "watermark/face_box.hpp"
+#include "watermark/face_finder.hpp"
 #include "watermark/watermark_preset.hpp"
 
 namespace varaza::publish {

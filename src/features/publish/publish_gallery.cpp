@@ -59,24 +59,24 @@ std::string share_link(std::string_view public_base_url, std::string_view access
 }
 
 Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallback& progress) {
-  return list_images(args.sourceFolder, args.extensions).and_then([&](std::vector<ImageEntry> photos) {
-    // The gallery's creation and every upload share one client.
-    http::Service service(args.serverUrl, args.apiKey,
-                          http::fails_with(ErrorCode::galleryCreateFailed));
-    return create_gallery(service,
-                          {.allowAudioAnnotations = args.allowAudioAnnotations,
-                           .allowDrawingAnnotations = args.allowDrawingAnnotations,
-                           .allowTextAnnotations = args.allowTextAnnotations,
-                           .clientReference = args.clientReference,
-                           .date = args.date,
-                           .name = args.name,
-                           .style = args.style,
-                           .subtitle = args.subtitle,
-                           .targetSelectionCount = args.targetSelectionCount})
-        .and_then([&](CreateGalleryResponse gallery) {
-          return upload_photos(args, photos, service, gallery, progress);
-        });
-  });
+  return list_images(args.sourceFolder, args.extensions)
+      .and_then([&](std::vector<ImageEntry> photos) {
+        // The gallery's creation and every upload share one client.
+        http::Service service(args.serverUrl, args.apiKey,
+                              http::fails_with(ErrorCode::galleryCreateFailed));
+        return create_gallery(service, {.allowAudioAnnotations = args.allowAudioAnnotations,
+                                        .allowDrawingAnnotations = args.allowDrawingAnnotations,
+                                        .allowTextAnnotations = args.allowTextAnnotations,
+                                        .clientReference = args.clientReference,
+                                        .date = args.date,
+                                        .name = args.name,
+                                        .style = args.style,
+                                        .subtitle = args.subtitle,
+                                        .targetSelectionCount = args.targetSelectionCount})
+            .and_then([&](CreateGalleryResponse gallery) {
+              return upload_photos(args, photos, service, gallery, progress);
+            });
+      });
 }
 
 Result<PublishResult> publish_gallery_command(PublishArgs args, const runtime::AppHandle& app) {

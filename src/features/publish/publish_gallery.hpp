@@ -8,7 +8,7 @@
 
 #include "error/app_error.hpp"
 #include "runtime/events.hpp"
-#include "publish/progress.hpp"
+#include "publish/publish_progress.hpp"
 #include "watermark/watermark_preset.hpp"
 
 namespace varaza::publish {

@@ -4,7 +4,7 @@
 
 #include "error/app_error.hpp"
 #include "http_client/service_call.hpp"
-#include "publish/progress.hpp"
+#include "publish/publish_progress.hpp"
 
 namespace varaza::publish {
 

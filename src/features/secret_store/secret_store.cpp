@@ -197,8 +197,8 @@ class Store {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable idle_;
-  const SecretSchema schema_{VARAZA_IDENTIFIER, SECRET_SCHEMA_NONE,
-                            {{kAccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING}}};
+  const SecretSchema schema_{
+      VARAZA_IDENTIFIER, SECRET_SCHEMA_NONE, {{kAccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING}}};
   std::deque<Job> stores_;
   std::deque<Job> reads_;
   bool store_running_ = false;
@@ -212,14 +212,14 @@ Store& store() {
 
 }  // namespace
 
-void read_api_key(ReadApiKeyArgs, runtime::Reply reply) { store().submit({false, {}, std::move(reply)}); }
+void read_api_key(ReadApiKeyArgs, runtime::Reply reply) {
+  store().submit({false, {}, std::move(reply)});
+}
 
 void store_api_key(StoreApiKeyArgs args, runtime::Reply reply) {
   store().submit({true, std::move(args.apiKey), std::move(reply)});
 }
 
-void wait_for_pending_stores(std::chrono::milliseconds limit) {
-  store().wait_until_idle(limit);
-}
+void wait_for_pending_stores(std::chrono::milliseconds limit) { store().wait_until_idle(limit); }
 
 }  // namespace varaza::secret_store

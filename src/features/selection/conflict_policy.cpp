@@ -25,13 +25,13 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // Where the bytes go once the policy lets them.
 struct Destination {
   FilePath path;               // the entry created or replaced
-  bool replace = false;        // Overwrite
+  bool replace = false;        // overwrite
   std::optional<mode_t> mode;  // the permission bits of the file replaced
 };
 
 using Prepared = Expected<std::optional<Destination>, IoError>;  // none: skipped
 
-// What Overwrite refuses to replace: a FIFO or device (opening or writing it could hang
+// What overwrite refuses to replace: a FIFO or device (opening or writing it could hang
 // or reach hardware) and the source itself (through a link, the original would go).
 // Folders pass, so that the open reports the is-a-directory error.
 std::optional<IoError> refuse_overwrite(const struct stat& target, const struct stat* source) {
@@ -44,7 +44,7 @@ std::optional<IoError> refuse_overwrite(const struct stat& target, const struct 
   return std::nullopt;
 }
 
-// The entry a chain of symbolic links at `path` ends in, there or not: Overwrite replaces
+// The entry a chain of symbolic links at `path` ends in, there or not: overwrite replaces
 // the file a link names and keeps the link, as writing through it would.
 Expected<FilePath, IoError> link_target(FilePath path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -94,11 +94,11 @@ Prepared prepare_overwrite(const FilePath& path, const struct stat* source,
   });
 }
 
-Prepared prepare_destination(const FilePath& path, ConflictPolicy policy,
-                             const struct stat* source, const OriginalsGuard& originals) {
-  if (policy == ConflictPolicy::Overwrite) return prepare_overwrite(path, source, originals);
+Prepared prepare_destination(const FilePath& path, ConflictPolicy policy, const struct stat* source,
+                             const OriginalsGuard& originals) {
+  if (policy == ConflictPolicy::overwrite) return prepare_overwrite(path, source, originals);
   struct stat existing;
-  if (policy == ConflictPolicy::Skip && ::stat(path.c_str(), &existing) == 0) {
+  if (policy == ConflictPolicy::skip && ::stat(path.c_str(), &existing) == 0) {
     return std::optional<Destination>();
   }
   // Anything there, a dangling link too, is refused before a byte is copied; placing the
@@ -172,9 +172,9 @@ ConflictSets::ConflictSets(const std::vector<std::string>& overwrite_names,
       skip_(skip_names.begin(), skip_names.end()) {}
 
 ConflictPolicy ConflictSets::policy_for(std::string_view name) const {
-  if (overwrite_.contains(name)) return ConflictPolicy::Overwrite;
-  if (skip_.contains(name)) return ConflictPolicy::Skip;
-  return ConflictPolicy::Fail;
+  if (overwrite_.contains(name)) return ConflictPolicy::overwrite;
+  if (skip_.contains(name)) return ConflictPolicy::skip;
+  return ConflictPolicy::fail;
 }
 
 WriteResult copy_with_conflict_policy(const FilePath& source, const FilePath& destination,
@@ -184,18 +184,19 @@ WriteResult copy_with_conflict_policy(const FilePath& source, const FilePath& de
   struct stat source_stat;
   if (::fstat(from.get(), &source_stat) != 0) return unexpected(io_failure(errno));
   return fill_and_place(prepare_destination(destination, policy, &source_stat, originals),
-                     [&](int to) { return copy_bytes(from.get(), to); });
+                        [&](int to) { return copy_bytes(from.get(), to); });
 }
 
 WriteResult write_bytes_with_conflict_policy(const FilePath& destination, std::string_view bytes,
                                              ConflictPolicy policy,
                                              const OriginalsGuard& originals) {
   return fill_and_place(prepare_destination(destination, policy, nullptr, originals),
-                     [&](int to) { return write_all(to, bytes); });
+                        [&](int to) { return write_all(to, bytes); });
 }
 
 AppError to_app_error(const IoError& error, std::string exists_name, std::string failed_name) {
-  if (error.errnum == EEXIST) return AppError::with_file(ErrorCode::destinationFileExists, std::move(exists_name));
+  if (error.errnum == EEXIST)
+    return AppError::with_file(ErrorCode::destinationFileExists, std::move(exists_name));
   return AppError::with_file(ErrorCode::copyFailed, std::move(failed_name), error.text);
 }
 

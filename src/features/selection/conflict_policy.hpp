@@ -15,9 +15,9 @@
 namespace varaza::selection {
 
 enum class ConflictPolicy {
-  Fail,       // create exclusively; anything at the path (a dangling link too) is EEXIST
-  Overwrite,  // replace what is there in one step (the file a link names, the link kept)
-  Skip,       // leave an existing entry alone, else create exclusively
+  fail,       // create exclusively; anything at the path (a dangling link too) is EEXIST
+  overwrite,  // replace what is there in one step (the file a link names, the link kept)
+  skip,       // leave an existing entry alone, else create exclusively
 };
 
 // The user's per-name answers of one run, compared byte for byte.
@@ -25,7 +25,7 @@ class ConflictSets {
  public:
   ConflictSets(const std::vector<std::string>& overwrite_names,
                const std::vector<std::string>& skip_names);
-  // Overwrite wins over Skip; a name in neither list gets Fail.
+  // overwrite wins over skip; a name in neither list gets fail.
   ConflictPolicy policy_for(std::string_view name) const;
 
  private:
@@ -39,8 +39,8 @@ using WriteResult = Expected<WriteOutcome, IoError>;
 // Streams `source` into `destination`, through a temporary file beside it that is sent to
 // the disk and then put in place, so that a failure at any point (the process killed
 // included) leaves the destination as it was: absent, or its earlier content byte for
-// byte. The source is opened first, so an unreadable source fails even where Skip would skip.
-// Under Overwrite an existing destination that is the source itself, a file `originals`
+// byte. The source is opened first, so an unreadable source fails even where skip would skip.
+// Under overwrite an existing destination that is the source itself, a file `originals`
 // protects, or not a regular file fails before anything is written.
 [[nodiscard]] WriteResult copy_with_conflict_policy(const FilePath& source,
                                                     const FilePath& destination,

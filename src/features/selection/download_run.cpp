@@ -15,7 +15,8 @@ FileCounts write_annotation_files(const FilePath& folder, const FetchedAnnotatio
   const OriginalsGuard originals(folder);
   std::vector<PlannedFile> planned;
   for (const SidecarAnnotation& annotation : fetched.annotations) {
-    for (PlannedFile& file : planned_annotation_files(annotation)) planned.push_back(std::move(file));
+    for (PlannedFile& file : planned_annotation_files(annotation))
+      planned.push_back(std::move(file));
   }
   const std::uint64_t total = fetched.failures.size() + planned.size();
   emit(progress::Started{total});
@@ -29,12 +30,13 @@ FileCounts write_annotation_files(const FilePath& folder, const FetchedAnnotatio
     ++index;
     // A planned name is a stem and a fixed suffix, any extension checked, so it is always
     // a plain file name and the join cannot fail.
-    auto outcome = write_bytes_with_conflict_policy(FilePath::in_folder(folder, file.name).value(),
-                                                    file.content, conflicts.policy_for(file.name),
-                                                    originals);
+    auto outcome =
+        write_bytes_with_conflict_policy(FilePath::in_folder(folder, file.name).value(),
+                                         file.content, conflicts.policy_for(file.name), originals);
     if (!outcome) {
       ++counts.failed;
-      emit(progress::FileFailed{file.name, index, total, {to_app_error(outcome.error(), file.name)}});
+      emit(progress::FileFailed{
+          file.name, index, total, {to_app_error(outcome.error(), file.name)}});
     } else if (*outcome == WriteOutcome::written) {
       ++counts.succeeded;
       emit(progress::FileDone{file.name, index, total});

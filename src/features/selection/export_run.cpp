@@ -61,11 +61,11 @@ Result<FilePath> created_output_folder(const std::string& output_folder) {
     return unexpected(AppError::with_path(ErrorCode::outputDirUnavailable, output_folder,
                                           std::string(kNulInPathText)));
   }
-  std::optional<int> failure = output_folder.empty() ? std::optional<int>(ENOENT)
-                                                     : create_folder_all(*output);
+  std::optional<int> failure =
+      output_folder.empty() ? std::optional<int>(ENOENT) : create_folder_all(*output);
   if (failure) {
-    return unexpected(
-        AppError::with_path(ErrorCode::outputDirUnavailable, output_folder, io_error_text(*failure)));
+    return unexpected(AppError::with_path(ErrorCode::outputDirUnavailable, output_folder,
+                                          io_error_text(*failure)));
   }
   return std::move(*output);
 }
@@ -123,8 +123,8 @@ Result<WriteOutcome> copy_one(const FilePath& source_folder, const FilePath& out
   if (!is_regular_file(*source)) {
     return unexpected(AppError::with_file(ErrorCode::sourcePhotoMissing, file_name));
   }
-  auto outcome = copy_with_conflict_policy(*source, *destination, conflicts.policy_for(file_name),
-                                           originals);
+  auto outcome =
+      copy_with_conflict_policy(*source, *destination, conflicts.policy_for(file_name), originals);
   if (!outcome) return unexpected(to_app_error(outcome.error(), file_name));
   return *outcome;
 }
@@ -133,9 +133,9 @@ void write_one_annotation_sidecar(const FilePath& output_folder, const PlannedFi
                                   const ConflictSets& conflicts, const OriginalsGuard& originals,
                                   const ExportEmitter& emit) {
   // A planned name is a stem and a fixed suffix, any extension checked: always plain.
-  auto outcome = write_bytes_with_conflict_policy(FilePath::in_folder(output_folder, file.name).value(),
-                                                  file.content, conflicts.policy_for(file.name),
-                                                  originals);
+  auto outcome =
+      write_bytes_with_conflict_policy(FilePath::in_folder(output_folder, file.name).value(),
+                                       file.content, conflicts.policy_for(file.name), originals);
   emit_sidecar_outcome(emit, outcome, file.name, file.name);
 }
 

@@ -21,7 +21,7 @@ struct ExportJob {
   std::string output_folder;
   std::vector<std::string> file_names;  // the selected photos, in order
   std::vector<std::string> additional_extensions;
-  FetchedAnnotations fetched;           // positions index `file_names`
+  FetchedAnnotations fetched;  // positions index `file_names`
   ConflictSets conflicts;
 };
 
@@ -31,7 +31,7 @@ Result<FileCounts> run_export_selected(ExportJob job, const ExportEmitter& emit)
 
 // One photo: `unsafeFileName` unless a plain file name, `sourcePhotoMissing` unless a
 // regular file; the policy is looked up by the whole text `file_name`. `originals` keeps
-// an Overwrite from reaching a file of the source folder through a link.
+// an overwrite from reaching a file of the source folder through a link.
 Result<WriteOutcome> copy_one(const FilePath& source_folder, const FilePath& output_folder,
                               const std::string& file_name, const ConflictSets& conflicts,
                               const OriginalsGuard& originals);

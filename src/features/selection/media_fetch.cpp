@@ -35,7 +35,8 @@ PhotoOutcome fetch_photo(std::string_view server_url, std::string_view gallery_i
                          std::string_view api_key, const SelectedPhoto& photo,
                          std::size_t position) {
   const AnnotationInfo& annotation = photo.annotation;
-  SidecarAnnotation sidecar{.position = position, .file_name = photo.fileName, .text = annotation.text};
+  SidecarAnnotation sidecar{
+      .position = position, .file_name = photo.fileName, .text = annotation.text};
   auto failure = [&](AppError error) {
     return FetchFailure{position, photo.fileName, std::move(error)};
   };
@@ -65,14 +66,15 @@ Result<std::string> fetch_annotation_drawing(std::string_view server_url,
   return fetch_media(server_url, gallery_id, api_key, photo_id, "drawing");
 }
 
-FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url, std::string_view gallery_id,
-                                             std::string_view api_key,
+FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url,
+                                             std::string_view gallery_id, std::string_view api_key,
                                              const std::vector<SelectedPhoto>& photos) {
   // The jobs borrow the photos and arguments; join_in_order returns only once all ended.
   std::vector<std::function<PhotoOutcome()>> jobs;
   jobs.reserve(photos.size());
   for (std::size_t i = 0; i < photos.size(); ++i) {
-    jobs.emplace_back([&, i] { return fetch_photo(server_url, gallery_id, api_key, photos[i], i); });
+    jobs.emplace_back(
+        [&, i] { return fetch_photo(server_url, gallery_id, api_key, photos[i], i); });
   }
   FetchedAnnotations fetched;
   for (PhotoOutcome& outcome : runtime::join_in_order(std::move(jobs), kMaxPhotosInFlight)) {

@@ -18,8 +18,8 @@ inline constexpr std::size_t kMaxPhotosInFlight = 16;
 // Every photo's audio (only with `hasAudio` and an `audioExtension`), then its drawing
 // (skipped when the audio failed); a photo without media succeeds at once. Never fails as
 // a whole: each problem is one photo's failure. Results keep the input order.
-FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url, std::string_view gallery_id,
-                                             std::string_view api_key,
+FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url,
+                                             std::string_view gallery_id, std::string_view api_key,
                                              const std::vector<SelectedPhoto>& photos);
 
 // One GET of a photo's media on a client of its own: the body's bytes exactly, or

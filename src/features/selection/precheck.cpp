@@ -27,7 +27,8 @@ std::vector<std::string> existing_export_names(const FilePath& source,
   for (const SelectedPhoto& photo : args.selections) {
     if (!plain_file_name(photo.fileName)) continue;
     if (exists_in(output, photo.fileName)) found.push_back(photo.fileName);
-    for (const SidecarFile* companion : sidecar_source_paths_for(photo.fileName, index, extensions)) {
+    for (const SidecarFile* companion :
+         sidecar_source_paths_for(photo.fileName, index, extensions)) {
       if (exists_in(output, companion->name)) found.push_back(companion->name);
     }
     if (!args.includeAnnotations) continue;

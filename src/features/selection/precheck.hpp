@@ -19,11 +19,12 @@ struct PrecheckExportArgs {
   bool includeAnnotations = false;
 
   static auto json_fields() {
-    return std::tuple{json::field("sourceFolder", &PrecheckExportArgs::sourceFolder),
-                      json::field("outputFolder", &PrecheckExportArgs::outputFolder),
-                      json::field("selections", &PrecheckExportArgs::selections),
-                      json::field("additionalExtensions", &PrecheckExportArgs::additionalExtensions),
-                      json::field("includeAnnotations", &PrecheckExportArgs::includeAnnotations)};
+    return std::tuple{
+        json::field("sourceFolder", &PrecheckExportArgs::sourceFolder),
+        json::field("outputFolder", &PrecheckExportArgs::outputFolder),
+        json::field("selections", &PrecheckExportArgs::selections),
+        json::field("additionalExtensions", &PrecheckExportArgs::additionalExtensions),
+        json::field("includeAnnotations", &PrecheckExportArgs::includeAnnotations)};
   }
 };
 

@@ -48,10 +48,9 @@ struct FileFailed {
   std::uint64_t total = 0;
   ErrorMember error;
   static auto json_fields() {
-    return std::tuple{json::field("fileName", &FileFailed::fileName),
-                      json::field("index", &FileFailed::index),
-                      json::field("total", &FileFailed::total),
-                      json::field("error", &FileFailed::error)};
+    return std::tuple{
+        json::field("fileName", &FileFailed::fileName), json::field("index", &FileFailed::index),
+        json::field("total", &FileFailed::total), json::field("error", &FileFailed::error)};
   }
 };
 
@@ -86,10 +85,18 @@ struct Finished {
   bool operator==(const Finished&) const = default;
 };
 
-struct DoneTag { static constexpr std::string_view status = "fileDone"; };
-struct SkippedTag { static constexpr std::string_view status = "fileSkipped"; };
-struct SidecarDoneTag { static constexpr std::string_view status = "sidecarDone"; };
-struct SidecarSkippedTag { static constexpr std::string_view status = "sidecarSkipped"; };
+struct DoneTag {
+  static constexpr std::string_view status = "fileDone";
+};
+struct SkippedTag {
+  static constexpr std::string_view status = "fileSkipped";
+};
+struct SidecarDoneTag {
+  static constexpr std::string_view status = "sidecarDone";
+};
+struct SidecarSkippedTag {
+  static constexpr std::string_view status = "sidecarSkipped";
+};
 
 using FileDone = File<DoneTag>;
 using FileSkipped = File<SkippedTag>;
@@ -103,11 +110,11 @@ using FileCounts = progress::Finished;
 
 using SelectionExportProgress =
     json::StatusTagged<progress::Started, progress::FileDone, progress::FileFailed,
-                    progress::FileSkipped, progress::SidecarDone, progress::SidecarFailed,
-                    progress::SidecarSkipped, progress::Finished>;
+                       progress::FileSkipped, progress::SidecarDone, progress::SidecarFailed,
+                       progress::SidecarSkipped, progress::Finished>;
 using AnnotationDownloadProgress =
     json::StatusTagged<progress::Started, progress::FileDone, progress::FileFailed,
-                    progress::FileSkipped, progress::Finished>;
+                       progress::FileSkipped, progress::Finished>;
 
 // Hands each record to the page; a lost record never stops the run.
 template <class Record>

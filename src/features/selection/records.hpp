@@ -48,10 +48,10 @@ struct SelectedPhotoResponse {
   AnnotationInfo annotation;
 
   static auto json_fields() {
-    return std::tuple{json::field("id", &SelectedPhotoResponse::id),
-                      json::field("fileName", &SelectedPhotoResponse::fileName),
-                      json::field("annotation", &SelectedPhotoResponse::annotation)
-                          .or_default(AnnotationInfo{})};
+    return std::tuple{
+        json::field("id", &SelectedPhotoResponse::id),
+        json::field("fileName", &SelectedPhotoResponse::fileName),
+        json::field("annotation", &SelectedPhotoResponse::annotation).or_default(AnnotationInfo{})};
   }
 };
 
@@ -59,7 +59,9 @@ struct SelectedPhotoResponse {
 struct SelectionsResponse {
   std::vector<SelectedPhotoResponse> photos;
 
-  static auto json_fields() { return std::tuple{json::field("photos", &SelectionsResponse::photos)}; }
+  static auto json_fields() {
+    return std::tuple{json::field("photos", &SelectionsResponse::photos)};
+  }
 };
 
 // The photos of an answer, field by field, in the service's order.

@@ -36,7 +36,8 @@ ExtensionSet normalize_extensions(const std::vector<std::string>& additional_ext
     text.remove_prefix(std::min(text.find_first_not_of('.'), text.size()));
     if (text.empty()) continue;
     std::string extension = lower_case(text);
-    if (std::find(set.begin(), set.end(), extension) == set.end()) set.push_back(std::move(extension));
+    if (std::find(set.begin(), set.end(), extension) == set.end())
+      set.push_back(std::move(extension));
   }
   return set;
 }
@@ -63,7 +64,8 @@ SidecarIndex build_sidecar_index(const FilePath& source_folder, const ExtensionS
     std::string lowered = lower_case(*extension);
     if (std::find(extensions.begin(), extensions.end(), lowered) == extensions.end()) continue;
     struct stat metadata;
-    if (::fstatat(folder_fd, entry->d_name, &metadata, 0) != 0 || !S_ISREG(metadata.st_mode)) continue;
+    if (::fstatat(folder_fd, entry->d_name, &metadata, 0) != 0 || !S_ISREG(metadata.st_mode))
+      continue;
     if (auto path = FilePath::in_folder(source_folder, name)) {
       index.insert(stem, lowered, {std::string(name), std::move(*path)});
     }

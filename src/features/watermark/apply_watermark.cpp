@@ -37,7 +37,7 @@ std::uint32_t layer_length(float length) {
 struct Frame {
   std::uint32_t width;
   std::uint32_t height;
-  float box_width;   // the watermark box, not rounded
+  float box_width;  // the watermark box, not rounded
   float box_height;
   std::int64_t margin;
   float opacity;
@@ -54,7 +54,7 @@ Result<PlacedWatermark> text_watermark(const std::string& text, const Frame& fra
   const TextSize measured = measure(lay_out(font->face(), run, px));
   if (measured.width != 0 && measured.height != 0) {
     px = std::max(kSmallestPx, kMeasuringPx * std::min(frame.box_width / measured.width,
-                                                        frame.box_height / measured.height));
+                                                       frame.box_height / measured.height));
   }
   const TextLayout layout = lay_out(font->face(), run, px);
   const TextSize size = measure(layout);
@@ -72,8 +72,9 @@ Result<PlacedWatermark> text_watermark(const std::string& text, const Frame& fra
                                      layer_length(std::ceil(ink.max_y + y + kLayerBorder - top)));
   draw_text(*font, layout, layer, std::llround(x - left), std::llround(y - top));
   apply_opacity(layer, frame.opacity);
-  return PlacedWatermark{std::move(layer), {static_cast<std::int64_t>(std::floor(left)),
-                                            static_cast<std::int64_t>(std::floor(top))}};
+  return PlacedWatermark{
+      std::move(layer),
+      {static_cast<std::int64_t>(std::floor(left)), static_cast<std::int64_t>(std::floor(top))}};
 }
 
 Result<PlacedWatermark> logo_watermark(const std::string& path, const Frame& frame) {
@@ -116,7 +117,8 @@ Result<PlacedWatermark> place_preset_watermark(std::uint32_t width, std::uint32_
       .height = height,
       .box_width = std::max(1.0f, static_cast<float>(width) * scale),
       .box_height = std::max(1.0f, static_cast<float>(height) * scale),
-      .margin = static_cast<std::int64_t>(std::round(margin * static_cast<float>(std::min(width, height)))),
+      .margin = static_cast<std::int64_t>(
+          std::round(margin * static_cast<float>(std::min(width, height)))),
       .opacity = clamp_fraction(preset.opacity),
       .position = preset.position,
       .faces = std::move(faces),
@@ -131,7 +133,8 @@ Result<RgbaImage> apply_watermark(RgbaImage photo, const WatermarkPreset& preset
                                   const FaceFinder& find_faces) {
   // Faces are looked for before anything else, whatever is drawn.
   std::vector<face::FaceBox> faces;
-  if (preset.position.value == WatermarkPosition::automatic && find_faces) faces = find_faces(photo);
+  if (preset.position.value == WatermarkPosition::automatic && find_faces)
+    faces = find_faces(photo);
   return place_preset_watermark(photo.width, photo.height, preset, std::move(faces))
       .transform([&](const PlacedWatermark& mark) {
         composite(photo, mark.layer, mark.at);

@@ -3,7 +3,7 @@
 #include "error/app_error.hpp"
 #include "imaging/image_format.hpp"
 #include "imaging/rgba_image.hpp"
-#include "watermark/face_box.hpp"
+#include "watermark/face_finder.hpp"
 #include "watermark/placement.hpp"
 #include "watermark/watermark_preset.hpp"
 

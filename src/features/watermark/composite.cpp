@@ -44,15 +44,20 @@ void composite_rows(RgbaImage& canvas, const RgbaImage& watermark, Offset at, st
   // The watermark's rows and columns that land inside the canvas's rows [from, to).
   const std::int64_t x0 = std::max<std::int64_t>(0, -at.x);
   const std::int64_t y0 = std::max<std::int64_t>(0, std::int64_t{from} - at.y);
-  const std::int64_t x1 = std::min<std::int64_t>(watermark.width, std::int64_t{canvas.width} - at.x);
+  const std::int64_t x1 =
+      std::min<std::int64_t>(watermark.width, std::int64_t{canvas.width} - at.x);
   const std::int64_t y1 = std::min<std::int64_t>(watermark.height, std::int64_t{to} - at.y);
   for (std::int64_t y = y0; y < y1; ++y) {
     for (std::int64_t x = x0; x < x1; ++x) {
-      const std::uint8_t* front = watermark.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-      std::uint8_t* back = canvas.at(static_cast<std::uint32_t>(x + at.x), static_cast<std::uint32_t>(y + at.y));
+      const std::uint8_t* front =
+          watermark.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+      std::uint8_t* back =
+          canvas.at(static_cast<std::uint32_t>(x + at.x), static_cast<std::uint32_t>(y + at.y));
       if (front[3] == 0) continue;
-      if (front[3] == 255) std::memcpy(back, front, 4);
-      else blend_over(back, front);
+      if (front[3] == 255)
+        std::memcpy(back, front, 4);
+      else
+        blend_over(back, front);
     }
   }
 }

@@ -56,10 +56,10 @@ Offset pick_auto_offset(const std::vector<face::FaceBox>& faces, std::uint32_t p
                         std::uint32_t photo_height, std::uint32_t watermark_width,
                         std::uint32_t watermark_height, std::int64_t margin,
                         const OffsetDraw& draw) {
-  const std::int64_t max_x = std::max<std::int64_t>(
-      std::int64_t{photo_width} - watermark_width - margin, margin);
-  const std::int64_t max_y = std::max<std::int64_t>(
-      std::int64_t{photo_height} - watermark_height - margin, margin);
+  const std::int64_t max_x =
+      std::max<std::int64_t>(std::int64_t{photo_width} - watermark_width - margin, margin);
+  const std::int64_t max_y =
+      std::max<std::int64_t>(std::int64_t{photo_height} - watermark_height - margin, margin);
   const auto draw_offset = [&] {
     Offset at;
     at.x = draw(margin, max_x);
@@ -93,9 +93,11 @@ Offset place_watermark(WatermarkPosition position, std::uint32_t photo_width,
     case WatermarkPosition::bottomRight: return {w - margin - ww, h - margin - wh};
     case WatermarkPosition::center: return {(w - ww) / 2, (h - wh) / 2};
     case WatermarkPosition::automatic:
-      return pick_auto_offset(faces, photo_width, photo_height, watermark_width, watermark_height, margin);
+      return pick_auto_offset(faces, photo_width, photo_height, watermark_width, watermark_height,
+                              margin);
     case WatermarkPosition::random:
-      return pick_auto_offset({}, photo_width, photo_height, watermark_width, watermark_height, margin);
+      return pick_auto_offset({}, photo_width, photo_height, watermark_width, watermark_height,
+                              margin);
   }
   return {margin, margin};
 }

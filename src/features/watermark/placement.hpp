@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "watermark/face_box.hpp"
+#include "face/face.hpp"
 #include "watermark/watermark_preset.hpp"
 
 namespace varaza::watermark {

@@ -38,7 +38,8 @@ void paint_spans(int y, int count, const FT_Span* spans, void* user) {
     for (int i = 0; i < span->len; ++i) {
       const std::int64_t column = target.left + span->x + i;
       if (column < 0 || column >= layer.width) continue;
-      blend_white(layer.at(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)), coverage);
+      blend_white(layer.at(static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row)),
+                  coverage);
     }
   }
 }
@@ -61,8 +62,8 @@ std::vector<RunGlyph> glyph_run(FT_Face face, std::u32string_view text) {
     glyph.index = FT_Get_Char_Index(face, character);
     if (FT_Load_Glyph(face, glyph.index, kOutlineLoad) == 0) {
       glyph.advance = static_cast<float>(face->glyph->metrics.horiAdvance);
-      glyph.outlined = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-                       face->glyph->outline.n_contours > 0;
+      glyph.outlined =
+          face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0;
       if (glyph.outlined) FT_Outline_Get_CBox(&face->glyph->outline, &glyph.box);
     }
     if (glyph.outlined) {
@@ -104,7 +105,8 @@ TextSize measure(const TextLayout& layout) {
   TextSize size;
   size.width = layout.caret > 0 ? static_cast<std::uint32_t>(layout.caret) : 0;
   float tallest = 0;
-  for (const PlacedGlyph& glyph : layout.glyphs) tallest = std::max(tallest, glyph.bottom - glyph.top);
+  for (const PlacedGlyph& glyph : layout.glyphs)
+    tallest = std::max(tallest, glyph.bottom - glyph.top);
   size.height = static_cast<std::uint32_t>(tallest);
   return size;
 }

@@ -12,7 +12,7 @@ namespace varaza::watermark {
 
 // One character's glyph, in font units, independent of the size.
 struct RunGlyph {
-  FT_UInt index = 0;    // 0 for a character the font does not map
+  FT_UInt index = 0;  // 0 for a character the font does not map
   float advance = 0;
   bool outlined = false;  // has a visible shape; a space has none
   FT_BBox box{};          // outline bounds (outlined glyphs only)
@@ -32,9 +32,9 @@ struct PlacedGlyph {
 };
 
 struct TextLayout {
-  float scale = 0;     // pixels per font unit: px spans ascender minus descender
-  float baseline = 0;  // the scaled ascender: glyph origins sit this far below the top
-  float caret = 0;     // after the last glyph
+  float scale = 0;                  // pixels per font unit: px spans ascender minus descender
+  float baseline = 0;               // the scaled ascender: glyph origins sit this far below the top
+  float caret = 0;                  // after the last glyph
   std::vector<PlacedGlyph> glyphs;  // outlined glyphs only
 };
 

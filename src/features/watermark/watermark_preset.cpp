@@ -6,8 +6,20 @@
 namespace varaza::watermark {
 namespace {
 
-constexpr std::array<std::string_view, 7> kPositionNames{
-    "topLeft", "topRight", "bottomLeft", "bottomRight", "center", "auto", "random"};
+// Each position and its name on the wire, in the order the description lists the names.
+struct PositionName {
+  WatermarkPosition::Value value;
+  std::string_view name;
+};
+constexpr std::array<PositionName, 7> kPositionNames{{
+    {WatermarkPosition::topLeft, "topLeft"},
+    {WatermarkPosition::topRight, "topRight"},
+    {WatermarkPosition::bottomLeft, "bottomLeft"},
+    {WatermarkPosition::bottomRight, "bottomRight"},
+    {WatermarkPosition::center, "center"},
+    {WatermarkPosition::automatic, "auto"},
+    {WatermarkPosition::random, "random"},
+}};
 
 struct ContentTag {
   std::string kind;
@@ -26,11 +38,12 @@ json::Read<WatermarkContent> WatermarkContent::json_read(const json::Value& valu
   if (value.kind != json::Value::Kind::object) {
     return unexpected(json::type_error(value, "a watermark content object"));
   }
-  return json::read<ContentTag>(value).and_then([&](ContentTag tag) -> json::Read<WatermarkContent> {
-    if (tag.kind == "text") return read_variant<WatermarkText>(value);
-    if (tag.kind == "logo") return read_variant<WatermarkLogo>(value);
-    return unexpected("unknown variant `" + tag.kind + "`, expected `text` or `logo`");
-  });
+  return json::read<ContentTag>(value).and_then(
+      [&](ContentTag tag) -> json::Read<WatermarkContent> {
+        if (tag.kind == "text") return read_variant<WatermarkText>(value);
+        if (tag.kind == "logo") return read_variant<WatermarkLogo>(value);
+        return unexpected("unknown variant `" + tag.kind + "`, expected `text` or `logo`");
+      });
 }
 
 json::Description WatermarkContent::json_kind() {
@@ -38,19 +51,22 @@ json::Description WatermarkContent::json_kind() {
 }
 
 json::Description WatermarkPosition::json_kind() {
-  return {{"enum", kPositionNames}};
+  json::Description names = json::Description::array();
+  for (const PositionName& position : kPositionNames) names.emplace_back(position.name);
+  return {{"enum", std::move(names)}};
 }
 
 json::Read<WatermarkPosition> WatermarkPosition::json_read(const json::Value& value) {
   if (value.kind != json::Value::Kind::string) {
     return unexpected(json::type_error(value, "a watermark position name"));
   }
-  for (std::size_t i = 0; i < kPositionNames.size(); ++i) {
-    if (value.string == kPositionNames[i]) return WatermarkPosition{static_cast<Value>(i)};
+  for (const PositionName& position : kPositionNames) {
+    if (value.string == position.name) return WatermarkPosition{position.value};
   }
   std::string message = "unknown variant `" + value.string + "`, expected one of ";
-  for (std::size_t i = 0; i < kPositionNames.size(); ++i) {
-    message += (i ? ", `" : "`") + std::string(kPositionNames[i]) + "`";
+  for (const PositionName& position : kPositionNames) {
+    if (&position != kPositionNames.data()) message += ", ";
+    message += "`" + std::string(position.name) + "`";
   }
   return unexpected(std::move(message));
 }

@@ -48,9 +48,9 @@ struct WatermarkPosition {
 struct WatermarkPreset {
   WatermarkContent content;
   WatermarkPosition position;
-  float opacity = 1;      // multiplied into the watermark's alpha
-  float scale = 0;        // watermark box as a fraction of the photo's width and height
-  float margin = 0;       // distance from the edges as a fraction of the shorter side
+  float opacity = 1;               // multiplied into the watermark's alpha
+  float scale = 0;                 // watermark box as a fraction of the photo's width and height
+  float margin = 0;                // distance from the edges as a fraction of the shorter side
   std::uint32_t maxDimension = 0;  // long side of the published photo; 0 keeps the size
 
   static auto json_fields() {

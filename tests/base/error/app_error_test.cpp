@@ -23,8 +23,8 @@ TEST(AppErrorTest, BothJsonFormsKeepEveryText) {
       {AppError::with_file(ErrorCode::copyFailed, "a.jpg", ""),
        R"({"code":"copyFailed","fileName":"a.jpg","detail":""})",
        R"({"code":"copyFailed","detail":"","fileName":"a.jpg"})"},
-      {AppError::with_path(ErrorCode::notADirectory, "/x"), R"({"code":"notADirectory","path":"/x"})",
-       R"({"code":"notADirectory","path":"/x"})"},
+      {AppError::with_path(ErrorCode::notADirectory, "/x"),
+       R"({"code":"notADirectory","path":"/x"})", R"({"code":"notADirectory","path":"/x"})"},
       {AppError::with_detail(ErrorCode::galleryCreateFailed, kTricky),
        R"({"code":"galleryCreateFailed","detail":"quote \" backslash \\ line\nbreak café"})",
        R"({"code":"galleryCreateFailed","detail":"quote \" backslash \\ line\nbreak café"})"},
@@ -59,7 +59,9 @@ TEST(AppErrorDeathTest, ACaseGivenAFieldItDoesNotCarryStopsTheProcess) {
   const Case cases[] = {
       {ErrorCode::notADirectory, {.detail = "d"}, "AppError notADirectory cannot carry detail"},
       {ErrorCode::unauthorized, {.path = "p"}, "AppError unauthorized cannot carry path"},
-      {ErrorCode::copyFailed, {.path = "p", .file_name = "f"}, "AppError copyFailed cannot carry path"},
+      {ErrorCode::copyFailed,
+       {.path = "p", .file_name = "f"},
+       "AppError copyFailed cannot carry path"},
       {ErrorCode::logoEmpty, {.file_name = "f"}, "AppError logoEmpty cannot carry fileName"},
   };
   for (const Case& c : cases) {
@@ -71,7 +73,8 @@ TEST(AppErrorTest, ErrorMemberForProgressRecords) {
   std::string out = "{\"status\":\"fileFailed\"";
   AppError::with_file(ErrorCode::destinationFileExists, "a").append_error_member(out, true);
   out += "}";
-  EXPECT_EQ(out, R"({"status":"fileFailed","error":{"code":"destinationFileExists","fileName":"a"}})");
+  EXPECT_EQ(out,
+            R"({"status":"fileFailed","error":{"code":"destinationFileExists","fileName":"a"}})");
   std::string alone;
   AppError(ErrorCode::unauthorized).append_error_member(alone, false);
   EXPECT_EQ(alone, R"("error":{"code":"unauthorized"})");

@@ -45,8 +45,10 @@ TEST(RecordReaderTest, RefusesWhatIsNotTheRecord) {
       {"exponent for a count", R"({"name":"a","count":1e2})", "expected u32"},
       {"count out of range", R"({"name":"a","count":4294967296})", "expected u32"},
       {"negative count", R"({"name":"a","count":-1})", "expected u32"},
-      {"null for a defaulted key", R"({"name":"a","count":1,"annotated":null})", "invalid type: null"},
-      {"one bad element", R"({"name":"a","count":1,"items":[{"id":"x"},{"id":2}]})", "expected a string"},
+      {"null for a defaulted key", R"({"name":"a","count":1,"annotated":null})",
+       "invalid type: null"},
+      {"one bad element", R"({"name":"a","count":1,"items":[{"id":"x"},{"id":2}]})",
+       "expected a string"},
       {"trailing garbage", R"({"name":"a","count":1} x)", "parse error"},
       {"two values", R"({"name":"a","count":1}{})", "parse error"},
       {"byte-order mark", "\xEF\xBB\xBF{\"name\":\"a\",\"count\":1}", "expected value"},
@@ -56,7 +58,8 @@ TEST(RecordReaderTest, RefusesWhatIsNotTheRecord) {
   for (const auto& c : cases) {
     auto read = json::read_text<Sample>(c.text);
     ASSERT_FALSE(read.has_value()) << c.label;
-    EXPECT_NE(read.error().find(c.message_part), std::string::npos) << c.label << ": " << read.error();
+    EXPECT_NE(read.error().find(c.message_part), std::string::npos)
+        << c.label << ": " << read.error();
   }
 }
 
@@ -124,7 +127,10 @@ TEST(RecordReaderTest, SixtyFourBitCounts) {
 }
 
 TEST(RecordWriterTest, CompactDeclaredOrderNoneAsNull) {
-  Sample sample{.name = "caf\xC3\xA9 \"q\"", .count = 3, .note = std::nullopt, .annotated = 0,
+  Sample sample{.name = "caf\xC3\xA9 \"q\"",
+                .count = 3,
+                .note = std::nullopt,
+                .annotated = 0,
                 .items = {{"i1"}}};
   EXPECT_EQ(json::to_text(sample),
             R"({"name":"café \"q\"","count":3,"note":null,"annotated":0,"items":[{"id":"i1"}]})");
@@ -142,7 +148,8 @@ struct Progress {
   std::string fileName;
   std::uint64_t index = 0;
   static auto json_fields() {
-    return std::tuple{json::field("fileName", &Progress::fileName), json::field("index", &Progress::index)};
+    return std::tuple{json::field("fileName", &Progress::fileName),
+                      json::field("index", &Progress::index)};
   }
 };
 

@@ -26,7 +26,9 @@ TEST(ExpectedTest, AndThenAndTransformRunOnlyOnAValue) {
   EXPECT_FALSE(ran);
   EXPECT_EQ(failed.error(), 7);
   EXPECT_EQ(*Text("ab").transform([](std::string t) { return t.size(); }), 2u);
-  EXPECT_EQ(Text(unexpected(2)).transform_error([](int e) { return std::to_string(e * 10); }).error(), "20");
+  EXPECT_EQ(
+      Text(unexpected(2)).transform_error([](int e) { return std::to_string(e * 10); }).error(),
+      "20");
 }
 
 TEST(ExpectedTest, MoveOnlyValuesAndVoidResultsPassThrough) {

@@ -20,13 +20,26 @@ struct PlainCase {
 
 TEST(PlainFileNameTest, KeepsOnlySingleComponents) {
   const PlainCase cases[] = {
-      {"IMG_1.jpg", "IMG_1.jpg"},   {"IMG_1.jpg/", "IMG_1.jpg"},  {"IMG_1.jpg//", "IMG_1.jpg"},
-      {"IMG_1.jpg/.", "IMG_1.jpg"}, {"a//./", "a"},               {"..x", "..x"},
-      {"", std::nullopt},           {".", std::nullopt},          {"..", std::nullopt},
-      {"../", std::nullopt},        {"./x", std::nullopt},        {"./IMG_1.jpg", std::nullopt},
-      {"/IMG_1.jpg", std::nullopt}, {"sub/IMG_1.jpg", std::nullopt},
-      {"../IMG_1.jpg", std::nullopt}, {"x/..", std::nullopt},     {"//", std::nullopt},
-      {"IMG_1.jpg\0.x"s, std::nullopt}, {"IMG_1.jpg/\0"s, std::nullopt}, {"\0"s, std::nullopt},
+      {"IMG_1.jpg", "IMG_1.jpg"},
+      {"IMG_1.jpg/", "IMG_1.jpg"},
+      {"IMG_1.jpg//", "IMG_1.jpg"},
+      {"IMG_1.jpg/.", "IMG_1.jpg"},
+      {"a//./", "a"},
+      {"..x", "..x"},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"../", std::nullopt},
+      {"./x", std::nullopt},
+      {"./IMG_1.jpg", std::nullopt},
+      {"/IMG_1.jpg", std::nullopt},
+      {"sub/IMG_1.jpg", std::nullopt},
+      {"../IMG_1.jpg", std::nullopt},
+      {"x/..", std::nullopt},
+      {"//", std::nullopt},
+      {"IMG_1.jpg\0.x"s, std::nullopt},
+      {"IMG_1.jpg/\0"s, std::nullopt},
+      {"\0"s, std::nullopt},
   };
   for (const auto& c : cases) {
     auto got = plain_file_name(c.text);
@@ -46,9 +59,12 @@ TEST(FilePathTest, HoldsNoNulAndJoinsOnlyPlainNames) {
     std::string name;
     std::optional<std::string> path;
   } cases[] = {
-      {"/photos", "IMG_1.jpg", "/photos/IMG_1.jpg"},  {"/photos/", "IMG_1.jpg", "/photos/IMG_1.jpg"},
-      {"", "IMG_1.jpg", "IMG_1.jpg"},                 {"/photos", "IMG_1.jpg/", "/photos/IMG_1.jpg"},
-      {"/photos", "../IMG_1.jpg", std::nullopt},     {"/photos", "sub/IMG_1.jpg", std::nullopt},
+      {"/photos", "IMG_1.jpg", "/photos/IMG_1.jpg"},
+      {"/photos/", "IMG_1.jpg", "/photos/IMG_1.jpg"},
+      {"", "IMG_1.jpg", "IMG_1.jpg"},
+      {"/photos", "IMG_1.jpg/", "/photos/IMG_1.jpg"},
+      {"/photos", "../IMG_1.jpg", std::nullopt},
+      {"/photos", "sub/IMG_1.jpg", std::nullopt},
       {"/photos", "IMG_1.jpg\0.x"s, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -88,9 +104,15 @@ TEST(StemAndExtensionTest, SplitsAtTheLastDot) {
 
 TEST(FileExtension, FollowsTheLastDotRule) {
   const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
-      {"photo.jpg", "jpg"}, {"a.b.JPG", "JPG"},   {"photo.tar.jpg", "jpg"},
-      {".jpg", std::nullopt}, {"..", std::nullopt}, {"noext", std::nullopt},
-      {"a.", ""},           {"..jpg", "jpg"},      {".hidden.png", "png"},
+      {"photo.jpg", "jpg"},
+      {"a.b.JPG", "JPG"},
+      {"photo.tar.jpg", "jpg"},
+      {".jpg", std::nullopt},
+      {"..", std::nullopt},
+      {"noext", std::nullopt},
+      {"a.", ""},
+      {"..jpg", "jpg"},
+      {".hidden.png", "png"},
   };
   for (const auto& [name, extension] : cases) EXPECT_EQ(file_extension(name), extension) << name;
 }

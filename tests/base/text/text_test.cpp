@@ -20,15 +20,18 @@ struct LossyCase {
 
 const LossyCase kLossyCases[] = {
     {"IMG_0001.jpg", "IMG_0001.jpg"},
-    {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},                 // valid é kept
-    {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},                 // Latin-1 é
-    {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},               // a 4-byte character
-    {"\xF0\x9F\x93", "\xEF\xBF\xBD"},                       // cut short: one replacement
-    {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},                   // cut short before a valid byte
-    {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},               // overlong: two bad bytes
+    {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},    // valid é kept
+    {"caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg"},    // Latin-1 é
+    {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},  // a 4-byte character
+    {"\xF0\x9F\x93", "\xEF\xBF\xBD"},          // cut short: one replacement
+    {"\xE2\x82"
+     "A",
+     "\xEF\xBF\xBD"
+     "A"},                                                     // cut short before a valid byte
+    {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // overlong: two bad bytes
     {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
     {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
-    {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                       // a real U+FFFD stays
+    {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a real U+FFFD stays
     {"", ""},
 };
 
@@ -42,8 +45,11 @@ TEST(IsValidUtf8, HoldsForExactlyTheTextsThatNeedNoReplacement) {
 }
 
 TEST(CodePoints, DecodesScalarValuesAndReplacesInvalidBytes) {
-  EXPECT_EQ(code_points("To \xC3\xA9\xF0\x9F\x93\xB7"), (std::u32string{U'T', U'o', U' ', 0xE9, 0x1F4F7}));
-  EXPECT_EQ(code_points("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+  EXPECT_EQ(code_points("To \xC3\xA9\xF0\x9F\x93\xB7"),
+            (std::u32string{U'T', U'o', U' ', 0xE9, 0x1F4F7}));
+  EXPECT_EQ(code_points("a\xFF"
+                        "b"),
+            (std::u32string{U'a', 0xFFFD, U'b'}));
 }
 
 struct LowerCase {
@@ -54,11 +60,11 @@ struct LowerCase {
 const LowerCase kUnicodeCases[] = {
     {"TIF", "tif"},
     {"\u00C9T\u00C9", "\u00E9t\u00E9"},
-    {"T\u0130F", "ti\u0307f"},            // dotted capital I keeps its dot as a combining mark
+    {"T\u0130F", "ti\u0307f"},  // dotted capital I keeps its dot as a combining mark
     {"\u03A3\u0391\u03A3", "\u03C3\u03B1\u03C2"},  // a sigma that ends a word is final
     {"\u0391\u03A3.", "\u03B1\u03C2."},
-    {"\u03A3", "\u03C3"},                 // alone it ends no word
-    {"\u212A", "k"},                       // KELVIN SIGN
+    {"\u03A3", "\u03C3"},  // alone it ends no word
+    {"\u212A", "k"},       // KELVIN SIGN
     {std::string("A\0B", 3), std::string("a\0b", 3)},
     {"", ""},
 };
@@ -77,8 +83,10 @@ class ProcessLocale {
     applied_ = std::setlocale(LC_ALL, "") != nullptr;
   }
   ~ProcessLocale() {
-    if (saved_env_) ::setenv("LC_ALL", saved_env_->c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    if (saved_env_)
+      ::setenv("LC_ALL", saved_env_->c_str(), 1);
+    else
+      ::unsetenv("LC_ALL");
     std::setlocale(LC_ALL, saved_locale_.c_str());
   }
   bool applied() const { return applied_; }
@@ -92,7 +100,8 @@ class ProcessLocale {
 TEST(LowerCase, IgnoresATurkishProcessLocale) {
   ProcessLocale turkish("tr_TR.UTF-8");
   if (!turkish.applied()) {
-    GTEST_SKIP() << "no tr_TR.UTF-8 locale on this machine (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
+    GTEST_SKIP()
+        << "no tr_TR.UTF-8 locale on this machine (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
   }
   for (const auto& c : kUnicodeCases) EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
 }
@@ -104,7 +113,7 @@ TEST(TrimWhiteSpace, DropsUnicodeWhiteSpaceAtBothEndsOnly) {
   };
   const Case cases[] = {
       {" \t xmp\n", "xmp"},
-      {"\u00A0xmp\u3000", "xmp"},             // no-break and ideographic spaces
+      {"\u00A0xmp\u3000", "xmp"},              // no-break and ideographic spaces
       {"\u2028\u2009raw\u202F\u205F", "raw"},  // line separator, thin and narrow spaces
       {"a b", "a b"},                          // inner white space stays
       {"\u200Bxmp", "\u200Bxmp"},              // a zero-width space is not white space

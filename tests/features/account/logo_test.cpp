@@ -101,7 +101,8 @@ TEST_F(LogoTest, FileIsReadBeforeTheAddressIsLookedAt) {
 TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
   const std::uint64_t sizes[] = {watermark::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
   std::vector<std::string> paths;
-  for (std::uint64_t size : sizes) paths.push_back(sparse_file(std::to_string(size) + ".png", size));
+  for (std::uint64_t size : sizes)
+    paths.push_back(sparse_file(std::to_string(size) + ".png", size));
   const std::string refused =
       status_failure("logoUploadFailed", "file is larger than the limit of 536870912 bytes");
   testing::expect_within_memory(std::uint64_t{256} << 20, [&] {

@@ -43,7 +43,8 @@ TEST_P(FaceDetectorPhoto, FindsTheOneFace) {
 INSTANTIATE_TEST_SUITE_P(Photos, FaceDetectorPhoto,
                          testing::Values(PhotoCase{"astronaut.png", {176, 67, 96, 96}},
                                          PhotoCase{"grace_hopper.jpg", {169, 111, 212, 212}},
-                                         PhotoCase{"grace_hopper_512x512.jpg", {164, 84, 224, 224}}));
+                                         PhotoCase{"grace_hopper_512x512.jpg",
+                                                   {164, 84, 224, 224}}));
 
 TEST(FaceDetector, FindsNothingWhereNoFaceCanBe) {
   struct Case {
@@ -56,7 +57,8 @@ TEST(FaceDetector, FindsNothingWhereNoFaceCanBe) {
       {"one pixel high", Picture::blank(4000, 1, 4, 90)},
       {"empty", Picture::blank(0, 0, 4)},
   };
-  for (const Case& test : cases) EXPECT_TRUE(detector().detect(test.photo.rgba()).empty()) << test.name;
+  for (const Case& test : cases)
+    EXPECT_TRUE(detector().detect(test.photo.rgba()).empty()) << test.name;
   EXPECT_TRUE(detector().detect(RgbaView{640, 480, nullptr}).empty());
 }
 
@@ -70,7 +72,8 @@ TEST(FaceDetector, ReportsTwoFacesSideBySideInTheDetectorsOrder) {
   REQUIRE_PHOTO(astronaut, "astronaut.png");
   REQUIRE_PHOTO(hopper, "grace_hopper_512x512.jpg");
   const Picture both = beside(*astronaut, *hopper);
-  EXPECT_EQ(detector().detect(both.rgba()), (std::vector<FaceBox>{{176, 67, 96, 96}, {663, 97, 220, 220}}));
+  EXPECT_EQ(detector().detect(both.rgba()),
+            (std::vector<FaceBox>{{176, 67, 96, 96}, {663, 97, 220, 220}}));
 }
 
 TEST(FaceDetector, GivesTheSameAnswersPhotoAfterPhotoAndAfterAMove) {
@@ -99,7 +102,8 @@ TEST(FaceDetector, AnswersDoNotDependOnTheNumberOfThreads) {
   for (std::size_t i = 0; i < one.candidates.size(); ++i) {
     const face::Detection& a = one.candidates[i];
     const face::Detection& b = many.candidates[i];
-    EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height, a.score), std::tie(b.x, b.y, b.width, b.height, b.score))
+    EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height, a.score),
+              std::tie(b.x, b.y, b.width, b.height, b.score))
         << i;
   }
   for (std::size_t s = 0; s < one.stages.size(); ++s) {

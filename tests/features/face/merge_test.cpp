@@ -45,17 +45,18 @@ TEST(FaceMerge, EqualsTheQuadraticWalk) {
         // Few positions, sizes and scores, so that boxes coincide, touch and tie.
         const int size = 2 + static_cast<int>(random() % 90);
         const int height = random() % 4 == 0 ? 1 + static_cast<int>(random() % 120) : size;
-        boxes.push_back({static_cast<int>(random() % 60) * 3 - 40, static_cast<int>(random() % 60) * 3 - 40,
-                         size, height, static_cast<double>(random() % 50) / 7});
+        boxes.push_back({static_cast<int>(random() % 60) * 3 - 40,
+                         static_cast<int>(random() % 60) * 3 - 40, size, height,
+                         static_cast<double>(random() % 50) / 7});
       }
       const std::vector<ScoredBox> expected = plain_merge(boxes, min_overlap);
       MergeScratch scratch;
       merge_overlapping(boxes, min_overlap, scratch);
       ASSERT_EQ(boxes.size(), expected.size()) << min_overlap << " " << round;
       for (std::size_t i = 0; i < boxes.size(); ++i) {
-        EXPECT_EQ(
-            std::tie(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height, boxes[i].score),
-            std::tie(expected[i].x, expected[i].y, expected[i].width, expected[i].height, expected[i].score))
+        EXPECT_EQ(std::tie(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height, boxes[i].score),
+                  std::tie(expected[i].x, expected[i].y, expected[i].width, expected[i].height,
+                           expected[i].score))
             << min_overlap << " " << round << " " << i;
       }
     }

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "embedded/embedded.hpp"
 #include "face/model.hpp"
-#include "runtime/embedded.hpp"
 
 VARAZA_DECLARE_EMBEDDED(seeta_fd_model)
 
@@ -17,7 +17,9 @@ namespace {
 
 constexpr double kSumTolerance = 5e-6;
 
-double sum(const std::vector<float>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
+double sum(const std::vector<float>& values) {
+  return std::accumulate(values.begin(), values.end(), 0.0);
+}
 
 const FaceModel& model() {
   static const FaceModel read = read_embedded_face_model();
@@ -41,7 +43,8 @@ TEST(FaceModelReader, ReadsTheFunnelShape) {
   EXPECT_EQ(hierarchies[1].classifiers[0].stages.size(), 2u);
   EXPECT_EQ(hierarchies[1].classifiers[0].sources, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(hierarchies[2].classifiers[0].sources, (std::vector<int>{0}));
-  for (const Classifier& classifier : hierarchies[0].classifiers) EXPECT_TRUE(classifier.sources.empty());
+  for (const Classifier& classifier : hierarchies[0].classifiers)
+    EXPECT_TRUE(classifier.sources.empty());
 
   struct Expected {
     std::size_t hierarchy, stage;
@@ -144,7 +147,8 @@ TEST_P(FaceModelDamage, IsAnInternalFault) {
   const auto embedded = seeta_fd_model_bytes();
   std::vector<unsigned char> bytes(embedded.begin(), embedded.end());
   if (damage.resize != 0) {
-    bytes.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(bytes.size()) + damage.resize));
+    bytes.resize(
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(bytes.size()) + damage.resize));
   } else {
     std::memcpy(bytes.data() + damage.offset, &damage.value, sizeof damage.value);
   }
@@ -158,18 +162,19 @@ TEST_P(FaceModelDamage, IsAnInternalFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaceModelDamage,
-    testing::Values(Damage{"cut_short", 0, 0, -4}, Damage{"cut_mid_field", 0, 0, -2},
-                    Damage{"bytes_left_over", 0, 0, 4}, Damage{"empty", 0, 0, -1209904},
-                    Damage{"no_hierarchy", 0, 0, 0}, Damage{"huge_hierarchy_count", 0, 0x7fffffff, 0},
-                    Damage{"unknown_stage_type", 12, 2, 0}, Damage{"perceptron_first", 12, 1, 0},
-                    Damage{"learners_not_in_tens", 16, 155, 0}, Damage{"no_learner", 16, 0, 0},
-                    Damage{"bins_not_255", 20, 254, 0}, Damage{"position_outside_window", 24, 32, 0},
-                    Damage{"negative_position", 28, -1, 0},
-                    Damage{"first_hierarchy_with_source", 155424, 1, 0}, Damage{"no_layer", 466280, 1, 0},
-                    Damage{"feature_id_zero", 466288, 0, 0}, Damage{"feature_id_past_pool", 466288, 57, 0},
-                    Damage{"input_not_32_per_feature", 466308, 127, 0},
-                    Damage{"later_classifier_without_source", 518812, 0, 0},
-                    Damage{"source_outside_previous", 518816, 3, 0}),
+    testing::Values(
+        Damage{"cut_short", 0, 0, -4}, Damage{"cut_mid_field", 0, 0, -2},
+        Damage{"bytes_left_over", 0, 0, 4}, Damage{"empty", 0, 0, -1209904},
+        Damage{"no_hierarchy", 0, 0, 0}, Damage{"huge_hierarchy_count", 0, 0x7fffffff, 0},
+        Damage{"unknown_stage_type", 12, 2, 0}, Damage{"perceptron_first", 12, 1, 0},
+        Damage{"learners_not_in_tens", 16, 155, 0}, Damage{"no_learner", 16, 0, 0},
+        Damage{"bins_not_255", 20, 254, 0}, Damage{"position_outside_window", 24, 32, 0},
+        Damage{"negative_position", 28, -1, 0}, Damage{"first_hierarchy_with_source", 155424, 1, 0},
+        Damage{"no_layer", 466280, 1, 0}, Damage{"feature_id_zero", 466288, 0, 0},
+        Damage{"feature_id_past_pool", 466288, 57, 0},
+        Damage{"input_not_32_per_feature", 466308, 127, 0},
+        Damage{"later_classifier_without_source", 518812, 0, 0},
+        Damage{"source_outside_previous", 518816, 3, 0}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 // A small model of two hierarchies that the reader accepts in its plain form; each variant

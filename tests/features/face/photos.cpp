@@ -27,7 +27,8 @@ struct JpegFailure {
 };
 
 // Nothing with a destructor may live between setjmp and the longjmp that a decoding error makes.
-bool decode_jpeg(const std::vector<unsigned char>& bytes, Picture& photo, std::vector<unsigned char>& row) {
+bool decode_jpeg(const std::vector<unsigned char>& bytes, Picture& photo,
+                 std::vector<unsigned char>& row) {
   jpeg_decompress_struct info{};
   JpegFailure failure{};
   info.err = jpeg_std_error(&failure.manager);
@@ -47,7 +48,8 @@ bool decode_jpeg(const std::vector<unsigned char>& bytes, Picture& photo, std::v
   row.resize(std::size_t{info.output_width} * 3);
   while (info.output_scanline < info.output_height) {
     unsigned char* rows[1] = {row.data()};
-    std::uint8_t* out = photo.pixels.data() + std::size_t{info.output_scanline} * info.output_width * 4;
+    std::uint8_t* out =
+        photo.pixels.data() + std::size_t{info.output_scanline} * info.output_width * 4;
     jpeg_read_scanlines(&info, rows, 1);
     for (std::size_t x = 0; x < info.output_width; ++x) {
       for (int c = 0; c < 3; ++c) out[4 * x + c] = row[3 * x + c];
@@ -79,7 +81,8 @@ Picture grey_with(const Picture& rgba, Luma luma) {
 }  // namespace
 
 Picture Picture::blank(int width, int height, int channels, std::uint8_t value) {
-  return {width, height, channels, std::vector<std::uint8_t>(std::size_t(width) * height * channels, value)};
+  return {width, height, channels,
+          std::vector<std::uint8_t>(std::size_t(width) * height * channels, value)};
 }
 
 face::RgbaView Picture::rgba() const {

@@ -47,14 +47,16 @@ std::vector<ReferenceCase> reference_cases() {
   const json entries = json::parse(file, nullptr, false);
   if (!entries.is_array()) return {{"reference_file_unreadable", json()}};
   std::vector<ReferenceCase> cases;
-  for (std::size_t i = 0; i < entries.size(); ++i) cases.push_back({short_name(entries[i], i), entries[i]});
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    cases.push_back({short_name(entries[i], i), entries[i]});
   return cases;
 }
 
 std::vector<int> numbers_in(const std::string& text) {
   std::vector<int> numbers;
   const std::regex number("-?[0-9]+");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it) {
     numbers.push_back(std::stoi(it->str()));
   }
   return numbers;
@@ -64,13 +66,15 @@ std::vector<int> numbers_in(const std::string& text) {
 std::optional<Picture> photo(const std::string& file, std::string& missing) {
   const auto path = photos_dir() / std::filesystem::path(file).filename();
   auto picture = load_photo(path);
-  if (!picture) missing = path.string() + " is not there (tests/face/fetch-reference-photos.sh fetches it)";
+  if (!picture)
+    missing = path.string() + " is not there (tests/face/fetch-reference-photos.sh fetches it)";
   return picture;
 }
 
 // The grey image the entry was measured on, rebuilt from its description.
 std::optional<Picture> grey_image(const json& entry, std::string& missing) {
-  const std::string transform = entry["transform"].is_string() ? entry["transform"].get<std::string>() : "";
+  const std::string transform =
+      entry["transform"].is_string() ? entry["transform"].get<std::string>() : "";
   if (entry["file"].is_null()) {
     const std::vector<int> n = numbers_in(transform);  // "generated: WxH, every grey value V"
     return Picture::blank(n.at(0), n.at(1), 1, static_cast<std::uint8_t>(n.at(2)));
@@ -88,7 +92,8 @@ std::optional<Picture> grey_image(const json& entry, std::string& missing) {
   if (transform.starts_with("x4")) return enlarge(grey, 4);
   if (transform.starts_with("hcat")) {
     std::smatch right;
-    if (!std::regex_search(transform, right, std::regex("beside grey ([A-Za-z0-9_]+)"))) return std::nullopt;
+    if (!std::regex_search(transform, right, std::regex("beside grey ([A-Za-z0-9_]+)")))
+      return std::nullopt;
     const auto other = photo(right[1].str() + ".jpg", missing);
     if (!other) return std::nullopt;
     return beside(grey, grey_bt601(*other));
@@ -103,12 +108,14 @@ face::Cascade& cascade_for(const std::string& settings) {
   if (found == cascades.end()) {
     face::CascadeSettings chosen;
     if (settings == "min-face-20-applied") chosen.largest_scale = 2.0f;  // 40 / smallest face
-    found = cascades.emplace(settings, face::Cascade(face::read_embedded_face_model(), chosen)).first;
+    found =
+        cascades.emplace(settings, face::Cascade(face::read_embedded_face_model(), chosen)).first;
   }
   return found->second;
 }
 
-void expect_same_list(const json& expected, std::span<const face::Detection> actual, const char* what) {
+void expect_same_list(const json& expected, std::span<const face::Detection> actual,
+                      const char* what) {
   ASSERT_EQ(actual.size(), expected.size()) << what;
   for (std::size_t i = 0; i < actual.size(); ++i) {
     const json& want = expected[i];
@@ -141,7 +148,8 @@ TEST_P(ReferenceTest, MatchesTheOriginalDetector) {
   ASSERT_EQ(report.stages.size(), 6u);
   EXPECT_EQ(report.pyramid_levels, counts["pyramid_levels"].get<int>());
   for (std::size_t view = 0; view < 3; ++view) {
-    EXPECT_EQ(report.stages[view].accepted, counts["lab_accepted"][view].get<std::size_t>()) << view;
+    EXPECT_EQ(report.stages[view].accepted, counts["lab_accepted"][view].get<std::size_t>())
+        << view;
     EXPECT_EQ(report.stages[view].kept, counts["lab_after_merge"][view].get<std::size_t>()) << view;
   }
   EXPECT_EQ(report.stages[3].accepted, counts["mlp1_accepted"].get<std::size_t>());
@@ -152,7 +160,9 @@ TEST_P(ReferenceTest, MatchesTheOriginalDetector) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ReferenceTest, testing::ValuesIn(reference_cases()),
-                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ReferenceCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace varaza::face_test

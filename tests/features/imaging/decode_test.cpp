@@ -52,18 +52,25 @@ TEST(DecodeImage, LosslessFormatsGiveTheStoredSamplesBack) {
   const Case cases[] = {
       {"png rgba 8", ImageFormat::png, testing::png_file(source), source},
       {"png rgba 16", ImageFormat::png, testing::png_file(source, {.bit_depth = 16}), source},
-      {"png rgb", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::rgb}), opaque(source)},
-      {"png grey", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::grey}), as_grey(source, false)},
+      {"png rgb", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::rgb}),
+       opaque(source)},
+      {"png grey", ImageFormat::png,
+       testing::png_file(source, {.colour = testing::PngColour::grey}), as_grey(source, false)},
       {"png grey alpha 16", ImageFormat::png,
-       testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .bit_depth = 16}), as_grey(source, true)},
+       testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .bit_depth = 16}),
+       as_grey(source, true)},
       {"webp", ImageFormat::webp, testing::webp_file(source), source},
       {"tiff rgb 8", ImageFormat::tiff, testing::tiff_file(source), opaque(source)},
       {"png interlaced", ImageFormat::png, testing::png_file(source, {.interlaced = true}), source},
       {"tiff rgba 8", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4}), source},
-      {"tiff one strip", ImageFormat::tiff, testing::tiff_file(source, {.rows_per_strip = 0}), opaque(source)},
-      {"tiff tiles", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4, .tile_size = 16}), source},
-      {"tiff rgba 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 4}), source},
-      {"tiff grey 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 1}), as_grey(source, false)},
+      {"tiff one strip", ImageFormat::tiff, testing::tiff_file(source, {.rows_per_strip = 0}),
+       opaque(source)},
+      {"tiff tiles", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4, .tile_size = 16}),
+       source},
+      {"tiff rgba 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 4}),
+       source},
+      {"tiff grey 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .samples = 1}),
+       as_grey(source, false)},
   };
   for (const Case& c : cases) {
     const RgbaImage image = decoded(c.format, c.bytes);
@@ -76,7 +83,9 @@ TEST(DecodeImage, LosslessFormatsGiveTheStoredSamplesBack) {
 TEST(DecodeImage, SixteenBitSamplesAreRoundedToEightBits) {
   // 0x12F0 is nearer to 19 * 257 than to 18 * 257, although its high byte is 18.
   const RgbaImage source = testing::solid_image(2, 2, {18, 18, 18, 255});
-  const RgbaImage image = decoded(ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .sixteen_bit_offset = 0x12F0 - 18 * 257}));
+  const RgbaImage image =
+      decoded(ImageFormat::tiff,
+              testing::tiff_file(source, {.bits = 16, .sixteen_bit_offset = 0x12F0 - 18 * 257}));
   EXPECT_EQ(testing::pixel_at(image, 0, 0), (Pixel{19, 19, 19, 255}));
 }
 
@@ -84,7 +93,8 @@ TEST(DecodeImage, JpegColourGreyAndCmykComeOutOpaque) {
   const RgbaImage source = testing::solid_image(16, 8, {200, 60, 30, 255});
   for (int kind = 0; kind < 3; ++kind) {
     const bool grey = kind == 1;
-    const RgbaImage image = decoded(ImageFormat::jpeg, testing::jpeg_file(source, {.grey = grey, .cmyk = kind == 2}));
+    const RgbaImage image =
+        decoded(ImageFormat::jpeg, testing::jpeg_file(source, {.grey = grey, .cmyk = kind == 2}));
     ASSERT_EQ(image.width, 16u);
     ASSERT_EQ(image.height, 8u);
     const Pixel p = testing::pixel_at(image, 5, 5);
@@ -132,9 +142,10 @@ Bytes truncated(Bytes bytes, std::size_t keep) {
 }
 
 TEST(DecodeImage, BrokenFilesFailWithTheLibrarysMessage) {
-  const RgbaImage source = testing::pattern_image(64, 64, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-    return {std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t((x ^ y) * 4), 255};
-  });
+  const RgbaImage source =
+      testing::pattern_image(64, 64, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+        return {std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t((x ^ y) * 4), 255};
+      });
   const Bytes jpeg = testing::jpeg_file(source);
   const Bytes png = testing::png_file(source);
   struct Case {
@@ -163,9 +174,10 @@ TEST(DecodeImage, BrokenFilesFailWithTheLibrarysMessage) {
 TEST(DecodeImage, RefusesImagesBeyondTheDecodedSizeLimit) {
   Bytes jpeg = testing::jpeg_file(testing::solid_image(8, 8, {1, 2, 3, 255}));
   for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length(2) precision(1) height(2) width(2)
-      jpeg[i + 5] = 0xFF, jpeg[i + 6] = 0xDC;        // 65500 rows
-      jpeg[i + 7] = 0xFF, jpeg[i + 8] = 0xDC;        // 65500 columns: 12.9 GB of RGB
+    if (jpeg[i] == 0xFF &&
+        jpeg[i + 1] == 0xC0) {                 // SOF0: length(2) precision(1) height(2) width(2)
+      jpeg[i + 5] = 0xFF, jpeg[i + 6] = 0xDC;  // 65500 rows
+      jpeg[i + 7] = 0xFF, jpeg[i + 8] = 0xDC;  // 65500 columns: 12.9 GB of RGB
       break;
     }
   }
@@ -173,7 +185,7 @@ TEST(DecodeImage, RefusesImagesBeyondTheDecodedSizeLimit) {
   ASSERT_FALSE(image);
   EXPECT_NE(image.error().find("512 MiB"), std::string::npos) << image.error();
 
-  EXPECT_TRUE(check_decoded_size(16384, 8192, 4));       // exactly 512 MiB
+  EXPECT_TRUE(check_decoded_size(16384, 8192, 4));  // exactly 512 MiB
   EXPECT_FALSE(check_decoded_size(16384, 8193, 4));
   EXPECT_FALSE(check_decoded_size(0xFFFFFFFF, 0xFFFFFFFF, 8));  // no wrap-around
 }
@@ -194,9 +206,11 @@ TEST(FormatForPath, ChoosesByExtensionAlone) {
 // exactly what resampling its whole image from memory gives (a fit too large for any reduced
 // decoding scale, so every format resamples from full size).
 TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
-  const RgbaImage source = testing::pattern_image(301, 203, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-    return {std::uint8_t(x), std::uint8_t(y), std::uint8_t((x * y) >> 4), std::uint8_t(255 - (x ^ y))};
-  });
+  const RgbaImage source =
+      testing::pattern_image(301, 203, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+        return {std::uint8_t(x), std::uint8_t(y), std::uint8_t((x * y) >> 4),
+                std::uint8_t(255 - (x ^ y))};
+      });
   struct Case {
     const char* name;
     ImageFormat format;
@@ -205,12 +219,15 @@ TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
   const Case cases[] = {
       {"jpeg 4:2:0", ImageFormat::jpeg, testing::jpeg_file(source, {.subsampled = true})},
       {"png rgba", ImageFormat::png, testing::png_file(source)},
-      {"png grey 16", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::grey, .bit_depth = 16})},
-      {"png interlaced", ImageFormat::png, testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .interlaced = true})},
+      {"png grey 16", ImageFormat::png,
+       testing::png_file(source, {.colour = testing::PngColour::grey, .bit_depth = 16})},
+      {"png interlaced", ImageFormat::png,
+       testing::png_file(source, {.colour = testing::PngColour::grey_alpha, .interlaced = true})},
       {"webp", ImageFormat::webp, testing::webp_file(source)},
       {"webp opaque", ImageFormat::webp, testing::webp_file(opaque(source))},
       {"tiff strips", ImageFormat::tiff, testing::tiff_file(source, {.samples = 4})},
-      {"tiff one strip 16", ImageFormat::tiff, testing::tiff_file(source, {.bits = 16, .rows_per_strip = 0})},
+      {"tiff one strip 16", ImageFormat::tiff,
+       testing::tiff_file(source, {.bits = 16, .rows_per_strip = 0})},
       {"tiff tiles", ImageFormat::tiff, testing::tiff_file(source, {.tile_size = 32})},
   };
   testing::TempFolder folder;

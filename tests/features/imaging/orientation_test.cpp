@@ -77,7 +77,7 @@ TEST(ExifOrientation, AnythingUnreadableOrUnknownIsUpright) {
       testing::exif_with_orientation(0),
       testing::exif_with_orientation(9),
       cut,
-      Bytes{'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF},  // directory beyond the end
+      Bytes{'M', 'M', 0, 42, 0xFF, 0xFF, 0xFF, 0xFF},    // directory beyond the end
       Bytes{'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0},  // header cut before the directory offset
       Bytes{'M', 'M', 0, 42, 0, 0},
       Bytes{'X', 'X', 1, 2},

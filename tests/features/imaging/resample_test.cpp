@@ -23,7 +23,7 @@ TEST(FitSize, ScalesTheLongSideToMaxAndNeverEnlarges) {
       {{4000, 6000}, 1200, {800, 1200}},
       {{6000, 4000}, 2048, {2048, 1365}},
       {{640, 480}, 480, {480, 360}},
-      {{481, 1}, 480, {480, 1}},      // the short side never drops below 1
+      {{481, 1}, 480, {480, 1}},  // the short side never drops below 1
       {{1, 100000}, 480, {1, 480}},
       {{480, 300}, 480, {480, 300}},  // already fits
       {{1000, 800}, 1200, {1000, 800}},
@@ -57,9 +57,10 @@ TEST(Resample, KeepsAConstantImageConstantWhenShrinkingAndEnlarging) {
 }
 
 TEST(Resample, KeepsTheMeanOfAGradientAndTheChannelsApart) {
-  const RgbaImage source = testing::pattern_image(600, 400, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-    return {std::uint8_t(x * 255 / 599), std::uint8_t(y * 255 / 399), 77, 255};
-  });
+  const RgbaImage source =
+      testing::pattern_image(600, 400, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+        return {std::uint8_t(x * 255 / 599), std::uint8_t(y * 255 / 399), 77, 255};
+      });
   const RgbaImage out = resample(source, {120, 80});
   EXPECT_NEAR(mean_of_channel(out, 0), mean_of_channel(source, 0), 1.0);
   EXPECT_NEAR(mean_of_channel(out, 1), mean_of_channel(source, 1), 1.0);
@@ -72,9 +73,10 @@ TEST(Resample, KeepsTheMeanOfAGradientAndTheChannelsApart) {
 
 TEST(Resample, SharpEdgesRingButStayInRange) {
   // Lanczos overshoots next to an edge; the results are clamped, not wrapped.
-  const RgbaImage source = testing::pattern_image(64, 4, [](std::uint32_t x, std::uint32_t) -> Pixel {
-    return x < 32 ? Pixel{0, 0, 0, 255} : Pixel{255, 255, 255, 255};
-  });
+  const RgbaImage source =
+      testing::pattern_image(64, 4, [](std::uint32_t x, std::uint32_t) -> Pixel {
+        return x < 32 ? Pixel{0, 0, 0, 255} : Pixel{255, 255, 255, 255};
+      });
   const RgbaImage out = resample(source, {200, 4});
   std::uint8_t darkest = 255, lightest = 0;
   for (std::uint32_t x = 0; x < 200; ++x) {
@@ -88,9 +90,11 @@ TEST(Resample, SharpEdgesRingButStayInRange) {
 }
 
 TEST(Resampler, GivesTheSameResultWhateverTheRowsArriveIn) {
-  const RgbaImage source = testing::pattern_image(150, 257, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-    return {std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t(x ^ y), std::uint8_t(x + 2 * y)};
-  });
+  const RgbaImage source =
+      testing::pattern_image(150, 257, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+        return {std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t(x ^ y),
+                std::uint8_t(x + 2 * y)};
+      });
   const RgbaImage whole = resample(source, {47, 90});
   Resampler streamed({150, 257}, {47, 90});
   std::uint32_t row = 0;

@@ -38,9 +38,12 @@ RgbaImage sharp_chart(std::uint32_t width, std::uint32_t height) {
   return testing::pattern_image(width, height, [&](std::uint32_t x, std::uint32_t y) -> Pixel {
     bool white;
     const std::uint32_t band = y * 4 / height;
-    if (band == 0) white = (x / (1 + x * 8 / width)) % 2 == 0;
-    else if (band == 1) white = ((x / 3) + (y / 3)) % 2 == 0;
-    else if (band == 2) white = (x + y) % 16 < 2 || (x + 4 * height - y) % 24 < 3;
+    if (band == 0)
+      white = (x / (1 + x * 8 / width)) % 2 == 0;
+    else if (band == 1)
+      white = ((x / 3) + (y / 3)) % 2 == 0;
+    else if (band == 2)
+      white = (x + y) % 16 < 2 || (x + 4 * height - y) % 24 < 3;
     else {
       const double dx = double(x) - width / 2.0, dy = double(y) - height * 7 / 8.0;
       white = static_cast<int>(std::sqrt(dx * dx + dy * dy) / 5) % 2 == 0;
@@ -71,7 +74,8 @@ void expect_close_to_the_full_size_fit(const Case& c) {
   const Size target = fit_size(size_of(full->image), c.max);
   ASSERT_EQ(size_of(fitted->image), target) << c.name;
   const double value = psnr(fitted->image, resample(full->image, target));
-  std::printf("%s fitted to %u: %u x %u, PSNR %.2f dB\n", c.name.c_str(), c.max, target.width, target.height, value);
+  std::printf("%s fitted to %u: %u x %u, PSNR %.2f dB\n", c.name.c_str(), c.max, target.width,
+              target.height, value);
   EXPECT_GE(value, kLeastPsnr) << c.name;
 }
 
@@ -83,7 +87,8 @@ TEST(ShrinkOnLoad, TheFittedPhotoStaysWithinFortyDecibelsOfTheFullSizeFit) {
   std::vector<Case> cases = {
       {"chart jpeg half", ImageFormat::jpeg, testing::jpeg_file(chart, {.quality = 95}), 200},
       {"chart jpeg quarter", ImageFormat::jpeg, testing::jpeg_file(chart, {.quality = 95}), 100},
-      {"chart jpeg 4:2:0 half", ImageFormat::jpeg, testing::jpeg_file(chart, {.quality = 92, .subsampled = true}), 200},
+      {"chart jpeg 4:2:0 half", ImageFormat::jpeg,
+       testing::jpeg_file(chart, {.quality = 92, .subsampled = true}), 200},
       {"chart webp half", ImageFormat::webp, testing::webp_file(chart), 200},
       {"chart jpeg full size", ImageFormat::jpeg, testing::jpeg_file(chart, {.quality = 95}), 600},
   };
@@ -98,7 +103,8 @@ TEST(ShrinkOnLoad, TheFittedPhotoStaysWithinFortyDecibelsOfTheFullSizeFit) {
     ASSERT_TRUE(decoded);
     cases.push_back({"astronaut jpeg 4:2:0 half", ImageFormat::jpeg,
                      testing::jpeg_file(decoded->image, {.quality = 92, .subsampled = true}), 64});
-    cases.push_back({"astronaut webp half", ImageFormat::webp, testing::webp_file(decoded->image), 64});
+    cases.push_back(
+        {"astronaut webp half", ImageFormat::webp, testing::webp_file(decoded->image), 64});
   }
   for (const Case& c : cases) expect_close_to_the_full_size_fit(c);
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "imaging/decode.hpp"
-#include "publish/encode_jpeg.hpp"
+#include "imaging/encode_jpeg.hpp"
+#include "imaging/fit_image.hpp"
 #include "watermark/apply_watermark.hpp"
-#include "watermark/resize_to_fit.hpp"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 namespace varaza::publish {
 namespace {
 
+using imaging::encode_jpeg;
 using imaging::RgbaImage;
 using testing::Bytes;
 using testing::Pixel;
@@ -27,7 +28,12 @@ using watermark::WatermarkPreset;
 using watermark::WatermarkText;
 
 WatermarkPreset preset(std::uint32_t max_dimension, std::string text = "Studio") {
-  return {WatermarkContent{WatermarkText{std::move(text)}}, {WatermarkPosition::bottomRight}, 0.5f, 0.2f, 0.02f, max_dimension};
+  return {WatermarkContent{WatermarkText{std::move(text)}},
+          {WatermarkPosition::bottomRight},
+          0.5f,
+          0.2f,
+          0.02f,
+          max_dimension};
 }
 
 RgbaImage decoded_jpeg(const Bytes& bytes) {
@@ -73,13 +79,16 @@ TEST_F(ProcessAndEncodeTest, FitsTheUprightPhotoAndMakesAThumbnailOfIt) {
       {300, 200, 8, 0, 200, 300, 200, 300},
   };
   for (const SizeCase& c : cases) {
-    const std::string path = file("photo.jpg", testing::jpeg_file(testing::quadrant_image(c.width, c.height),
-                                                                  {.quality = 80, .subsampled = true, .orientation = c.orientation}));
+    const std::string path =
+        file("photo.jpg",
+             testing::jpeg_file(testing::quadrant_image(c.width, c.height),
+                                {.quality = 80, .subsampled = true, .orientation = c.orientation}));
     auto encoded = process(path, preset(c.max));
     ASSERT_TRUE(encoded) << encoded.error().to_json_text();
     const RgbaImage photo = decoded_jpeg(encoded->photo);
     const RgbaImage thumbnail = decoded_jpeg(encoded->thumbnail);
-    EXPECT_EQ(photo.width, c.photo_w) << c.width << "x" << c.height << " orientation " << c.orientation;
+    EXPECT_EQ(photo.width, c.photo_w)
+        << c.width << "x" << c.height << " orientation " << c.orientation;
     EXPECT_EQ(photo.height, c.photo_h);
     EXPECT_EQ(thumbnail.width, c.thumb_w);
     EXPECT_EQ(thumbnail.height, c.thumb_h);
@@ -101,9 +110,9 @@ TEST_F(ProcessAndEncodeTest, TurnsEveryFormatUprightBeforeFitting) {
     const RgbaImage photo = decoded_jpeg(encoded->photo);
     ASSERT_EQ(photo.width, 40u) << name;
     ASSERT_EQ(photo.height, 60u);
-    EXPECT_TRUE(near(testing::pixel_at(photo, 30, 5), {255, 0, 0, 255})) << name;    // red
-    EXPECT_TRUE(near(testing::pixel_at(photo, 30, 55), {0, 255, 0, 255})) << name;   // green
-    EXPECT_TRUE(near(testing::pixel_at(photo, 5, 5), {0, 0, 255, 255})) << name;     // blue
+    EXPECT_TRUE(near(testing::pixel_at(photo, 30, 5), {255, 0, 0, 255})) << name;   // red
+    EXPECT_TRUE(near(testing::pixel_at(photo, 30, 55), {0, 255, 0, 255})) << name;  // green
+    EXPECT_TRUE(near(testing::pixel_at(photo, 5, 5), {0, 0, 255, 255})) << name;    // blue
     EXPECT_TRUE(near(testing::pixel_at(photo, 5, 55), {255, 255, 255, 255})) << name;
   }
 }
@@ -126,7 +135,8 @@ TEST_F(ProcessAndEncodeTest, ProcessesSixteenBitTiffLikeAnyOtherPhoto) {
 }
 
 TEST_F(ProcessAndEncodeTest, DrawsTheWatermarkOnThePhotoAndItsThumbnail) {
-  const std::string path = file("dark.jpg", testing::jpeg_file(testing::solid_image(1200, 800, {0, 0, 0, 255})));
+  const std::string path =
+      file("dark.jpg", testing::jpeg_file(testing::solid_image(1200, 800, {0, 0, 0, 255})));
   WatermarkPreset opaque = preset(960);
   opaque.opacity = 1;
   auto encoded = process(path, opaque);
@@ -151,9 +161,10 @@ TEST_F(ProcessAndEncodeTest, OpensNamesThatAreNotValidUtf8ThroughTheirOwnBytes) 
 
 TEST_F(ProcessAndEncodeTest, ReportsDecodingFailuresWithThePathAndTheLibrarysText) {
   const Bytes png = testing::png_file(testing::quadrant_image(32, 32));
-  Bytes cut = testing::jpeg_file(testing::pattern_image(64, 64, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-    return {std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t(x * y), 255};
-  }));
+  Bytes cut = testing::jpeg_file(
+      testing::pattern_image(64, 64, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+        return {std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t(x * y), 255};
+      }));
   cut.resize(cut.size() * 2 / 3);
   struct Case {
     std::string name;
@@ -175,14 +186,17 @@ TEST_F(ProcessAndEncodeTest, ReportsDecodingFailuresWithThePathAndTheLibrarysTex
   }
   // The same while the rows stream through the fit.
   const std::string streamed = file("cut-fitted.jpg", cut);
-  EXPECT_EQ(process(streamed, preset(16)).error().to_json_text(),
-            AppError::with_path(ErrorCode::imageDecodeFailed, streamed, "Premature end of JPEG file").to_json_text());
+  EXPECT_EQ(
+      process(streamed, preset(16)).error().to_json_text(),
+      AppError::with_path(ErrorCode::imageDecodeFailed, streamed, "Premature end of JPEG file")
+          .to_json_text());
 
   auto missing = process(folder_ / "gone.jpg", preset(0));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().to_json_text(),
             AppError::with_path(ErrorCode::imageDecodeFailed, folder_ / "gone.jpg",
-                                "No such file or directory (os error 2)").to_json_text());
+                                "No such file or directory (os error 2)")
+                .to_json_text());
 }
 
 constexpr std::uint64_t kMiB = 1 << 20;
@@ -269,16 +283,19 @@ TEST_F(ProcessAndEncodeTest, BandByBandGivesTheFilesOfTheWholePhotoSteps) {
     WatermarkPreset preset;
   };
   const Case cases[] = {
-      {"tall, fitted, text at the bottom", 700, 1900, with(preset(900), WatermarkPosition::bottomRight, false)},
-      {"text across the middle bands", 1500, 1300, with(preset(1000), WatermarkPosition::center, false)},
+      {"tall, fitted, text at the bottom", 700, 1900,
+       with(preset(900), WatermarkPosition::bottomRight, false)},
+      {"text across the middle bands", 1500, 1300,
+       with(preset(1000), WatermarkPosition::center, false)},
       {"logo at the top", 1200, 900, with(preset(800), WatermarkPosition::topLeft, true)},
       {"not fitted", 800, 600, with(preset(0), WatermarkPosition::bottomLeft, false)},
       {"smaller than a thumbnail", 300, 200, with(preset(0), WatermarkPosition::topRight, true)},
   };
   for (const Case& c : cases) {
-    const RgbaImage image = testing::pattern_image(c.width, c.height, [](std::uint32_t x, std::uint32_t y) -> Pixel {
-      return {std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t((x ^ y) * 5), 255};
-    });
+    const RgbaImage image =
+        testing::pattern_image(c.width, c.height, [](std::uint32_t x, std::uint32_t y) -> Pixel {
+          return {std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t((x ^ y) * 5), 255};
+        });
     const Bytes bytes = testing::jpeg_file(image, {.quality = 90, .subsampled = true});
     auto encoded = process(file("photo.jpg", bytes), c.preset);
     ASSERT_TRUE(encoded) << c.name << ": " << encoded.error().to_json_text();
@@ -288,7 +305,7 @@ TEST_F(ProcessAndEncodeTest, BandByBandGivesTheFilesOfTheWholePhotoSteps) {
     auto watermarked = watermark::apply_watermark(std::move(fitted->image), c.preset, {});
     ASSERT_TRUE(watermarked) << c.name;
     const auto photo = encode_jpeg(*watermarked, "");
-    const auto thumbnail = encode_jpeg(watermark::resize_to_fit(*watermarked, kThumbnailSize), "");
+    const auto thumbnail = encode_jpeg(imaging::fit_image(*watermarked, kThumbnailSize), "");
     EXPECT_TRUE(encoded->photo == *photo) << c.name;
     EXPECT_TRUE(encoded->thumbnail == *thumbnail) << c.name;
   }
@@ -310,7 +327,8 @@ TEST_F(ProcessAndEncodeTest, ABrokenPhotoIsToldBeforeAnUnreadableLogo) {
 
 TEST_F(ProcessAndEncodeTest, AsksForFacesOnTheFittedPhotoOnlyForAuto) {
   const FilePath path =
-      FilePath::from_text(file("a.jpg", testing::jpeg_file(testing::quadrant_image(400, 200)))).value();
+      FilePath::from_text(file("a.jpg", testing::jpeg_file(testing::quadrant_image(400, 200))))
+          .value();
   std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
   const FaceFinder finder = [&](const RgbaImage& photo) {
     asked.emplace_back(photo.width, photo.height);

@@ -57,7 +57,8 @@ std::vector<std::string> statuses(const testing::InvokeOutcome& outcome) {
 }
 
 // The parts of a multipart/form-data body: (headers block, content).
-std::vector<std::pair<std::string, std::string>> form_parts(const testing::RecordedRequest& request) {
+std::vector<std::pair<std::string, std::string>> form_parts(
+    const testing::RecordedRequest& request) {
   std::string type = request.header("Content-Type");
   std::string boundary = "--" + type.substr(type.find("boundary=") + 9);
   std::vector<std::pair<std::string, std::string>> parts;
@@ -78,7 +79,8 @@ std::vector<std::pair<std::string, std::string>> form_parts(const testing::Recor
 std::pair<int, int> jpeg_size(const std::string& jpeg) {
   for (std::size_t i = 2; i + 9 < jpeg.size();) {
     auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-    auto length = (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+    auto length =
+        (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
     if (marker == 0xC0 || marker == 0xC2) {
       auto byte = [&](std::size_t k) { return static_cast<unsigned char>(jpeg[i + k]); };
       return {(byte(7) << 8) | byte(8), (byte(5) << 8) | byte(6)};
@@ -96,13 +98,16 @@ TEST(PublishGalleryTest, PublishesEveryPhotoInNameOrder) {
   service.on("POST", "/galleries", testing::json_answer(201, kCreated));
   service.on("POST", kUploads, ScriptedAnswer{.status = 201});
 
-  auto outcome = testing::invoke("publish_gallery", publish_args(service.url() + "///", folder.path()).dump());
+  auto outcome =
+      testing::invoke("publish_gallery", publish_args(service.url() + "///", folder.path()).dump());
 
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer.dump();
-  EXPECT_EQ(outcome.raw_lines.back(), R"({"ok":{"galleryId":"g 1","url":"https://view.example/g/tok"}})");
+  EXPECT_EQ(outcome.raw_lines.back(),
+            R"({"ok":{"galleryId":"g 1","url":"https://view.example/g/tok"}})");
   EXPECT_EQ(outcome.raw_lines.front(),
             R"({"event":"watermark://publish-progress","payload":{"status":"started","total":2}})");
-  EXPECT_EQ(outcome.events[1]["payload"].dump(), R"({"status":"photoUploaded","fileName":"a.jpg","index":1,"total":2})");
+  EXPECT_EQ(outcome.events[1]["payload"].dump(),
+            R"({"status":"photoUploaded","fileName":"a.jpg","index":1,"total":2})");
   EXPECT_EQ(outcome.events[3]["payload"].dump(),
             R"({"status":"finished","galleryId":"g 1","url":"https://view.example/g/tok"})");
 
@@ -111,10 +116,11 @@ TEST(PublishGalleryTest, PublishesEveryPhotoInNameOrder) {
   EXPECT_EQ(requests[0].raw_path, "/galleries");
   EXPECT_EQ(requests[0].header("Authorization"), "Bearer key-1");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
-  EXPECT_EQ(requests[0].body,
-            R"({"allowAudioAnnotations":false,"allowDrawingAnnotations":true,"allowTextAnnotations":true,)"
-            R"("clientReference":null,"date":null,"name":"Wedding","style":null,"subtitle":null,)"
-            R"("targetSelectionCount":null})");
+  EXPECT_EQ(
+      requests[0].body,
+      R"({"allowAudioAnnotations":false,"allowDrawingAnnotations":true,"allowTextAnnotations":true,)"
+      R"("clientReference":null,"date":null,"name":"Wedding","style":null,"subtitle":null,)"
+      R"("targetSelectionCount":null})");
   const std::pair<int, int> sizes[][2] = {{{400, 600}, {320, 480}}, {{600, 400}, {480, 320}}};
   for (int photo = 0; photo < 2; ++photo) {
     const auto& upload = requests[1 + photo];
@@ -122,8 +128,10 @@ TEST(PublishGalleryTest, PublishesEveryPhotoInNameOrder) {
     auto parts = form_parts(upload);
     ASSERT_EQ(parts.size(), 2u);
     std::string name = photo == 0 ? "a.jpg" : "b.jpg";
-    EXPECT_EQ(parts[0].first, "Content-Disposition: form-data; name=\"photos\"; filename=\"" + name + "\"");
-    EXPECT_EQ(parts[1].first, "Content-Disposition: form-data; name=\"thumbnails\"; filename=\"" + name + "\"");
+    EXPECT_EQ(parts[0].first,
+              "Content-Disposition: form-data; name=\"photos\"; filename=\"" + name + "\"");
+    EXPECT_EQ(parts[1].first,
+              "Content-Disposition: form-data; name=\"thumbnails\"; filename=\"" + name + "\"");
     EXPECT_EQ(jpeg_size(parts[0].second), sizes[photo][0]) << name;
     EXPECT_EQ(jpeg_size(parts[1].second), sizes[photo][1]) << name;
   }
@@ -150,11 +158,13 @@ TEST(PublishGalleryTest, OptionalDetailsAreNullWhetherAbsentOrNull) {
   EXPECT_TRUE(nulls.fulfilled);
   auto requests = service.requests();
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].body,
-            R"({"allowAudioAnnotations":false,"allowDrawingAnnotations":true,"allowTextAnnotations":true,)"
-            R"("clientReference":"C-7","date":"2026-12-16","name":"Wedding","style":"classic",)"
-            R"("subtitle":"S","targetSelectionCount":25})");
-  EXPECT_NE(requests[1].body.find(R"("subtitle":null,"targetSelectionCount":null)"), std::string::npos);
+  EXPECT_EQ(
+      requests[0].body,
+      R"({"allowAudioAnnotations":false,"allowDrawingAnnotations":true,"allowTextAnnotations":true,)"
+      R"("clientReference":"C-7","date":"2026-12-16","name":"Wedding","style":"classic",)"
+      R"("subtitle":"S","targetSelectionCount":25})");
+  EXPECT_NE(requests[1].body.find(R"("subtitle":null,"targetSelectionCount":null)"),
+            std::string::npos);
   EXPECT_EQ(statuses(nulls), (std::vector<std::string>{"started", "finished"}));
 }
 
@@ -169,17 +179,29 @@ TEST(PublishGalleryTest, CreationOutcomes) {
   const std::string unreadable =
       R"({"err":{"code":"galleryCreateFailed","detail":"gallery may have been created, but its response could not be read: )";
   const CreationCase cases[] = {
-      {"no accessToken", {testing::json_answer(201, R"({"id":"g"})")}, unreadable + "missing field `accessToken`", true},
-      {"id is a number", {testing::json_answer(201, R"({"id":7,"accessToken":"t"})")}, unreadable, true},
+      {"no accessToken",
+       {testing::json_answer(201, R"({"id":"g"})")},
+       unreadable + "missing field `accessToken`",
+       true},
+      {"id is a number",
+       {testing::json_answer(201, R"({"id":7,"accessToken":"t"})")},
+       unreadable,
+       true},
       {"repeated id: the last one wins",
        {testing::json_answer(201, R"({"id":"first","id":"last","accessToken":"t"})")},
        R"({"ok":{"galleryId":"last","url":"https://view.example/g/t"}})"},
-      {"invalidStyle", {testing::json_answer(400, R"({"code":"invalidStyle"})")}, R"({"err":{"code":"invalidStyle"}})"},
+      {"invalidStyle",
+       {testing::json_answer(400, R"({"code":"invalidStyle"})")},
+       R"({"err":{"code":"invalidStyle"}})"},
       {"unknown code",
        {testing::json_answer(400, R"({"code":"nope"})")},
        R"({"err":{"code":"galleryCreateFailed","detail":"HTTP 400 Bad Request: {\"code\":\"nope\"}"}})"},
-      {"401 whatever the body", {testing::json_answer(401, R"({"code":"invalidStyle"})")}, R"({"err":{"code":"unauthorized"}})"},
-      {"appUpdateRequired", {testing::json_answer(403, R"({"code":"appUpdateRequired"})")}, R"({"err":{"code":"appUpdateRequired"}})"},
+      {"401 whatever the body",
+       {testing::json_answer(401, R"({"code":"invalidStyle"})")},
+       R"({"err":{"code":"unauthorized"}})"},
+      {"appUpdateRequired",
+       {testing::json_answer(403, R"({"code":"appUpdateRequired"})")},
+       R"({"err":{"code":"appUpdateRequired"}})"},
       {"503 is not repeated",
        {ScriptedAnswer{.status = 503}, testing::json_answer(201, kCreated)},
        R"({"err":{"code":"galleryCreateFailed","detail":"HTTP 503 Service Unavailable: "}})"},
@@ -191,9 +213,11 @@ TEST(PublishGalleryTest, CreationOutcomes) {
     service.on("POST", "/galleries", c.answers);
     service.on("POST", "/galleries/first/photos", ScriptedAnswer{.status = 500});
     service.on("POST", "/galleries/last/photos", ScriptedAnswer{.status = 201});
-    auto outcome = testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
+    auto outcome =
+        testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
     const std::string& line = outcome.raw_lines.back();
-    EXPECT_TRUE(c.prefix ? line.starts_with(c.answer_line) : line == c.answer_line) << c.label << ": " << line;
+    EXPECT_TRUE(c.prefix ? line.starts_with(c.answer_line) : line == c.answer_line)
+        << c.label << ": " << line;
     bool created = outcome.fulfilled;
     EXPECT_EQ(outcome.events.empty(), !created) << c.label;
     EXPECT_EQ(service.requests().size(), created ? 2u : 1u) << c.label;
@@ -203,11 +227,12 @@ TEST(PublishGalleryTest, CreationOutcomes) {
 TEST(PublishGalleryTest, FailuresBeforeTheGalleryExistsSendNothingOrEmitNothing) {
   FakeService service;
   testing::TempFolder folder;
-  auto missing = testing::invoke("publish_gallery",
-                                 publish_args(service.url(), folder / "missing").dump());
+  auto missing =
+      testing::invoke("publish_gallery", publish_args(service.url(), folder / "missing").dump());
   EXPECT_EQ(missing.raw_lines.back(),
             R"({"err":{"code":"notADirectory","path":")" + (folder / "missing") + "\"}}");
-  auto bad_address = testing::invoke("publish_gallery", publish_args("127.0.0.1:1", folder.path()).dump());
+  auto bad_address =
+      testing::invoke("publish_gallery", publish_args("127.0.0.1:1", folder.path()).dump());
   EXPECT_EQ(bad_address.answer["code"], "galleryCreateFailed");
   EXPECT_TRUE(bad_address.events.empty());
   EXPECT_TRUE(service.requests().empty());
@@ -215,7 +240,9 @@ TEST(PublishGalleryTest, FailuresBeforeTheGalleryExistsSendNothingOrEmitNothing)
   auto args = publish_args(service.url(), folder.path());
   args["preset"]["maxDimension"] = 1200.0;
   auto refused = testing::invoke("publish_gallery", args.dump());
-  EXPECT_EQ(refused.answer.get<std::string>().rfind("invalid args `preset` for command `publish_gallery`: ", 0), 0u);
+  EXPECT_EQ(refused.answer.get<std::string>().rfind(
+                "invalid args `preset` for command `publish_gallery`: ", 0),
+            0u);
 }
 
 struct UploadCase {
@@ -229,25 +256,41 @@ struct UploadCase {
 TEST(PublishGalleryTest, UploadRetriesAndFailures) {
   const ScriptedAnswer ok{.status = 201}, busy{.status = 503};
   const UploadCase cases[] = {
-      {"503, 503, then 201", {busy, busy, ok},
+      {"503, 503, then 201",
+       {busy, busy, ok},
        {"started", "uploadRetrying", "uploadRetrying", "photoUploaded", "finished"},
-       R"({"galleryId":"g 1","url":"https://view.example/g/tok"})", 3},
-      {"503 three times", {busy},
+       R"({"galleryId":"g 1","url":"https://view.example/g/tok"})",
+       3},
+      {"503 three times",
+       {busy},
        {"started", "uploadRetrying", "uploadRetrying", "interrupted"},
-       R"j({"code":"photoUploadFailed","detail":"HTTP 503 Service Unavailable (after 3 attempts)","fileName":"a.jpg"})j", 3},
-      {"408 and 429 are retried", {ScriptedAnswer{.status = 408}, ScriptedAnswer{.status = 429}, ok},
+       R"j({"code":"photoUploadFailed","detail":"HTTP 503 Service Unavailable (after 3 attempts)","fileName":"a.jpg"})j",
+       3},
+      {"408 and 429 are retried",
+       {ScriptedAnswer{.status = 408}, ScriptedAnswer{.status = 429}, ok},
        {"started", "uploadRetrying", "uploadRetrying", "photoUploaded", "finished"},
-       R"({"galleryId":"g 1","url":"https://view.example/g/tok"})", 3},
-      {"a closed connection is retried", {ScriptedAnswer{.close_without_answer = true}, ok},
+       R"({"galleryId":"g 1","url":"https://view.example/g/tok"})",
+       3},
+      {"a closed connection is retried",
+       {ScriptedAnswer{.close_without_answer = true}, ok},
        {"started", "uploadRetrying", "photoUploaded", "finished"},
-       R"({"galleryId":"g 1","url":"https://view.example/g/tok"})", 2},
-      {"413 is not retried", {ScriptedAnswer{.status = 413}},
+       R"({"galleryId":"g 1","url":"https://view.example/g/tok"})",
+       2},
+      {"413 is not retried",
+       {ScriptedAnswer{.status = 413}},
        {"started", "interrupted"},
-       R"({"code":"photoUploadFailed","detail":"HTTP 413 Payload Too Large: ","fileName":"a.jpg"})", 1},
-      {"401 at once", {testing::json_answer(401, "{}")}, {"started", "interrupted"},
-       R"({"code":"unauthorized"})", 1},
-      {"totalPhotoLimitReached", {testing::json_answer(403, R"({"code":"totalPhotoLimitReached"})")},
-       {"started", "interrupted"}, R"({"code":"totalPhotoLimitReached"})", 1},
+       R"({"code":"photoUploadFailed","detail":"HTTP 413 Payload Too Large: ","fileName":"a.jpg"})",
+       1},
+      {"401 at once",
+       {testing::json_answer(401, "{}")},
+       {"started", "interrupted"},
+       R"({"code":"unauthorized"})",
+       1},
+      {"totalPhotoLimitReached",
+       {testing::json_answer(403, R"({"code":"totalPhotoLimitReached"})")},
+       {"started", "interrupted"},
+       R"({"code":"totalPhotoLimitReached"})",
+       1},
   };
   for (const auto& c : cases) {
     FakeService service;
@@ -255,7 +298,8 @@ TEST(PublishGalleryTest, UploadRetriesAndFailures) {
     write_photo(folder, "a.jpg", 64, 48);
     service.on("POST", "/galleries", testing::json_answer(201, kCreated));
     service.on("POST", kUploads, c.answers);
-    auto outcome = testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
+    auto outcome =
+        testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
     EXPECT_EQ(statuses(outcome), c.statuses) << c.label;
     EXPECT_EQ(outcome.answer.dump(), c.answer) << c.label;
     auto requests = service.requests();
@@ -274,16 +318,20 @@ TEST(PublishGalleryTest, AFailureMidwayTellsHowFarItGot) {
   FakeService service;
   testing::TempFolder folder;
   for (const char* name : {"1.jpg", "2.jpg", "4.jpg", "5.jpg"}) write_photo(folder, name, 64, 48);
-  testing::write_file(folder / "3.jpg", testing::Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'});  // cut short
+  testing::write_file(folder / "3.jpg",
+                      testing::Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J'});  // cut short
   service.on("POST", "/galleries", testing::json_answer(201, kCreated));
   service.on("POST", kUploads, ScriptedAnswer{.status = 201});
 
-  auto outcome = testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
+  auto outcome =
+      testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
 
-  EXPECT_EQ(statuses(outcome), (std::vector<std::string>{"started", "photoUploaded", "photoUploaded", "interrupted"}));
-  EXPECT_EQ(outcome.events.back()["payload"].dump(),
-            R"({"status":"interrupted","galleryId":"g 1","galleryName":"Wedding","uploaded":2,"total":5,)"
-            R"("url":"https://view.example/g/tok"})");
+  EXPECT_EQ(statuses(outcome),
+            (std::vector<std::string>{"started", "photoUploaded", "photoUploaded", "interrupted"}));
+  EXPECT_EQ(
+      outcome.events.back()["payload"].dump(),
+      R"({"status":"interrupted","galleryId":"g 1","galleryName":"Wedding","uploaded":2,"total":5,)"
+      R"("url":"https://view.example/g/tok"})");
   EXPECT_EQ(outcome.answer["code"], "imageDecodeFailed");
   EXPECT_EQ(outcome.answer["path"], folder / "3.jpg");
   EXPECT_EQ(service.requests().size(), 3u);  // nothing for the broken photo or after it
@@ -348,17 +396,21 @@ TEST(PublishGalleryTest, TwoPublishesInOneProcessRunSideBySide) {
   write_photo(quick_folder, "a.jpg", 64, 48);
   for (auto* service : {&slow_service, &quick_service})
     service->on("POST", "/galleries", testing::json_answer(201, kCreated));
-  slow_service.on("POST", kUploads, ScriptedAnswer{.status = 201, .delay = std::chrono::seconds(3)});
+  slow_service.on("POST", kUploads,
+                  ScriptedAnswer{.status = 201, .delay = std::chrono::seconds(3)});
   quick_service.on("POST", kUploads, ScriptedAnswer{.status = 201});
 
   auto slow_events = std::make_shared<Recorder>(), quick_events = std::make_shared<Recorder>();
   std::promise<std::string> slow_answer, quick_answer;
-  handle_command_call({"publish_gallery", publish_args(slow_service.url(), slow_folder.path()).dump(),
+  handle_command_call({"publish_gallery",
+                       publish_args(slow_service.url(), slow_folder.path()).dump(),
                        slow_events->reply(slow_answer), slow_events});
-  handle_command_call({"publish_gallery", publish_args(quick_service.url(), quick_folder.path()).dump(),
+  handle_command_call({"publish_gallery",
+                       publish_args(quick_service.url(), quick_folder.path()).dump(),
                        quick_events->reply(quick_answer), quick_events});
   auto slow_result = slow_answer.get_future();
-  EXPECT_EQ(quick_answer.get_future().get(), R"({"galleryId":"g 1","url":"https://view.example/g/tok"})");
+  EXPECT_EQ(quick_answer.get_future().get(),
+            R"({"galleryId":"g 1","url":"https://view.example/g/tok"})");
   EXPECT_EQ(slow_result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   EXPECT_EQ(slow_result.get(), R"({"galleryId":"g 1","url":"https://view.example/g/tok"})");
   for (auto* recorder : {slow_events.get(), quick_events.get()}) {

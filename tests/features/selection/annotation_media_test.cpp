@@ -60,11 +60,12 @@ TEST(AnnotationMediaTest, FetchFailuresTakeTheFirstIndices) {
   Json failed = item("fileFailed", "IMG_1.jpg", 1, 3);
   failed["error"] = {{"code", "annotationsFetchFailed"}, {"detail", "HTTP 404 Not Found: "}};
   EXPECT_EQ(payloads(outcome, kDownloadEvent),
-            (std::vector<Json>{{{"status", "started"}, {"total", 3}},
-                               failed,
-                               item("fileDone", "IMG_2.comment.txt", 2, 3),
-                               item("fileDone", "IMG_3.comment.txt", 3, 3),
-                               {{"status", "finished"}, {"succeeded", 2}, {"failed", 1}, {"skipped", 0}}}));
+            (std::vector<Json>{
+                {{"status", "started"}, {"total", 3}},
+                failed,
+                item("fileDone", "IMG_2.comment.txt", 2, 3),
+                item("fileDone", "IMG_3.comment.txt", 3, 3),
+                {{"status", "finished"}, {"succeeded", 2}, {"failed", 1}, {"skipped", 0}}}));
   // No drawing request after the failed audio; the comment of that photo is not written.
   EXPECT_EQ(request_paths(service), std::vector<std::string>{media_path("p1", "audio")});
   EXPECT_FALSE(fs::exists(src / "IMG_1.comment.txt"));
@@ -87,13 +88,13 @@ TEST(AnnotationMediaTest, WhatIsRequestedAndWhatIsWritten) {
   service.on("GET", media_path("f", "audio"), ScriptedAnswer{401, {}, ""});
   Json selections = {
       photo("A.jpg", annotation("comment", true, "m4a", true), "a"),
-      photo("B.jpg", annotation(nullptr, true, nullptr, true), "b"),      // no extension: no audio
+      photo("B.jpg", annotation(nullptr, true, nullptr, true), "b"),  // no extension: no audio
       photo("C.jpg", annotation(nullptr, true, " MP3", false), "c"),
-      photo("D.jpg", annotation("d", true, "m4a/../x", true), "d"),       // audio never written
-      photo("E.jpg", annotation("e", true, "ogg", true), "e"),            // drawing fails
-      photo("F.jpg", annotation(nullptr, true, "ogg", false), "f"),       // unauthorized
-      photo("G.jpg", annotation(nullptr, false, "ogg", false), "g"),      // nothing requested
-      photo("sub/H.jpg", annotation("h", false, nullptr, true), "h"),     // fetched, never planned
+      photo("D.jpg", annotation("d", true, "m4a/../x", true), "d"),    // audio never written
+      photo("E.jpg", annotation("e", true, "ogg", true), "e"),         // drawing fails
+      photo("F.jpg", annotation(nullptr, true, "ogg", false), "f"),    // unauthorized
+      photo("G.jpg", annotation(nullptr, false, "ogg", false), "g"),   // nothing requested
+      photo("sub/H.jpg", annotation("h", false, nullptr, true), "h"),  // fetched, never planned
   };
   service.on("GET", media_path("h", "drawing"), bytes_answer("h drawing"));
   auto outcome = download(service, src.path(), selections);
@@ -102,12 +103,12 @@ TEST(AnnotationMediaTest, WhatIsRequestedAndWhatIsWritten) {
   for (const Json& record : payloads(outcome, kDownloadEvent)) {
     statuses.push_back(record["status"].get<std::string>() + " " + record.value("fileName", ""));
   }
-  EXPECT_EQ(statuses, (std::vector<std::string>{
-                          "started ", "fileFailed E.jpg", "fileFailed F.jpg",
-                          "fileDone A.comment.txt", "fileDone A.annotation-audio.m4a",
-                          "fileDone A.annotation-drawing.png", "fileDone B.annotation-drawing.png",
-                          "fileDone C.annotation-audio. MP3", "fileDone D.comment.txt",
-                          "fileDone D.annotation-drawing.png", "finished "}));
+  EXPECT_EQ(statuses,
+            (std::vector<std::string>{
+                "started ", "fileFailed E.jpg", "fileFailed F.jpg", "fileDone A.comment.txt",
+                "fileDone A.annotation-audio.m4a", "fileDone A.annotation-drawing.png",
+                "fileDone B.annotation-drawing.png", "fileDone C.annotation-audio. MP3",
+                "fileDone D.comment.txt", "fileDone D.annotation-drawing.png", "finished "}));
   auto records = payloads(outcome, kDownloadEvent);
   EXPECT_EQ(records[0]["total"], 9);
   EXPECT_EQ(records[1]["error"]["code"], "annotationsFetchFailed");
@@ -126,30 +127,38 @@ TEST(AnnotationMediaTest, WhatIsRequestedAndWhatIsWritten) {
                                       media_path("d", "audio"), media_path("d", "drawing"),
                                       media_path("e", "audio"), media_path("e", "drawing"),
                                       media_path("f", "audio"), media_path("h", "drawing")}));
-  for (const auto& request : service.requests()) EXPECT_EQ(request.header("Authorization"), "Bearer key");
+  for (const auto& request : service.requests())
+    EXPECT_EQ(request.header("Authorization"), "Bearer key");
 }
 
 TEST(AnnotationMediaTest, ResultsKeepTheInputOrderWhateverArrivesFirst) {
   TempFolder src;
   FakeService service;
   using std::chrono::milliseconds;
-  service.on("GET", "/galleries/g%201/photos/p%2F1/annotation/drawing", bytes_answer("one", milliseconds(300)));
-  service.on("GET", "/galleries/g%201/photos/p2/annotation/drawing", bytes_answer("two", milliseconds(150)));
+  service.on("GET", "/galleries/g%201/photos/p%2F1/annotation/drawing",
+             bytes_answer("one", milliseconds(300)));
+  service.on("GET", "/galleries/g%201/photos/p2/annotation/drawing",
+             bytes_answer("two", milliseconds(150)));
   service.on("GET", "/galleries/g%201/photos/p3/annotation/drawing", bytes_answer("three"));
   Json selections = {photo("one.jpg", annotation(nullptr, false, nullptr, true), "p/1"),
                      photo("two.jpg", annotation(nullptr, false, nullptr, true), "p2"),
                      photo("three.jpg", annotation(nullptr, false, nullptr, true), "p3"),
                      photo("three.jpg", annotation(nullptr, false, nullptr, true), "p3")};
-  Json args = {{"serverUrl", service.url() + "///"}, {"galleryId", "g 1"}, {"apiKey", "key"},
-               {"sourceFolder", src.path()}, {"selections", selections},
-               {"overwriteFileNames", {"three.annotation-drawing.png"}}, {"skipFileNames", Json::array()}};
+  Json args = {{"serverUrl", service.url() + "///"},
+               {"galleryId", "g 1"},
+               {"apiKey", "key"},
+               {"sourceFolder", src.path()},
+               {"selections", selections},
+               {"overwriteFileNames", {"three.annotation-drawing.png"}},
+               {"skipFileNames", Json::array()}};
   auto outcome = invoke("download_annotations", args.dump());
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   std::vector<std::string> names;
-  for (const Json& record : payloads(outcome, kDownloadEvent)) names.push_back(record.value("fileName", ""));
-  EXPECT_EQ(names, (std::vector<std::string>{"", "one.annotation-drawing.png", "two.annotation-drawing.png",
-                                             "three.annotation-drawing.png",
-                                             "three.annotation-drawing.png", ""}));
+  for (const Json& record : payloads(outcome, kDownloadEvent))
+    names.push_back(record.value("fileName", ""));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "", "one.annotation-drawing.png", "two.annotation-drawing.png",
+                       "three.annotation-drawing.png", "three.annotation-drawing.png", ""}));
   EXPECT_EQ(src.read("one.annotation-drawing.png"), "one");
   EXPECT_EQ(service.requests().size(), 4u);  // the repeated photo is fetched twice
 }
@@ -158,7 +167,8 @@ TEST(AnnotationMediaTest, DownloadFetchesBeforeLookingAtTheFolder) {
   TempFolder dir;
   FakeService service;
   service.on("GET", media_path("p1", "drawing"), bytes_answer("x"));
-  auto outcome = download(service, dir / "missing", {photo("a.jpg", annotation(nullptr, false, nullptr, true), "p1")});
+  auto outcome = download(service, dir / "missing",
+                          {photo("a.jpg", annotation(nullptr, false, nullptr, true), "p1")});
   ASSERT_FALSE(outcome.fulfilled);
   EXPECT_EQ(outcome.answer, Json({{"code", "notADirectory"}, {"path", dir / "missing"}}));
   EXPECT_TRUE(outcome.events.empty());
@@ -189,9 +199,11 @@ TEST(AnnotationMediaTest, ManyPhotosFitUnderASmallFileLimit) {
   Json selections = Json::array();
   for (int i = 0; i < kPhotos; ++i) {
     std::string id = "p" + std::to_string(i);
-    service.on("GET", media_path(id, "audio"), bytes_answer("audio " + id, std::chrono::milliseconds(40)));
+    service.on("GET", media_path(id, "audio"),
+               bytes_answer("audio " + id, std::chrono::milliseconds(40)));
     service.on("GET", media_path(id, "drawing"), bytes_answer("drawing " + id));
-    selections.push_back(photo("IMG_" + std::to_string(i) + ".jpg", annotation(nullptr, true, "m4a", true), id));
+    selections.push_back(
+        photo("IMG_" + std::to_string(i) + ".jpg", annotation(nullptr, true, "m4a", true), id));
   }
   InvokeOutcome outcome;
   {
@@ -201,7 +213,9 @@ TEST(AnnotationMediaTest, ManyPhotosFitUnderASmallFileLimit) {
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   auto records = payloads(outcome, kDownloadEvent);
   ASSERT_FALSE(records.empty());
-  EXPECT_EQ(records.back(), Json({{"status", "finished"}, {"succeeded", 2 * kPhotos}, {"failed", 0}, {"skipped", 0}}));
+  EXPECT_EQ(
+      records.back(),
+      Json({{"status", "finished"}, {"succeeded", 2 * kPhotos}, {"failed", 0}, {"skipped", 0}}));
   EXPECT_EQ(src.read("IMG_149.annotation-drawing.png"), "drawing p149");
 }
 
@@ -213,24 +227,31 @@ TEST(AnnotationMediaTest, ExportWritesAnnotationsAfterCompanionsAndReportsFetchF
   src.write("IMG_2.jpg", "photo two");
   service.on("GET", media_path("p1", "drawing"), bytes_answer("drawing one"));
   service.on("GET", media_path("p2", "audio"), ScriptedAnswer{503, {}, "later"});
-  Json args = {{"serverUrl", service.url()}, {"galleryId", "g1"}, {"apiKey", "key"},
-               {"sourceFolder", src.path()}, {"outputFolder", out.path()},
-               {"selections", {photo("IMG_1.jpg", annotation("one", false, nullptr, true), "p1"),
-                               photo("IMG_2.jpg", annotation("two", true, "m4a", false), "p2")}},
-               {"additionalExtensions", {"xmp"}}, {"includeAnnotations", true},
-               {"overwriteFileNames", Json::array()}, {"skipFileNames", Json::array()}};
+  Json args = {{"serverUrl", service.url()},
+               {"galleryId", "g1"},
+               {"apiKey", "key"},
+               {"sourceFolder", src.path()},
+               {"outputFolder", out.path()},
+               {"selections",
+                {photo("IMG_1.jpg", annotation("one", false, nullptr, true), "p1"),
+                 photo("IMG_2.jpg", annotation("two", true, "m4a", false), "p2")}},
+               {"additionalExtensions", {"xmp"}},
+               {"includeAnnotations", true},
+               {"overwriteFileNames", Json::array()},
+               {"skipFileNames", Json::array()}};
   auto outcome = invoke("export_selected", args.dump());
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
-  EXPECT_EQ(payload_texts(outcome, kExportEvent),
-            (std::vector<std::string>{
-                R"({"status":"started","total":2})",
-                R"({"status":"fileDone","fileName":"IMG_1.jpg","index":1,"total":2})",
-                R"({"status":"sidecarDone","fileName":"IMG_1.xmp"})",
-                R"({"status":"sidecarDone","fileName":"IMG_1.comment.txt"})",
-                R"({"status":"sidecarDone","fileName":"IMG_1.annotation-drawing.png"})",
-                R"({"status":"fileDone","fileName":"IMG_2.jpg","index":2,"total":2})",
-                R"({"status":"sidecarFailed","fileName":"IMG_2.jpg","error":{"code":"annotationsFetchFailed","detail":"HTTP 503 Service Unavailable: later"}})",
-                R"({"status":"finished","succeeded":2,"failed":0,"skipped":0})"}));
+  EXPECT_EQ(
+      payload_texts(outcome, kExportEvent),
+      (std::vector<std::string>{
+          R"({"status":"started","total":2})",
+          R"({"status":"fileDone","fileName":"IMG_1.jpg","index":1,"total":2})",
+          R"({"status":"sidecarDone","fileName":"IMG_1.xmp"})",
+          R"({"status":"sidecarDone","fileName":"IMG_1.comment.txt"})",
+          R"({"status":"sidecarDone","fileName":"IMG_1.annotation-drawing.png"})",
+          R"({"status":"fileDone","fileName":"IMG_2.jpg","index":2,"total":2})",
+          R"({"status":"sidecarFailed","fileName":"IMG_2.jpg","error":{"code":"annotationsFetchFailed","detail":"HTTP 503 Service Unavailable: later"}})",
+          R"({"status":"finished","succeeded":2,"failed":0,"skipped":0})"}));
   EXPECT_EQ(out.read("IMG_1.comment.txt"), "one");
   EXPECT_EQ(out.read("IMG_1.annotation-drawing.png"), "drawing one");
   EXPECT_EQ(out.read("IMG_2.jpg"), "photo two");
@@ -246,27 +267,34 @@ TEST(AnnotationMediaTest, ExportPairsAnnotationsWithPhotosByPosition) {
   service.on("GET", media_path("first", "drawing"), bytes_answer("first drawing"));
   service.on("GET", media_path("second", "drawing"), bytes_answer("second drawing"));
   service.on("GET", media_path("third", "audio"), ScriptedAnswer{404, {}, ""});
-  Json args = {{"serverUrl", service.url()}, {"galleryId", "g1"}, {"apiKey", "key"},
-               {"sourceFolder", src.path()}, {"outputFolder", out.path()},
-               {"selections", {photo("IMG_1.jpg", annotation("first", false, nullptr, true), "first"),
-                               photo("IMG_1.jpg", annotation("second", false, nullptr, true), "second"),
-                               photo("IMG_1.jpg", annotation("third", true, "m4a", false), "third")}},
-               {"additionalExtensions", Json::array()}, {"includeAnnotations", true},
-               {"overwriteFileNames", Json::array()}, {"skipFileNames", Json::array()}};
+  Json args = {{"serverUrl", service.url()},
+               {"galleryId", "g1"},
+               {"apiKey", "key"},
+               {"sourceFolder", src.path()},
+               {"outputFolder", out.path()},
+               {"selections",
+                {photo("IMG_1.jpg", annotation("first", false, nullptr, true), "first"),
+                 photo("IMG_1.jpg", annotation("second", false, nullptr, true), "second"),
+                 photo("IMG_1.jpg", annotation("third", true, "m4a", false), "third")}},
+               {"additionalExtensions", Json::array()},
+               {"includeAnnotations", true},
+               {"overwriteFileNames", Json::array()},
+               {"skipFileNames", Json::array()}};
   auto outcome = invoke("export_selected", args.dump());
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
-  EXPECT_EQ(payload_texts(outcome, kExportEvent),
-            (std::vector<std::string>{
-                R"({"status":"started","total":3})",
-                R"({"status":"fileDone","fileName":"IMG_1.jpg","index":1,"total":3})",
-                R"({"status":"sidecarDone","fileName":"IMG_1.comment.txt"})",
-                R"({"status":"sidecarDone","fileName":"IMG_1.annotation-drawing.png"})",
-                R"({"status":"fileFailed","fileName":"IMG_1.jpg","index":2,"total":3,"error":{"code":"destinationFileExists","fileName":"IMG_1.jpg"}})",
-                R"({"status":"sidecarFailed","fileName":"IMG_1.comment.txt","error":{"code":"destinationFileExists","fileName":"IMG_1.comment.txt"}})",
-                R"({"status":"sidecarFailed","fileName":"IMG_1.annotation-drawing.png","error":{"code":"destinationFileExists","fileName":"IMG_1.annotation-drawing.png"}})",
-                R"({"status":"fileFailed","fileName":"IMG_1.jpg","index":3,"total":3,"error":{"code":"destinationFileExists","fileName":"IMG_1.jpg"}})",
-                R"({"status":"sidecarFailed","fileName":"IMG_1.jpg","error":{"code":"annotationsFetchFailed","detail":"HTTP 404 Not Found: "}})",
-                R"({"status":"finished","succeeded":1,"failed":2,"skipped":0})"}));
+  EXPECT_EQ(
+      payload_texts(outcome, kExportEvent),
+      (std::vector<std::string>{
+          R"({"status":"started","total":3})",
+          R"({"status":"fileDone","fileName":"IMG_1.jpg","index":1,"total":3})",
+          R"({"status":"sidecarDone","fileName":"IMG_1.comment.txt"})",
+          R"({"status":"sidecarDone","fileName":"IMG_1.annotation-drawing.png"})",
+          R"({"status":"fileFailed","fileName":"IMG_1.jpg","index":2,"total":3,"error":{"code":"destinationFileExists","fileName":"IMG_1.jpg"}})",
+          R"({"status":"sidecarFailed","fileName":"IMG_1.comment.txt","error":{"code":"destinationFileExists","fileName":"IMG_1.comment.txt"}})",
+          R"({"status":"sidecarFailed","fileName":"IMG_1.annotation-drawing.png","error":{"code":"destinationFileExists","fileName":"IMG_1.annotation-drawing.png"}})",
+          R"({"status":"fileFailed","fileName":"IMG_1.jpg","index":3,"total":3,"error":{"code":"destinationFileExists","fileName":"IMG_1.jpg"}})",
+          R"({"status":"sidecarFailed","fileName":"IMG_1.jpg","error":{"code":"annotationsFetchFailed","detail":"HTTP 404 Not Found: "}})",
+          R"({"status":"finished","succeeded":1,"failed":2,"skipped":0})"}));
   EXPECT_EQ(out.read("IMG_1.comment.txt"), "first");
   EXPECT_EQ(out.read("IMG_1.annotation-drawing.png"), "first drawing");
 }
@@ -275,11 +303,16 @@ TEST(AnnotationMediaTest, ExportWithoutAnnotationsSendsNothing) {
   TempFolder src, out;
   FakeService service;
   src.write("IMG_1.jpg", "photo");
-  Json args = {{"serverUrl", service.url()}, {"galleryId", "g1"}, {"apiKey", ""},
-               {"sourceFolder", src.path()}, {"outputFolder", out.path()},
+  Json args = {{"serverUrl", service.url()},
+               {"galleryId", "g1"},
+               {"apiKey", ""},
+               {"sourceFolder", src.path()},
+               {"outputFolder", out.path()},
                {"selections", {photo("IMG_1.jpg", annotation("c", true, "m4a", true))}},
-               {"additionalExtensions", Json::array()}, {"includeAnnotations", false},
-               {"overwriteFileNames", Json::array()}, {"skipFileNames", Json::array()}};
+               {"additionalExtensions", Json::array()},
+               {"includeAnnotations", false},
+               {"overwriteFileNames", Json::array()},
+               {"skipFileNames", Json::array()}};
   auto outcome = invoke("export_selected", args.dump());
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_TRUE(service.requests().empty());

@@ -1,4 +1,4 @@
-// Writing one destination under Fail, Overwrite and Skip, on real files.
+// Writing one destination under fail, overwrite and skip, on real files.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -38,12 +38,12 @@ WriteResult write(const std::string& destination, std::string_view bytes, Confli
 
 TEST(ConflictSetsTest, OverwriteBeforeSkipThenFail) {
   ConflictSets sets({"IMG_1.JPG", "both.jpg", "both.jpg"}, {"both.jpg", "skip.jpg", " pad.jpg"});
-  EXPECT_EQ(sets.policy_for("IMG_1.JPG"), ConflictPolicy::Overwrite);
-  EXPECT_EQ(sets.policy_for("IMG_1.jpg"), ConflictPolicy::Fail);  // byte for byte
-  EXPECT_EQ(sets.policy_for("both.jpg"), ConflictPolicy::Overwrite);
-  EXPECT_EQ(sets.policy_for("skip.jpg"), ConflictPolicy::Skip);
-  EXPECT_EQ(sets.policy_for("pad.jpg"), ConflictPolicy::Fail);  // no trimming
-  EXPECT_EQ(ConflictSets({}, {}).policy_for(""), ConflictPolicy::Fail);
+  EXPECT_EQ(sets.policy_for("IMG_1.JPG"), ConflictPolicy::overwrite);
+  EXPECT_EQ(sets.policy_for("IMG_1.jpg"), ConflictPolicy::fail);  // byte for byte
+  EXPECT_EQ(sets.policy_for("both.jpg"), ConflictPolicy::overwrite);
+  EXPECT_EQ(sets.policy_for("skip.jpg"), ConflictPolicy::skip);
+  EXPECT_EQ(sets.policy_for("pad.jpg"), ConflictPolicy::fail);  // no trimming
+  EXPECT_EQ(ConflictSets({}, {}).policy_for(""), ConflictPolicy::fail);
 }
 
 // What stands at the destination before the write.
@@ -53,27 +53,32 @@ struct PolicyCase {
   const char* label;
   Existing existing;
   ConflictPolicy policy;
-  int expected_errno;      // -1: no error
+  int expected_errno;  // -1: no error
   bool expected_skipped;
   const char* dest_after;  // content read through the destination path afterwards
 };
 
 const PolicyCase kCases[] = {
-    {"fail, nothing there", Existing::nothing, ConflictPolicy::Fail, -1, false, "new"},
-    {"fail, file", Existing::file, ConflictPolicy::Fail, EEXIST, false, "old content"},
-    {"fail, folder", Existing::folder, ConflictPolicy::Fail, EEXIST, false, "<missing>"},
-    {"fail, link to file", Existing::link_to_file, ConflictPolicy::Fail, EEXIST, false, "old content"},
-    {"fail, dangling link", Existing::dangling_link, ConflictPolicy::Fail, EEXIST, false, "<missing>"},
-    {"skip, nothing there", Existing::nothing, ConflictPolicy::Skip, -1, false, "new"},
-    {"skip, file", Existing::file, ConflictPolicy::Skip, -1, true, "old content"},
-    {"skip, folder", Existing::folder, ConflictPolicy::Skip, -1, true, "<missing>"},
-    {"skip, link to file", Existing::link_to_file, ConflictPolicy::Skip, -1, true, "old content"},
-    {"skip, dangling link", Existing::dangling_link, ConflictPolicy::Skip, EEXIST, false, "<missing>"},
-    {"overwrite, nothing there", Existing::nothing, ConflictPolicy::Overwrite, -1, false, "new"},
-    {"overwrite, longer file", Existing::file, ConflictPolicy::Overwrite, -1, false, "new"},
-    {"overwrite, folder", Existing::folder, ConflictPolicy::Overwrite, EISDIR, false, "<missing>"},
-    {"overwrite, link to file", Existing::link_to_file, ConflictPolicy::Overwrite, -1, false, "new"},
-    {"overwrite, dangling link", Existing::dangling_link, ConflictPolicy::Overwrite, -1, false, "new"},
+    {"fail, nothing there", Existing::nothing, ConflictPolicy::fail, -1, false, "new"},
+    {"fail, file", Existing::file, ConflictPolicy::fail, EEXIST, false, "old content"},
+    {"fail, folder", Existing::folder, ConflictPolicy::fail, EEXIST, false, "<missing>"},
+    {"fail, link to file", Existing::link_to_file, ConflictPolicy::fail, EEXIST, false,
+     "old content"},
+    {"fail, dangling link", Existing::dangling_link, ConflictPolicy::fail, EEXIST, false,
+     "<missing>"},
+    {"skip, nothing there", Existing::nothing, ConflictPolicy::skip, -1, false, "new"},
+    {"skip, file", Existing::file, ConflictPolicy::skip, -1, true, "old content"},
+    {"skip, folder", Existing::folder, ConflictPolicy::skip, -1, true, "<missing>"},
+    {"skip, link to file", Existing::link_to_file, ConflictPolicy::skip, -1, true, "old content"},
+    {"skip, dangling link", Existing::dangling_link, ConflictPolicy::skip, EEXIST, false,
+     "<missing>"},
+    {"overwrite, nothing there", Existing::nothing, ConflictPolicy::overwrite, -1, false, "new"},
+    {"overwrite, longer file", Existing::file, ConflictPolicy::overwrite, -1, false, "new"},
+    {"overwrite, folder", Existing::folder, ConflictPolicy::overwrite, EISDIR, false, "<missing>"},
+    {"overwrite, link to file", Existing::link_to_file, ConflictPolicy::overwrite, -1, false,
+     "new"},
+    {"overwrite, dangling link", Existing::dangling_link, ConflictPolicy::overwrite, -1, false,
+     "new"},
 };
 
 void prepare(const TempFolder& dir, Existing existing) {
@@ -126,14 +131,14 @@ TEST(ConflictPolicyTest, WriteBytesEveryBranch) {
 TEST(ConflictPolicyTest, ErrorsCarryTheSystemText) {
   TempFolder dir;
   fs::create_directory(dir / "dest");
-  auto result = write(dir / "dest", "x", ConflictPolicy::Overwrite);
+  auto result = write(dir / "dest", "x", ConflictPolicy::overwrite);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, "Is a directory (os error 21)");
   AppError error = to_app_error(result.error(), "dest");
   EXPECT_EQ(error.to_json_text(),
             R"x({"code":"copyFailed","fileName":"dest","detail":"Is a directory (os error 21)"})x");
 
-  auto missing = copy(dir / "nothing", dir / "out", ConflictPolicy::Fail);
+  auto missing = copy(dir / "nothing", dir / "out", ConflictPolicy::fail);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
   EXPECT_EQ(to_app_error(IoError{EEXIST, "File exists (os error 17)"}, "a", "b").to_json_text(),
@@ -143,7 +148,7 @@ TEST(ConflictPolicyTest, ErrorsCarryTheSystemText) {
 TEST(ConflictPolicyTest, SourceIsOpenedBeforeTheDestinationIsLookedAt) {
   TempFolder dir;
   dir.write("dest", "kept");
-  auto result = copy(dir / "missing", dir / "dest", ConflictPolicy::Skip);
+  auto result = copy(dir / "missing", dir / "dest", ConflictPolicy::skip);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().errnum, ENOENT);
   EXPECT_EQ(dir.read("dest"), "kept");
@@ -151,17 +156,17 @@ TEST(ConflictPolicyTest, SourceIsOpenedBeforeTheDestinationIsLookedAt) {
 
 TEST(ConflictPolicyTest, MissingDestinationFolderFails) {
   TempFolder dir;
-  auto result = write(dir / "no/dest", "x", ConflictPolicy::Fail);
+  auto result = write(dir / "no/dest", "x", ConflictPolicy::fail);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().errnum, ENOENT);
 }
 
 TEST(ConflictPolicyTest, ZeroBytesMakeAnEmptyFile) {
   TempFolder dir;
-  ASSERT_TRUE(write(dir / "new", "", ConflictPolicy::Fail));
+  ASSERT_TRUE(write(dir / "new", "", ConflictPolicy::fail));
   EXPECT_EQ(dir.read("new"), "");
   dir.write("old", "something");
-  ASSERT_TRUE(write(dir / "old", "", ConflictPolicy::Overwrite));
+  ASSERT_TRUE(write(dir / "old", "", ConflictPolicy::overwrite));
   EXPECT_EQ(dir.read("old"), "");
 }
 
@@ -169,11 +174,11 @@ TEST(ConflictPolicyTest, NewFilesFollowTheUmaskOverwrittenKeepTheirMode) {
   TempFolder dir;
   mode_t previous = ::umask(022);
   dir.write("source", "bytes");
-  ASSERT_TRUE(copy(dir / "source", dir / "copied", ConflictPolicy::Fail));
-  ASSERT_TRUE(write(dir / "written", "x", ConflictPolicy::Skip));
+  ASSERT_TRUE(copy(dir / "source", dir / "copied", ConflictPolicy::fail));
+  ASSERT_TRUE(write(dir / "written", "x", ConflictPolicy::skip));
   dir.write("kept", "old");
   fs::permissions(dir / "kept", fs::perms(0600));
-  ASSERT_TRUE(write(dir / "kept", "new", ConflictPolicy::Overwrite));
+  ASSERT_TRUE(write(dir / "kept", "new", ConflictPolicy::overwrite));
   ::umask(previous);
   EXPECT_EQ(fs::status(dir / "copied").permissions(), fs::perms(0644));
   EXPECT_EQ(fs::status(dir / "written").permissions(), fs::perms(0644));
@@ -186,7 +191,7 @@ TEST(ConflictPolicyTest, CopiesLargeFilesWhole) {
   std::string bytes(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 1000);
   dir.write("big", bytes);
-  ASSERT_TRUE(copy(dir / "big", dir / "copy", ConflictPolicy::Fail));
+  ASSERT_TRUE(copy(dir / "big", dir / "copy", ConflictPolicy::fail));
   EXPECT_EQ(dir.read("copy"), bytes);
 }
 
@@ -198,7 +203,7 @@ TEST(ConflictPolicyTest, OverwriteOntoTheSourceItselfLeavesItIntact) {
   fs::create_symlink(dir / "photo.jpg", dir / "symlinked.jpg");
   fs::create_hard_link(dir / "photo.jpg", dir / "hardlinked.jpg");
   for (const char* dest : {"symlinked.jpg", "hardlinked.jpg", "photo.jpg"}) {
-    auto result = copy(dir / "photo.jpg", dir / dest, ConflictPolicy::Overwrite);
+    auto result = copy(dir / "photo.jpg", dir / dest, ConflictPolicy::overwrite);
     ASSERT_FALSE(result) << dest;
     EXPECT_EQ(to_app_error(result.error(), dest).code(), ErrorCode::copyFailed);
     EXPECT_EQ(dir.read("photo.jpg"), "original bytes") << dest;
@@ -213,18 +218,16 @@ TEST(ConflictPolicyTest, OverwriteRefusesWhatIsNotARegularFile) {
   fs::create_symlink("/dev/null", dir / "device");
   dir.write("source", "bytes");
   for (const char* dest : {"fifo", "device"}) {
-    auto copied = copy(dir / "source", dir / dest, ConflictPolicy::Overwrite);
+    auto copied = copy(dir / "source", dir / dest, ConflictPolicy::overwrite);
     ASSERT_FALSE(copied) << dest;
     EXPECT_NE(copied.error().errnum, EEXIST);
-    auto written = write(dir / dest, "x", ConflictPolicy::Overwrite);
+    auto written = write(dir / dest, "x", ConflictPolicy::overwrite);
     ASSERT_FALSE(written) << dest;
     EXPECT_EQ(to_app_error(written.error(), dest).code(), ErrorCode::copyFailed);
   }
-  // Fail and Skip never open an existing entry at all.
-  EXPECT_EQ(write(dir / "fifo", "x", ConflictPolicy::Fail).error().errnum,
-            EEXIST);
-  EXPECT_EQ(*write(dir / "fifo", "x", ConflictPolicy::Skip),
-            WriteOutcome::skipped);
+  // fail and skip never open an existing entry at all.
+  EXPECT_EQ(write(dir / "fifo", "x", ConflictPolicy::fail).error().errnum, EEXIST);
+  EXPECT_EQ(*write(dir / "fifo", "x", ConflictPolicy::skip), WriteOutcome::skipped);
 }
 
 // The guard lists the originals once and must still see a link made into them later in
@@ -235,16 +238,17 @@ TEST(OriginalsGuardTest, SeesLinksMadeAfterItLooked) {
   out.write("plain", "old");
   out.write("later", "becomes an original");
   const OriginalsGuard guard(at(originals.path()));
-  ASSERT_TRUE(write(out / "plain", "new", ConflictPolicy::Overwrite, guard));
+  ASSERT_TRUE(write(out / "plain", "new", ConflictPolicy::overwrite, guard));
   // Its own entry in the originals folder is no other file.
-  ASSERT_TRUE(write(originals / "IMG_1.comment.txt", "new", ConflictPolicy::Overwrite, guard));
+  ASSERT_TRUE(write(originals / "IMG_1.comment.txt", "new", ConflictPolicy::overwrite, guard));
   EXPECT_EQ(originals.read("IMG_1.comment.txt"), "new");
 
   ASSERT_EQ(::link((out / "later").c_str(), (originals / "IMG_2.jpg").c_str()), 0);
-  auto refused = write(out / "later", "x", ConflictPolicy::Overwrite, guard);
+  auto refused = write(out / "later", "x", ConflictPolicy::overwrite, guard);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(to_app_error(refused.error(), "later").to_json_text(),
-            R"({"code":"copyFailed","fileName":"later","detail":"destination is another file of the originals folder"})");
+  EXPECT_EQ(
+      to_app_error(refused.error(), "later").to_json_text(),
+      R"({"code":"copyFailed","fileName":"later","detail":"destination is another file of the originals folder"})");
   EXPECT_EQ(out.read("later"), "becomes an original");
 }
 

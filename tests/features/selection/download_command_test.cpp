@@ -14,10 +14,12 @@ namespace fs = std::filesystem;
 const std::string kEvent = "watermark://annotation-download-progress";
 
 InvokeOutcome download(const std::string& source, Json selections, Json overwrite = Json::array(),
-                       Json skip = Json::array(), const std::string& server_url = "http://127.0.0.1:1") {
-  Json args = {{"serverUrl", server_url},  {"galleryId", "g1"},      {"apiKey", "key"},
-               {"sourceFolder", source},   {"selections", selections},
-               {"overwriteFileNames", overwrite}, {"skipFileNames", skip}};
+                       Json skip = Json::array(),
+                       const std::string& server_url = "http://127.0.0.1:1") {
+  Json args = {{"serverUrl", server_url},  {"galleryId", "g1"},
+               {"apiKey", "key"},          {"sourceFolder", source},
+               {"selections", selections}, {"overwriteFileNames", overwrite},
+               {"skipFileNames", skip}};
   return invoke("download_annotations", args.dump());
 }
 
@@ -33,7 +35,8 @@ Json item(const std::string& status, const std::string& name, int index, int tot
 
 TEST(DownloadAnnotationsTest, NothingToWriteStillStartsAndFinishes) {
   TempFolder src;
-  for (Json selections : {Json::array(), Json{photo("IMG_1.jpg"), photo("IMG_2.jpg", annotation(""))}}) {
+  for (Json selections :
+       {Json::array(), Json{photo("IMG_1.jpg"), photo("IMG_2.jpg", annotation(""))}}) {
     auto outcome = download(src.path(), selections);
     ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
     EXPECT_EQ(outcome.answer, nullptr);

@@ -26,11 +26,16 @@ struct ExportCall {
   std::string api_key = "key";
 
   InvokeOutcome run() const {
-    Json args = {{"serverUrl", server_url},      {"galleryId", "g1"},
-                 {"apiKey", api_key},            {"sourceFolder", source},
-                 {"outputFolder", output},       {"selections", selections},
-                 {"additionalExtensions", extensions}, {"includeAnnotations", annotations},
-                 {"overwriteFileNames", overwrite}, {"skipFileNames", skip}};
+    Json args = {{"serverUrl", server_url},
+                 {"galleryId", "g1"},
+                 {"apiKey", api_key},
+                 {"sourceFolder", source},
+                 {"outputFolder", output},
+                 {"selections", selections},
+                 {"additionalExtensions", extensions},
+                 {"includeAnnotations", annotations},
+                 {"overwriteFileNames", overwrite},
+                 {"skipFileNames", skip}};
     return invoke("export_selected", args.dump());
   }
 };
@@ -48,7 +53,8 @@ Json sidecar_record(const std::string& status, const std::string& name) {
 }
 Json started(int total) { return {{"status", "started"}, {"total", total}}; }
 Json finished(int succeeded, int failed, int skipped) {
-  return {{"status", "finished"}, {"succeeded", succeeded}, {"failed", failed}, {"skipped", skipped}};
+  return {
+      {"status", "finished"}, {"succeeded", succeeded}, {"failed", failed}, {"skipped", skipped}};
 }
 
 TEST(ExportSelectedTest, EmptySelectionStartsAndFinishes) {
@@ -83,9 +89,9 @@ TEST(ExportSelectedTest, MixedRunRecordsEveryFileAndCountsPhotos) {
   out.write("over.jpg", "a much longer old content");
 
   ExportCall call{src.path(), out.path()};
-  call.selections = {photo("done.jpg"), photo("missing.jpg"), photo("../done.jpg"),
+  call.selections = {photo("done.jpg"),  photo("missing.jpg"), photo("../done.jpg"),
                      photo("taken.jpg"), photo("skipped.jpg"), photo("fresh.jpg"),
-                     photo("over.jpg"), photo("trail.jpg/")};
+                     photo("over.jpg"),  photo("trail.jpg/")};
   call.extensions = {".XMP"};
   call.skip = {"skipped.jpg", "skipped.xmp", "fresh.jpg", "over.jpg"};
   call.overwrite = {"over.jpg"};
@@ -96,10 +102,12 @@ TEST(ExportSelectedTest, MixedRunRecordsEveryFileAndCountsPhotos) {
       started(8),
       file_record("fileDone", "done.jpg", 1, 8),
       sidecar_record("sidecarDone", "done.XMP"),
-      failed_record("missing.jpg", 2, 8, {{"code", "sourcePhotoMissing"}, {"fileName", "missing.jpg"}}),
+      failed_record("missing.jpg", 2, 8,
+                    {{"code", "sourcePhotoMissing"}, {"fileName", "missing.jpg"}}),
       sidecar_record("sidecarDone", "missing.xmp"),
       failed_record("../done.jpg", 3, 8, {{"code", "unsafeFileName"}, {"fileName", "../done.jpg"}}),
-      failed_record("taken.jpg", 4, 8, {{"code", "destinationFileExists"}, {"fileName", "taken.jpg"}}),
+      failed_record("taken.jpg", 4, 8,
+                    {{"code", "destinationFileExists"}, {"fileName", "taken.jpg"}}),
       file_record("fileSkipped", "skipped.jpg", 5, 8),
       sidecar_record("sidecarSkipped", "skipped.xmp"),
       file_record("fileDone", "fresh.jpg", 6, 8),
@@ -139,8 +147,10 @@ TEST(ExportSelectedTest, CompanionFailuresNameTheSourcePath) {
       file_record("fileDone", "IMG_1.jpg", 1, 1),
       {{"status", "sidecarFailed"},
        {"fileName", "IMG_1.xmp"},
-       {"error", {{"code", "copyFailed"}, {"fileName", src / "IMG_1.xmp"},
-                  {"detail", "Is a directory (os error 21)"}}}},
+       {"error",
+        {{"code", "copyFailed"},
+         {"fileName", src / "IMG_1.xmp"},
+         {"detail", "Is a directory (os error 21)"}}}},
       {{"status", "sidecarFailed"},
        {"fileName", "IMG_1.cr2"},
        {"error", {{"code", "destinationFileExists"}, {"fileName", "IMG_1.cr2"}}}},
@@ -158,7 +168,8 @@ TEST(ExportSelectedTest, TheSameNameTwiceMeetsItsOwnCopy) {
   auto outcome = call.run();
   const std::vector<Json> expected = {
       started(2), file_record("fileDone", "IMG_1.jpg", 1, 2),
-      failed_record("IMG_1.jpg", 2, 2, {{"code", "destinationFileExists"}, {"fileName", "IMG_1.jpg"}}),
+      failed_record("IMG_1.jpg", 2, 2,
+                    {{"code", "destinationFileExists"}, {"fileName", "IMG_1.jpg"}}),
       finished(1, 1, 0)};
   EXPECT_EQ(payloads(outcome, kEvent), expected);
 }
@@ -177,16 +188,40 @@ TEST(ExportSelectedTest, FolderChecksComeBeforeAnyRecord) {
   fs::create_symlink(dir / "src", dir / "link-to-src");
   const std::string src = dir / "src";
   const FolderCase cases[] = {
-      {"source is a file", dir / "file", dir / "out", {{"code", "notADirectory"}, {"path", dir / "file"}}},
-      {"source is missing", dir / "none", dir / "out", {{"code", "notADirectory"}, {"path", dir / "none"}}},
-      {"output is a file", src, dir / "file",
-       {{"code", "outputDirUnavailable"}, {"detail", "File exists (os error 17)"}, {"path", dir / "file"}}},
-      {"output under a file", src, dir / "file/sub",
-       {{"code", "outputDirUnavailable"}, {"detail", "Not a directory (os error 20)"}, {"path", dir / "file/sub"}}},
-      {"output is empty", src, "",
-       {{"code", "outputDirUnavailable"}, {"detail", "No such file or directory (os error 2)"}, {"path", ""}}},
-      {"output is a link to the source", src, dir / "link-to-src", {{"code", "exportOutputSameAsSource"}}},
-      {"output is the source spelled otherwise", src, dir / "src/./", {{"code", "exportOutputSameAsSource"}}},
+      {"source is a file",
+       dir / "file",
+       dir / "out",
+       {{"code", "notADirectory"}, {"path", dir / "file"}}},
+      {"source is missing",
+       dir / "none",
+       dir / "out",
+       {{"code", "notADirectory"}, {"path", dir / "none"}}},
+      {"output is a file",
+       src,
+       dir / "file",
+       {{"code", "outputDirUnavailable"},
+        {"detail", "File exists (os error 17)"},
+        {"path", dir / "file"}}},
+      {"output under a file",
+       src,
+       dir / "file/sub",
+       {{"code", "outputDirUnavailable"},
+        {"detail", "Not a directory (os error 20)"},
+        {"path", dir / "file/sub"}}},
+      {"output is empty",
+       src,
+       "",
+       {{"code", "outputDirUnavailable"},
+        {"detail", "No such file or directory (os error 2)"},
+        {"path", ""}}},
+      {"output is a link to the source",
+       src,
+       dir / "link-to-src",
+       {{"code", "exportOutputSameAsSource"}}},
+      {"output is the source spelled otherwise",
+       src,
+       dir / "src/./",
+       {{"code", "exportOutputSameAsSource"}}},
   };
   for (const auto& c : cases) {
     ExportCall call{c.source, c.output};
@@ -265,12 +300,15 @@ TEST(ExportSelectedTest, AKilledRunsTemporaryFileIsNoPhotoNoConflictAndGoes) {
   out.write(leftover, "half an export");
   const Json selections = {photo("IMG_1.jpg", annotation("nice"))};
 
-  Json listing = {{"folder", src.path()}, {"extensions", {"jpg", "jpeg", "png", "webp", "tif", "tiff"}}};
+  Json listing = {{"folder", src.path()},
+                  {"extensions", {"jpg", "jpeg", "png", "webp", "tif", "tiff"}}};
   auto listed = invoke("list_images", listing.dump());
   ASSERT_EQ(listed.answer.size(), 1u) << listed.answer;
   EXPECT_EQ(listed.answer[0]["fileName"], "IMG_1.jpg");
-  Json precheck = {{"sourceFolder", src.path()}, {"outputFolder", out.path()},
-                   {"selections", selections},   {"additionalExtensions", {"xmp", ""}},
+  Json precheck = {{"sourceFolder", src.path()},
+                   {"outputFolder", out.path()},
+                   {"selections", selections},
+                   {"additionalExtensions", {"xmp", ""}},
                    {"includeAnnotations", true}};
   EXPECT_EQ(invoke("precheck_export_conflicts", precheck.dump()).answer, Json::array());
 
@@ -285,9 +323,12 @@ TEST(ExportSelectedTest, AKilledRunsTemporaryFileIsNoPhotoNoConflictAndGoes) {
   EXPECT_EQ(out.read("IMG_1.jpg"), "photo");
   EXPECT_EQ(src.read(leftover), "half a download");  // only the export folder is cleaned
 
-  Json download = {{"serverUrl", "http://127.0.0.1:1"}, {"galleryId", "g1"},
-                   {"apiKey", "key"},                   {"sourceFolder", src.path()},
-                   {"selections", selections},          {"overwriteFileNames", Json::array()},
+  Json download = {{"serverUrl", "http://127.0.0.1:1"},
+                   {"galleryId", "g1"},
+                   {"apiKey", "key"},
+                   {"sourceFolder", src.path()},
+                   {"selections", selections},
+                   {"overwriteFileNames", Json::array()},
                    {"skipFileNames", Json::array()}};
   ASSERT_TRUE(invoke("download_annotations", download.dump()).fulfilled);
   EXPECT_FALSE(fs::exists(src / leftover));
@@ -297,10 +338,14 @@ TEST(ExportSelectedTest, AKilledRunsTemporaryFileIsNoPhotoNoConflictAndGoes) {
 TEST(ExportSelectedTest, BadArgumentsWriteNothing) {
   TempFolder src, out;
   src.write("IMG_1.jpg", "photo");
-  Json args = {{"serverUrl", "x"},        {"galleryId", "g"},
-               {"apiKey", "k"},           {"sourceFolder", src.path()},
-               {"outputFolder", out / "new"}, {"selections", {photo("IMG_1.jpg")}},
-               {"additionalExtensions", Json::array()}, {"includeAnnotations", false},
+  Json args = {{"serverUrl", "x"},
+               {"galleryId", "g"},
+               {"apiKey", "k"},
+               {"sourceFolder", src.path()},
+               {"outputFolder", out / "new"},
+               {"selections", {photo("IMG_1.jpg")}},
+               {"additionalExtensions", Json::array()},
+               {"includeAnnotations", false},
                {"overwriteFileNames", Json::array()}};
   auto outcome = invoke("export_selected", args.dump());
   ASSERT_FALSE(outcome.fulfilled);

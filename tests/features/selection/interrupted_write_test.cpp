@@ -50,12 +50,13 @@ Ended ended_by(const WriteResult& result) {
 
 Ended ended_by(const AppError& error) {
   if (error.code() == ErrorCode::destinationFileExists) return exists;
-  return error.to_json_text().find("(os error 27)") != std::string::npos ? too_large : other_failure;
+  return error.to_json_text().find("(os error 27)") != std::string::npos ? too_large
+                                                                         : other_failure;
 }
 
 ConflictSets sets_for(ConflictPolicy policy) {
-  if (policy == ConflictPolicy::Overwrite) return ConflictSets({kName}, {});
-  if (policy == ConflictPolicy::Skip) return ConflictSets({}, {kName});
+  if (policy == ConflictPolicy::overwrite) return ConflictSets({kName}, {});
+  if (policy == ConflictPolicy::skip) return ConflictSets({}, {kName});
   return ConflictSets({}, {});
 }
 
@@ -66,15 +67,18 @@ struct Writer {
 };
 
 const Writer kWriters[] = {
-    {"copy", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"copy",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        return ended_by(copy_with_conflict_policy(at(folder / "source"), at(folder / kName), policy,
                                                  no_originals()));
      }},
-    {"bytes", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"bytes",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        return ended_by(write_bytes_with_conflict_policy(at(folder / kName), kNewContent, policy,
                                                         no_originals()));
      }},
-    {"export annotation", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"export annotation",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        Ended ended = other_failure;
        const ExportEmitter emit = [&](const SelectionExportProgress& record) {
          if (auto* failed = std::get_if<progress::SidecarFailed>(&record.record)) {
@@ -87,7 +91,8 @@ const Writer kWriters[] = {
                                     sets_for(policy), no_originals(), emit);
        return ended;
      }},
-    {"download annotation", [](const TempFolder& folder, ConflictPolicy policy) {
+    {"download annotation",
+     [](const TempFolder& folder, ConflictPolicy policy) {
        FetchedAnnotations fetched;
        fetched.annotations.push_back({0, "IMG_1.jpg", kNewContent, std::nullopt, std::nullopt});
        Ended ended = other_failure;
@@ -144,16 +149,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {ConflictPolicy::Fail, false, too_large},      {ConflictPolicy::Fail, true, exists},
-    {ConflictPolicy::Skip, false, too_large},      {ConflictPolicy::Skip, true, skipped},
-    {ConflictPolicy::Overwrite, false, too_large}, {ConflictPolicy::Overwrite, true, too_large},
+    {ConflictPolicy::fail, false, too_large},      {ConflictPolicy::fail, true, exists},
+    {ConflictPolicy::skip, false, too_large},      {ConflictPolicy::skip, true, skipped},
+    {ConflictPolicy::overwrite, false, too_large}, {ConflictPolicy::overwrite, true, too_large},
 };
 
 const char* policy_name(ConflictPolicy policy) {
   switch (policy) {
-    case ConflictPolicy::Fail: return "Fail";
-    case ConflictPolicy::Skip: return "Skip";
-    case ConflictPolicy::Overwrite: return "Overwrite";
+    case ConflictPolicy::fail: return "Fail";
+    case ConflictPolicy::skip: return "Skip";
+    case ConflictPolicy::overwrite: return "Overwrite";
   }
   return "?";
 }
@@ -193,11 +198,11 @@ TEST(InterruptedWriteTest, LeavesTheDestinationAsItWas) {
 // The same writes with room enough: the bytes arrive whole and nothing else is left.
 TEST(InterruptedWriteTest, WithRoomEnoughTheWriteIsWhole) {
   for (const Writer& writer : kWriters) {
-    for (ConflictPolicy policy : {ConflictPolicy::Fail, ConflictPolicy::Overwrite}) {
+    for (ConflictPolicy policy : {ConflictPolicy::fail, ConflictPolicy::overwrite}) {
       SCOPED_TRACE(std::string(writer.label) + ", " + policy_name(policy));
       TempFolder folder;
       folder.write("source", kNewContent);
-      if (policy == ConflictPolicy::Overwrite) folder.write(kName, kEarlierCopy);
+      if (policy == ConflictPolicy::overwrite) folder.write(kName, kEarlierCopy);
       EXPECT_EQ(writer.write(folder, policy), written);
       EXPECT_EQ(folder.read(kName), kNewContent);
       EXPECT_TRUE(others_in(folder, {"source", kName}).empty());
@@ -210,9 +215,10 @@ TEST(PartialLeftoversTest, OnlyThoseOfWritersThatAreGoneAreRemoved) {
   const std::string leftover = ".varaza-partial-0123456789abcdef";
   folder.write(leftover, "half a copy");
   // Names close to ours but not ours, and entries that are not files.
-  const std::set<std::string> users = {".varaza-partial-0123456789ABCDEF", ".varaza-partial-0123",
-                                       ".varaza-partial-0123456789abcdef0", "varaza-partial-0123456789abcdef",
-                                       ".varaza-partial-0123456789abcdeg", "IMG_1.jpg"};
+  const std::set<std::string> users = {
+      ".varaza-partial-0123456789ABCDEF",  ".varaza-partial-0123",
+      ".varaza-partial-0123456789abcdef0", "varaza-partial-0123456789abcdef",
+      ".varaza-partial-0123456789abcdeg",  "IMG_1.jpg"};
   for (const std::string& name : users) folder.write(name, "the user's");
   fs::create_directory(folder / ".varaza-partial-00000000000000aa");
   fs::create_symlink(folder / "IMG_1.jpg", folder / ".varaza-partial-00000000000000bb");
@@ -240,7 +246,7 @@ TEST(PartialLeftoversTest, TheNextWriteIntoTheFolderRemovesAKilledWritersFile) {
   folder.write("source", kNewContent);
   const ChildEnd end = run_limited(Stop::kills, [&] {
     return ended_by(copy_with_conflict_policy(at(folder / "source"), at(folder / "IMG_1.jpg"),
-                                              ConflictPolicy::Fail, no_originals()));
+                                              ConflictPolicy::fail, no_originals()));
   });
   ASSERT_EQ(end.signal, SIGXFSZ);
   const std::set<std::string> left = others_in(folder, {"source"});

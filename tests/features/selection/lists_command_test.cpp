@@ -30,13 +30,15 @@ TEST(PhotoListTest, PhotosComeBackInTheServiceOrder) {
       "\n";
   for (const auto& command : kCommands) {
     FakeService service;
-    service.on("GET", std::string("/galleries/g%2F1%3Fx%20y/") + command.list, json_answer(200, body));
+    service.on("GET", std::string("/galleries/g%2F1%3Fx%20y/") + command.list,
+               json_answer(200, body));
     auto outcome = fetch(command, service.url() + "///", "g/1?x y", " key ");
     ASSERT_TRUE(outcome.fulfilled) << command.command << outcome.answer;
-    EXPECT_EQ(outcome.answer.dump(),
-              R"([{"id":"p2","fileName":"b.jpg","annotation":{"text":"","hasAudio":true,"audioExtension":null,"hasDrawing":false}},)"
-              R"({"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}},)"
-              R"({"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}}])");
+    EXPECT_EQ(
+        outcome.answer.dump(),
+        R"([{"id":"p2","fileName":"b.jpg","annotation":{"text":"","hasAudio":true,"audioExtension":null,"hasDrawing":false}},)"
+        R"({"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}},)"
+        R"({"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}}])");
     auto requests = service.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -58,16 +60,23 @@ TEST(PhotoListTest, FailedAnswers) {
   const std::string long_body(400, 'x');
   const AnswerCase cases[] = {
       {"empty list", json_answer(200, R"({"photos":[]})"), "", std::nullopt},
-      {"401 beats the body's code", json_answer(401, R"({"code":"appUpdateRequired"})"), "unauthorized", std::nullopt},
-      {"update required", json_answer(403, R"({"code":"appUpdateRequired"})"), "appUpdateRequired", std::nullopt},
+      {"401 beats the body's code", json_answer(401, R"({"code":"appUpdateRequired"})"),
+       "unauthorized", std::nullopt},
+      {"update required", json_answer(403, R"({"code":"appUpdateRequired"})"), "appUpdateRequired",
+       std::nullopt},
       {"other code", json_answer(404, R"({"code":"galleryNotFound"})"), "fallback",
        R"(HTTP 404 Not Found: {"code":"galleryNotFound"})"},
-      {"long body cut", {500, {}, long_body}, "fallback", "HTTP 500 Internal Server Error: " + long_body.substr(0, 300)},
+      {"long body cut",
+       {500, {}, long_body},
+       "fallback",
+       "HTTP 500 Internal Server Error: " + long_body.substr(0, 300)},
       {"empty 200", {200, {}, ""}, "fallback", "error decoding response body"},
       {"not JSON", {200, {}, "<html>"}, "fallback", "error decoding response body"},
-      {"error body instead", json_answer(200, R"({"code":"x"})"), "fallback", "error decoding response body"},
-      {"null annotation", json_answer(200, R"({"photos":[{"id":"a","fileName":"a","annotation":null}]})"),
-       "fallback", "error decoding response body"},
+      {"error body instead", json_answer(200, R"({"code":"x"})"), "fallback",
+       "error decoding response body"},
+      {"null annotation",
+       json_answer(200, R"({"photos":[{"id":"a","fileName":"a","annotation":null}]})"), "fallback",
+       "error decoding response body"},
       {"numeric id", json_answer(200, R"({"photos":[{"id":1,"fileName":"a"}]})"), "fallback",
        "error decoding response body"},
   };
@@ -105,8 +114,9 @@ TEST(PhotoListTest, NothingIsSentForBadInput) {
     EXPECT_EQ(bad_key.answer["code"], command.fallback);
     auto empty_url = fetch(command, "");
     EXPECT_EQ(empty_url.answer["code"], command.fallback);
-    auto not_text = invoke(command.command,
-                           Json({{"serverUrl", service.url()}, {"galleryId", "g1"}, {"apiKey", 5}}).dump());
+    auto not_text =
+        invoke(command.command,
+               Json({{"serverUrl", service.url()}, {"galleryId", "g1"}, {"apiKey", 5}}).dump());
     ASSERT_TRUE(not_text.answer.is_string());
     EXPECT_NE(not_text.answer.get<std::string>().find("apiKey"), std::string::npos);
     EXPECT_TRUE(service.requests().empty());

@@ -51,7 +51,8 @@ InvokeOutcome download(const TempFolder& src, Json selections, Json overwrite) {
 
 Json started(int total) { return {{"status", "started"}, {"total", total}}; }
 Json finished(int succeeded, int failed, int skipped) {
-  return {{"status", "finished"}, {"succeeded", succeeded}, {"failed", failed}, {"skipped", skipped}};
+  return {
+      {"status", "finished"}, {"succeeded", succeeded}, {"failed", failed}, {"skipped", skipped}};
 }
 
 // The system would cut each of these at the NUL and open IMG_1.jpg itself.
@@ -89,9 +90,13 @@ TEST(NulInFileNameTest, ExportRefusesTheNameAndWritesNothing) {
   auto outcome = export_selected(src, out, {photo(kNulName, annotation("comment"))},
                                  {kNulName, kNulComment}, {"xmp"});
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
-  Json failed = {{"status", "fileFailed"}, {"fileName", kNulName}, {"index", 1}, {"total", 1},
+  Json failed = {{"status", "fileFailed"},
+                 {"fileName", kNulName},
+                 {"index", 1},
+                 {"total", 1},
                  {"error", {{"code", "unsafeFileName"}, {"fileName", kNulName}}}};
-  EXPECT_EQ(payloads(outcome, kExportEvent), (std::vector<Json>{started(1), failed, finished(0, 1, 0)}));
+  EXPECT_EQ(payloads(outcome, kExportEvent),
+            (std::vector<Json>{started(1), failed, finished(0, 1, 0)}));
   EXPECT_TRUE(fs::is_empty(out.path()));
   EXPECT_TRUE(original_intact(src));
 }
@@ -146,13 +151,14 @@ TEST(LinkIntoOriginalsTest, ExportFollowsLinksOnlyOutsideTheOriginals) {
       src.write("IMG_3.jpg", "new photo");
       src.write("IMG_3.xmp", "new companion");
       make_link(kind, src / "IMG_1.jpg", out / c.destination);
-      auto outcome =
-          export_selected(src, out, {photo("IMG_3.jpg", annotation("new comment"))}, {c.destination}, {"xmp"});
+      auto outcome = export_selected(src, out, {photo("IMG_3.jpg", annotation("new comment"))},
+                                     {c.destination}, {"xmp"});
       ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
       Json record = record_for(outcome, c.destination);
       EXPECT_EQ(record["status"], c.failed_status) << record;
       EXPECT_EQ(record["error"]["code"], "copyFailed") << record;
-      EXPECT_EQ(record["error"]["fileName"], c.names_source_path ? src / c.destination : c.destination)
+      EXPECT_EQ(record["error"]["fileName"],
+                c.names_source_path ? src / c.destination : c.destination)
           << record;
       EXPECT_TRUE(original_intact(src));
       EXPECT_EQ(src.read("IMG_3.jpg"), "new photo");
@@ -200,8 +206,9 @@ TEST(LinkIntoOriginalsTest, DownloadFollowsLinksOnlyOutsideTheOriginals) {
   elsewhere.write("annotation", "old annotation, longer");
   ASSERT_EQ(::link((elsewhere / "annotation").c_str(), (src / "IMG_1.comment.txt").c_str()), 0);
   fs::create_symlink(elsewhere / "linked", src / "IMG_2.comment.txt");  // dangling: created
-  auto outcome = download(src, {photo("IMG_1.jpg", annotation("new")), photo("IMG_2.jpg", annotation("two"))},
-                          {"IMG_1.comment.txt", "IMG_2.comment.txt"});
+  auto outcome =
+      download(src, {photo("IMG_1.jpg", annotation("new")), photo("IMG_2.jpg", annotation("two"))},
+               {"IMG_1.comment.txt", "IMG_2.comment.txt"});
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_EQ(payloads(outcome, kDownloadEvent).back(), finished(2, 0, 0));
   EXPECT_EQ(src.read("IMG_1.comment.txt"), "new");

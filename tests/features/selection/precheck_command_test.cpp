@@ -100,8 +100,7 @@ TEST(PrecheckAnnotationTest, ListsThePlannedNamesFoundBesideTheOriginals) {
   }
   Json selections = {photo("IMG_1.jpg", annotation("a", true, "m4a", true)),
                      photo("IMG_2.jpg", annotation("", true, nullptr, true)),
-                     photo("IMG_3.jpg", annotation()),
-                     photo("IMG_1.png", annotation("b"))};
+                     photo("IMG_3.jpg", annotation()), photo("IMG_1.png", annotation("b"))};
   auto outcome = precheck_annotations(src.path(), selections);
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_EQ(outcome.answer, Json({"IMG_1.comment.txt", "IMG_1.annotation-audio.m4a",
@@ -117,10 +116,11 @@ TEST(PrecheckArgumentsTest, MalformedSelectionsAreRefusedByTheShell) {
     ASSERT_TRUE(outcome.answer.is_string()) << outcome.answer;
     EXPECT_NE(outcome.answer.get<std::string>().find("selections"), std::string::npos);
   }
-  auto missing = invoke("precheck_export_conflicts",
-                        Json({{"sourceFolder", src.path()}, {"outputFolder", src.path()},
-                              {"selections", Json::array()}, {"additionalExtensions", Json::array()}})
-                            .dump());
+  auto missing = invoke("precheck_export_conflicts", Json({{"sourceFolder", src.path()},
+                                                           {"outputFolder", src.path()},
+                                                           {"selections", Json::array()},
+                                                           {"additionalExtensions", Json::array()}})
+                                                         .dump());
   ASSERT_TRUE(missing.answer.is_string());
   EXPECT_NE(missing.answer.get<std::string>().find("includeAnnotations"), std::string::npos);
 }

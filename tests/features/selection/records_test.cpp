@@ -20,9 +20,10 @@ TEST(SelectionRecordsTest, ServiceAnswerReadsAbsentAnnotationAsEmpty) {
   EXPECT_EQ(photos[1].annotation.text, std::string());  // empty stays empty
   EXPECT_TRUE(photos[1].annotation.hasAudio);
   EXPECT_EQ(photos[1].annotation.audioExtension, std::nullopt);
-  EXPECT_EQ(json::to_text(photos),
-            R"([{"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}},)"
-            R"({"id":"p1","fileName":"a.jpg","annotation":{"text":"","hasAudio":true,"audioExtension":null,"hasDrawing":false}}])");
+  EXPECT_EQ(
+      json::to_text(photos),
+      R"([{"id":"p1","fileName":"a.jpg","annotation":{"text":null,"hasAudio":false,"audioExtension":null,"hasDrawing":false}},)"
+      R"({"id":"p1","fileName":"a.jpg","annotation":{"text":"","hasAudio":true,"audioExtension":null,"hasDrawing":false}}])");
 }
 
 TEST(SelectionRecordsTest, OneBadPhotoSpoilsTheWholeAnswer) {
@@ -36,7 +37,8 @@ TEST(SelectionRecordsTest, OneBadPhotoSpoilsTheWholeAnswer) {
       R"({"photos":[{"id":"p","fileName":"a.jpg","annotation":{"hasAudio":1,"hasDrawing":false}}]})",
       R"({"photos":[{"id":"p"}]})",
   };
-  for (const char* text : unreadable) EXPECT_FALSE(json::read_text<SelectionsResponse>(text)) << text;
+  for (const char* text : unreadable)
+    EXPECT_FALSE(json::read_text<SelectionsResponse>(text)) << text;
 }
 
 TEST(SelectionRecordsTest, ThePageMustSendEveryKey) {

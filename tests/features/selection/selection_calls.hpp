@@ -19,8 +19,10 @@ inline Json annotation(Json text = nullptr, bool has_audio = false, Json audio_e
           {"hasDrawing", has_drawing}};
 }
 
-inline Json photo(const std::string& file_name, Json info = annotation(), const std::string& id = "") {
-  return {{"id", id.empty() ? "id-" + file_name : id}, {"fileName", file_name}, {"annotation", info}};
+inline Json photo(const std::string& file_name, Json info = annotation(),
+                  const std::string& id = "") {
+  return {
+      {"id", id.empty() ? "id-" + file_name : id}, {"fileName", file_name}, {"annotation", info}};
 }
 
 // The payloads of one event, in order.
@@ -33,7 +35,8 @@ inline std::vector<Json> payloads(const InvokeOutcome& outcome, const std::strin
 }
 
 // The payloads as compact texts, for exact comparisons of whole sequences.
-inline std::vector<std::string> payload_texts(const InvokeOutcome& outcome, const std::string& event) {
+inline std::vector<std::string> payload_texts(const InvokeOutcome& outcome,
+                                              const std::string& event) {
   std::vector<std::string> texts;
   for (const Json& record : payloads(outcome, event)) texts.push_back(record.dump());
   return texts;

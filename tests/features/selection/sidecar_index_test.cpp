@@ -60,7 +60,8 @@ TEST(SidecarIndexTest, SameStemAnyCaseOfExtension) {
   const ExtensionSet xmp = normalize_extensions({"xmp"});
   SidecarIndex index = build_sidecar_index(at(dir.path()), xmp);
   EXPECT_EQ(companion_names("IMG_1.jpg", index, xmp), std::vector<std::string>{"IMG_1.XMP"});
-  EXPECT_EQ(companion_names("IMG_1.tar.jpg", index, xmp), std::vector<std::string>{"IMG_1.tar.xmp"});
+  EXPECT_EQ(companion_names("IMG_1.tar.jpg", index, xmp),
+            std::vector<std::string>{"IMG_1.tar.xmp"});
   EXPECT_TRUE(companion_names("IMG_2.jpg", index, xmp).empty());
   EXPECT_TRUE(companion_names("sub/IMG_1.jpg", index, xmp).empty());
 

@@ -34,7 +34,8 @@ WatermarkPreset logo_preset(std::string path, WatermarkPosition::Value position,
   return {WatermarkContent{WatermarkLogo{std::move(path)}}, {position}, opacity, scale, margin, 0};
 }
 
-RgbaImage watermarked(const RgbaImage& photo, const WatermarkPreset& preset, const FaceFinder& faces = {}) {
+RgbaImage watermarked(const RgbaImage& photo, const WatermarkPreset& preset,
+                      const FaceFinder& faces = {}) {
   auto result = apply_watermark(photo, preset, faces);
   EXPECT_TRUE(result) << (result ? "" : result.error().to_json_text());
   return result ? std::move(*result) : RgbaImage{};
@@ -42,7 +43,8 @@ RgbaImage watermarked(const RgbaImage& photo, const WatermarkPreset& preset, con
 
 // The smallest rectangle holding every pixel that differs between the two images.
 struct Changed {
-  std::int64_t left = INT64_MAX, top = INT64_MAX, right = -1, bottom = -1;  // right, bottom inclusive
+  std::int64_t left = INT64_MAX, top = INT64_MAX, right = -1,
+               bottom = -1;  // right, bottom inclusive
   bool any() const { return right >= 0; }
   std::int64_t width() const { return right - left + 1; }
   std::int64_t height() const { return bottom - top + 1; }
@@ -76,7 +78,8 @@ class ApplyWatermarkTest : public ::testing::Test {
 TEST_F(ApplyWatermarkTest, AnOpaqueLogoAtFullOpacityReplacesThePixelsUnderIt) {
   // 100 x 50 fits the 100 x 75 box unscaled; margin 0.1 of 300 is 30.
   const std::string path = logo(testing::png_file(testing::solid_image(100, 50, kLogoRed)));
-  const RgbaImage out = watermarked(photo_, logo_preset(path, WatermarkPosition::bottomRight, 0.25f, 0.1f));
+  const RgbaImage out =
+      watermarked(photo_, logo_preset(path, WatermarkPosition::bottomRight, 0.25f, 0.1f));
   const Changed c = changed_area(photo_, out);
   EXPECT_EQ(c.left, 400 - 30 - 100);
   EXPECT_EQ(c.top, 300 - 30 - 50);
@@ -92,8 +95,10 @@ TEST_F(ApplyWatermarkTest, ALogoIsScaledToFitTheBoxWithItsAspectKept) {
     std::int64_t width, height;
   };
   // Box 0.5: 200 x 150, factor min(0.5, 1.5) gives 200 x 50. Scale 0: a 1 x 1 box and logo.
-  for (const Case& c : {Case{0.5f, 200, 50}, Case{0.0f, 1, 1}, Case{-3.0f, 1, 1}, Case{1.0f, 400, 100}}) {
-    const RgbaImage out = watermarked(photo_, logo_preset(path, WatermarkPosition::topLeft, c.scale));
+  for (const Case& c :
+       {Case{0.5f, 200, 50}, Case{0.0f, 1, 1}, Case{-3.0f, 1, 1}, Case{1.0f, 400, 100}}) {
+    const RgbaImage out =
+        watermarked(photo_, logo_preset(path, WatermarkPosition::topLeft, c.scale));
     const Changed area = changed_area(photo_, out);
     EXPECT_EQ(area.left, 0) << c.scale;
     EXPECT_EQ(area.top, 0);
@@ -111,15 +116,15 @@ TEST_F(ApplyWatermarkTest, MarginIsOneRoundedValueFromTheShorterSide) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {400, 300, 0.05f, 15},
-      {301, 401, 0.5f, 151},   // 150.5 rounds away from zero
-      {301, 401, 0.05f, 15},   // 15.05
-      {400, 300, 1.5f, 300},   // clamped to 1
+      {400, 300, 0.05f, 15}, {301, 401, 0.5f, 151},  // 150.5 rounds away from zero
+      {301, 401, 0.05f, 15},                         // 15.05
+      {400, 300, 1.5f, 300},                         // clamped to 1
       {400, 300, -1.0f, 0},
   };
   for (const Case& c : cases) {
     const RgbaImage photo = testing::solid_image(c.w, c.h, kBackground);
-    const RgbaImage out = watermarked(photo, logo_preset(path, WatermarkPosition::topLeft, 0.1f, c.margin));
+    const RgbaImage out =
+        watermarked(photo, logo_preset(path, WatermarkPosition::topLeft, 0.1f, c.margin));
     const Changed area = changed_area(photo, out);
     if (c.expected >= std::int64_t{std::min(c.w, c.h)}) {
       EXPECT_FALSE(area.any()) << "a margin of the whole side puts the logo outside";
@@ -132,15 +137,22 @@ TEST_F(ApplyWatermarkTest, MarginIsOneRoundedValueFromTheShorterSide) {
 
 TEST_F(ApplyWatermarkTest, OpacityZeroLeavesThePhotoAsItWasButStillReadsTheLogo) {
   const std::string path = logo(testing::png_file(testing::solid_image(50, 50, kLogoRed)));
-  EXPECT_EQ(watermarked(photo_, logo_preset(path, WatermarkPosition::center, 0.5f, 0, 0)).pixels, photo_.pixels);
-  EXPECT_EQ(watermarked(photo_, text_preset("Studio", WatermarkPosition::center, 0.5f, 0, 0)).pixels, photo_.pixels);
-  EXPECT_EQ(watermarked(photo_, text_preset("Studio", WatermarkPosition::center, 0.5f, 0, -2)).pixels, photo_.pixels);
+  EXPECT_EQ(watermarked(photo_, logo_preset(path, WatermarkPosition::center, 0.5f, 0, 0)).pixels,
+            photo_.pixels);
+  EXPECT_EQ(
+      watermarked(photo_, text_preset("Studio", WatermarkPosition::center, 0.5f, 0, 0)).pixels,
+      photo_.pixels);
+  EXPECT_EQ(
+      watermarked(photo_, text_preset("Studio", WatermarkPosition::center, 0.5f, 0, -2)).pixels,
+      photo_.pixels);
 
-  auto missing = apply_watermark(photo_, logo_preset(folder_ / "none.png", WatermarkPosition::center, 0.5f, 0, 0), {});
+  auto missing = apply_watermark(
+      photo_, logo_preset(folder_ / "none.png", WatermarkPosition::center, 0.5f, 0, 0), {});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().to_json_text(),
             AppError::with_path(ErrorCode::logoUnreadable, folder_ / "none.png",
-                                "No such file or directory (os error 2)").to_json_text());
+                                "No such file or directory (os error 2)")
+                .to_json_text());
 }
 
 // A FIFO would block the read for ever, /dev/zero never ends, and a file beyond the
@@ -181,7 +193,8 @@ TEST_F(ApplyWatermarkTest, ALogoThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
 
 TEST_F(ApplyWatermarkTest, HalfTransparentLogoPixelsBlendOver) {
   const std::string path = logo(testing::png_file(testing::solid_image(10, 10, {255, 0, 0, 128})));
-  const RgbaImage out = watermarked(photo_, logo_preset(path, WatermarkPosition::topLeft, 0.1f, 0, 0.5f));
+  const RgbaImage out =
+      watermarked(photo_, logo_preset(path, WatermarkPosition::topLeft, 0.1f, 0, 0.5f));
   // Alpha 128 * 0.5 = 64 over an opaque background: a quarter red, three quarters blue.
   const Pixel p = testing::pixel_at(out, 5, 5);
   EXPECT_NEAR(p[0], 64, 1);
@@ -196,8 +209,9 @@ TEST_F(ApplyWatermarkTest, TheLogoFormatFollowsItsExtension) {
     std::string name;
     std::string detail;
   };
-  for (const Case& c : {Case{"logo.jpg", "Not a JPEG file"}, Case{"logo.gif", "names no supported image format"},
-                        Case{"logo", "no extension"}}) {
+  for (const Case& c :
+       {Case{"logo.jpg", "Not a JPEG file"}, Case{"logo.gif", "names no supported image format"},
+        Case{"logo", "no extension"}}) {
     const std::string path = logo(png, c.name);
     auto result = apply_watermark(photo_, logo_preset(path, WatermarkPosition::topLeft, 0.5f), {});
     ASSERT_FALSE(result) << c.name;
@@ -206,14 +220,17 @@ TEST_F(ApplyWatermarkTest, TheLogoFormatFollowsItsExtension) {
     EXPECT_NE(result.error().detail().find(c.detail), std::string::npos) << result.error().detail();
   }
   // The logo's own orientation is not applied.
-  const std::string turned = logo(testing::png_file(testing::solid_image(40, 10, kLogoRed), {.orientation = 6}), "turned.png");
-  const Changed area = changed_area(photo_, watermarked(photo_, logo_preset(turned, WatermarkPosition::topLeft, 1)));
+  const std::string turned = logo(
+      testing::png_file(testing::solid_image(40, 10, kLogoRed), {.orientation = 6}), "turned.png");
+  const Changed area =
+      changed_area(photo_, watermarked(photo_, logo_preset(turned, WatermarkPosition::topLeft, 1)));
   EXPECT_EQ(area.width(), 400);
   EXPECT_EQ(area.height(), 100);
 }
 
 TEST_F(ApplyWatermarkTest, TextIsScaledToTheBoxAndPlacedByItsMeasuredSize) {
-  const RgbaImage out = watermarked(photo_, text_preset("Varaza", WatermarkPosition::bottomRight, 0.5f, 0.05f));
+  const RgbaImage out =
+      watermarked(photo_, text_preset("Varaza", WatermarkPosition::bottomRight, 0.5f, 0.05f));
   const Changed c = changed_area(photo_, out);
   ASSERT_TRUE(c.any());
   // Box 200 x 150: the width binds. The measured box ends at the margin of 15 pixels; the
@@ -228,7 +245,8 @@ TEST_F(ApplyWatermarkTest, TextIsScaledToTheBoxAndPlacedByItsMeasuredSize) {
   // Solid strokes are white.
   int white = 0;
   for (std::uint32_t y = c.top; y <= c.bottom; ++y) {
-    for (std::uint32_t x = c.left; x <= c.right; ++x) white += testing::pixel_at(out, x, y) == Pixel{255, 255, 255, 255};
+    for (std::uint32_t x = c.left; x <= c.right; ++x)
+      white += testing::pixel_at(out, x, y) == Pixel{255, 255, 255, 255};
   }
   EXPECT_GT(white, 500);
 }
@@ -237,7 +255,8 @@ TEST_F(ApplyWatermarkTest, ASingleFullStopIsScaledByItsOwnInk) {
   // Box 240 x 100: the dot's own ink height binds, so the dot grows to 100 pixels. It sits
   // on the baseline, far below the top of its measured box.
   const RgbaImage photo = testing::solid_image(1200, 500, kBackground);
-  const Changed c = changed_area(photo, watermarked(photo, text_preset(".", WatermarkPosition::topLeft, 0.2f)));
+  const Changed c =
+      changed_area(photo, watermarked(photo, text_preset(".", WatermarkPosition::topLeft, 0.2f)));
   ASSERT_TRUE(c.any());
   EXPECT_NEAR(c.height(), 100, 3);
   EXPECT_GT(c.top, 300);
@@ -245,17 +264,21 @@ TEST_F(ApplyWatermarkTest, ASingleFullStopIsScaledByItsOwnInk) {
 
 TEST_F(ApplyWatermarkTest, TextsWithoutInkDrawNothing) {
   for (const char* text : {"", "   "}) {
-    EXPECT_EQ(watermarked(photo_, text_preset(text, WatermarkPosition::center, 0.5f)).pixels, photo_.pixels);
+    EXPECT_EQ(watermarked(photo_, text_preset(text, WatermarkPosition::center, 0.5f)).pixels,
+              photo_.pixels);
   }
 }
 
 TEST_F(ApplyWatermarkTest, TinyAndOverlongTextsAreDrawnAtFourPixels) {
-  const Changed tiny = changed_area(photo_, watermarked(photo_, text_preset("Studio", WatermarkPosition::topLeft, 0)));
+  const Changed tiny = changed_area(
+      photo_, watermarked(photo_, text_preset("Studio", WatermarkPosition::topLeft, 0)));
   ASSERT_TRUE(tiny.any());
   EXPECT_LE(tiny.height(), 6);
 
   // So long that 4 px is still wider than the photo: at bottomRight its start is cut off.
-  const Changed cut = changed_area(photo_, watermarked(photo_, text_preset(std::string(300, 'W'), WatermarkPosition::bottomRight, 0.1f)));
+  const Changed cut =
+      changed_area(photo_, watermarked(photo_, text_preset(std::string(300, 'W'),
+                                                           WatermarkPosition::bottomRight, 0.1f)));
   ASSERT_TRUE(cut.any());
   EXPECT_EQ(cut.left, 0);
   EXPECT_LE(cut.height(), 6);
@@ -270,7 +293,9 @@ TEST_F(ApplyWatermarkTest, AutoAvoidsTheFacesItIsGivenAndAsksOnlyForAuto) {
     return std::vector<face::FaceBox>{{0, 0, 200, 300}};
   };
   for (int i = 0; i < 20; ++i) {
-    const Changed c = changed_area(photo_, watermarked(photo_, logo_preset(path, WatermarkPosition::automatic, 0.1f, 0.05f), left_half));
+    const Changed c = changed_area(
+        photo_, watermarked(photo_, logo_preset(path, WatermarkPosition::automatic, 0.1f, 0.05f),
+                            left_half));
     EXPECT_GE(c.left, 200);
     EXPECT_LE(c.right, 400 - 15);
     EXPECT_GE(c.top, 15);
@@ -286,7 +311,8 @@ TEST_F(ApplyWatermarkTest, AutoWithoutADetectorPlacesLikeRandom) {
   const std::string path = logo(testing::png_file(testing::solid_image(10, 10, kLogoRed)));
   std::set<std::int64_t> lefts;
   for (int i = 0; i < 30; ++i) {
-    const Changed c = changed_area(photo_, watermarked(photo_, logo_preset(path, WatermarkPosition::automatic, 0.1f, 0.05f)));
+    const Changed c = changed_area(
+        photo_, watermarked(photo_, logo_preset(path, WatermarkPosition::automatic, 0.1f, 0.05f)));
     EXPECT_GE(c.left, 15);
     EXPECT_LE(c.right, 400 - 15);
     lefts.insert(c.left);

@@ -21,8 +21,8 @@ TEST(PlaceWatermark, PutsTheFixedPositionsByTheirFormulas) {
       {WatermarkPosition::bottomLeft, 4000, 3000, 200, 100, 150, {150, 2750}},
       {WatermarkPosition::bottomRight, 4000, 3000, 200, 100, 150, {3650, 2750}},
       {WatermarkPosition::center, 4000, 3000, 200, 100, 150, {1900, 1450}},  // margin ignored
-      {WatermarkPosition::center, 100, 100, 101, 10, 5, {0, 45}},    // -1 / 2 truncates to 0
-      {WatermarkPosition::center, 100, 100, 103, 10, 5, {-1, 45}},   // -3 / 2 truncates to -1
+      {WatermarkPosition::center, 100, 100, 101, 10, 5, {0, 45}},   // -1 / 2 truncates to 0
+      {WatermarkPosition::center, 100, 100, 103, 10, 5, {-1, 45}},  // -3 / 2 truncates to -1
       {WatermarkPosition::center, 101, 100, 10, 10, 5, {45, 45}},
       {WatermarkPosition::bottomRight, 100, 100, 50, 120, 10, {40, -30}},  // taller than the photo
       {WatermarkPosition::topRight, 100, 100, 500, 10, 10, {-410, 10}},
@@ -45,7 +45,8 @@ TEST(PlaceWatermark, RandomStaysInsideTheMarginsOrAtTheMarginWhenItCannotFit) {
     EXPECT_EQ(wide.x, 20);
     EXPECT_LE(wide.y, 230);
     // "auto" without faces is "random".
-    const Offset automatic = place_watermark({WatermarkPosition::automatic}, 400, 300, 370, 400, 20, {});
+    const Offset automatic =
+        place_watermark({WatermarkPosition::automatic}, 400, 300, 370, 400, 20, {});
     EXPECT_EQ(automatic, (Offset{20, 20}));
   }
 }

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "runtime/embedded.hpp"
-
 namespace varaza::watermark {
 namespace {
 

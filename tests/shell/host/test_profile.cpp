@@ -25,7 +25,8 @@ struct Tick {
 
 // Emits `count` events from its task thread, then answers how many it sent.
 Result<std::uint32_t> emit_from_worker(EmitArgs args, const runtime::AppHandle& app) {
-  for (std::uint32_t i = 0; i < args.count; ++i) emit(app, runtime::Event<Tick>{args.event}, Tick{i});
+  for (std::uint32_t i = 0; i < args.count; ++i)
+    emit(app, runtime::Event<Tick>{args.event}, Tick{i});
   return args.count;
 }
 
@@ -39,7 +40,8 @@ const CommandEntry test_commands[] = {
 
 // A page with no script of its own, for tests that speak to the shell themselves.
 const shell::ExtraPage test_pages[] = {
-    {"/test/blank.html", "<!doctype html><html><head><title>blank</title></head><body></body></html>"},
+    {"/test/blank.html",
+     "<!doctype html><html><head><title>blank</title></head><body></body></html>"},
 };
 
 std::string test_service_url() {

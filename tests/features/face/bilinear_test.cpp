@@ -1,6 +1,6 @@
 // Patches cut for the later stages: the box's pixels, black outside the image, resampled to
 // 40 x 40 with edges anchored, weights unclamped and results wrapped to 8 bits.
-#include "face/resample.hpp"
+#include "face/bilinear.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@ std::vector<std::uint8_t> plain_patch(GreyView image, const ScoredBox& box) {
   const auto source = [&](int i, int j) -> double {
     const int x = box.x + i;
     const int y = box.y + j;
-    return x >= 0 && y >= 0 && x < image.width && y < image.height ? image.pixels[y * image.width + x] : 0;
+    return x >= 0 && y >= 0 && x < image.width && y < image.height
+               ? image.pixels[y * image.width + x]
+               : 0;
   };
   std::vector<std::uint8_t> patch(kPatchPixels);
   const double rx = static_cast<double>(box.width) / kWindowSize;

@@ -69,7 +69,8 @@ struct PublishFinished {
 using PublishProgress = json::StatusTagged<PublishStarted, PhotoUploaded, UploadRetrying,
                                            PublishInterrupted, PublishFinished>;
 
-inline constexpr runtime::Event<PublishProgress> kPublishProgressEvent{"watermark://publish-progress"};
+inline constexpr runtime::Event<PublishProgress> kPublishProgressEvent{
+    "watermark://publish-progress"};
 
 using PublishProgressCallback = std::function<void(const PublishProgress&)>;
 

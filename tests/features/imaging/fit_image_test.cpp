@@ -1,13 +1,13 @@
-#include "watermark/resize_to_fit.hpp"
+#include "imaging/fit_image.hpp"
 
 #include <gtest/gtest.h>
 
 #include "support/image_fixtures.hpp"
 
-namespace varaza::watermark {
+namespace varaza::imaging {
 namespace {
 
-TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
+TEST(FitImage, FitsTheLongSideAndOtherwiseCopies) {
   struct Case {
     std::uint32_t w, h, max, out_w, out_h;
   };
@@ -16,8 +16,8 @@ TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
       {480, 300, 480, 480, 300}, {300, 200, 480, 300, 200}, {640, 480, 0, 640, 480},
   };
   for (const Case& c : cases) {
-    const imaging::RgbaImage source = testing::quadrant_image(c.w, c.h);
-    const imaging::RgbaImage out = resize_to_fit(source, c.max);
+    const RgbaImage source = testing::quadrant_image(c.w, c.h);
+    const RgbaImage out = fit_image(source, c.max);
     EXPECT_EQ(out.width, c.out_w) << c.w << "x" << c.h << " into " << c.max;
     EXPECT_EQ(out.height, c.out_h);
     if (out.width == c.w && out.height == c.h) {
@@ -27,4 +27,4 @@ TEST(ResizeToFit, FitsTheLongSideAndOtherwiseCopies) {
 }
 
 }  // namespace
-}  // namespace varaza::watermark
+}  // namespace varaza::imaging

@@ -8,7 +8,7 @@
 #include "error/app_error.hpp"
 #include "imaging/rgba_image.hpp"
 
-namespace varaza::publish {
+namespace varaza::imaging {
 
 inline constexpr int kJpegQuality = 90;
 
@@ -16,8 +16,7 @@ inline constexpr int kJpegQuality = 90;
 // resolution, a JFIF header with a 1:1 pixel aspect and no density unit, no other
 // metadata. Alpha is ignored, not blended. Error: imageEncodeFailed with `path_text`
 // (for example for a side of more than 65,500 pixels).
-Result<std::vector<std::uint8_t>> encode_jpeg(const imaging::RgbaImage& image,
-                                              const std::string& path_text);
+Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std::string& path_text);
 
 // encode_jpeg row band by row band, for rows that are finished one band at a time: the same
 // file, byte for byte. A failure is kept and told by finish; later rows are then ignored.
@@ -31,7 +30,7 @@ class JpegStream {
   JpegStream& operator=(const JpegStream&) = delete;
 
   // Rows [from, to) of `image`, the next ones of the file.
-  void write_rows(const imaging::RgbaImage& image, std::uint32_t from, std::uint32_t to);
+  void write_rows(const RgbaImage& image, std::uint32_t from, std::uint32_t to);
   // The file, once every row was written.
   Result<std::vector<std::uint8_t>> finish(const std::string& path_text);
 
@@ -40,4 +39,4 @@ class JpegStream {
   bool failed_ = false;
 };
 
-}  // namespace varaza::publish
+}  // namespace varaza::imaging

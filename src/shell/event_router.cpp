@@ -1,4 +1,4 @@
-#include "shell/events.hpp"
+#include "shell/event_router.hpp"
 
 #include <algorithm>
 

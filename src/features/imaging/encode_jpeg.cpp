@@ -1,22 +1,20 @@
-#include "publish/encode_jpeg.hpp"
+#include "imaging/encode_jpeg.hpp"
 
 #include <cstdlib>
 
 #include "imaging/jpeg_error.hpp"
 
-namespace varaza::publish {
-
-using imaging::RgbaImage;
+namespace varaza::imaging {
 
 // A compressor writing into a buffer that libjpeg grows with malloc.
 struct JpegCompressor {
   jpeg_compress_struct info;
-  imaging::JpegErrorTrap trap;
+  JpegErrorTrap trap;
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
 
   JpegCompressor() {
-    info.err = imaging::install_error_trap(trap);
+    info.err = install_error_trap(trap);
     jpeg_create_compress(&info);
   }
   ~JpegCompressor() {
@@ -51,7 +49,8 @@ bool start_file(JpegCompressor& c, std::uint32_t width, std::uint32_t height) {
   return true;
 }
 
-bool compress_rows(JpegCompressor& c, const RgbaImage& image, std::uint32_t from, std::uint32_t to) {
+bool compress_rows(JpegCompressor& c, const RgbaImage& image, std::uint32_t from,
+                   std::uint32_t to) {
   if (setjmp(c.trap.jump)) return false;
   for (std::uint32_t y = from; y < to; ++y) {
     auto* row = const_cast<JSAMPROW>(image.row(y));
@@ -88,10 +87,11 @@ Result<std::vector<std::uint8_t>> JpegStream::finish(const std::string& path_tex
   return std::vector<std::uint8_t>(compressor_->buffer, compressor_->buffer + compressor_->size);
 }
 
-Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image, const std::string& path_text) {
+Result<std::vector<std::uint8_t>> encode_jpeg(const RgbaImage& image,
+                                              const std::string& path_text) {
   JpegStream stream(image.width, image.height);
   stream.write_rows(image, 0, image.height);
   return stream.finish(path_text);
 }
 
-}  // namespace varaza::publish
+}  // namespace varaza::imaging

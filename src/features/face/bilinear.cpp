@@ -1,4 +1,4 @@
-#include "face/resample.hpp"
+#include "face/bilinear.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -102,7 +102,8 @@ void cut_patch(GreyView image, const ScoredBox& box, PatchScratch& scratch, std:
   const ResampleAxis& xs = scratch.xs;
   const ResampleAxis& ys = scratch.ys;
   const std::ptrdiff_t stride = image.width;
-  if (box.x >= 0 && box.y >= 0 && box.x + box.width <= image.width && box.y + box.height <= image.height) {
+  if (box.x >= 0 && box.y >= 0 && box.x + box.width <= image.width &&
+      box.y + box.height <= image.height) {
     const std::uint8_t* origin = image.pixels + box.y * stride + box.x;
     blend_rows(xs, ys, 0, kWindowSize, patch, scratch.rows,
                [=](int i, int j) -> int { return origin[j * stride + i]; });
@@ -112,7 +113,8 @@ void cut_patch(GreyView image, const ScoredBox& box, PatchScratch& scratch, std:
   blend_rows(xs, ys, 0, kWindowSize, patch, scratch.rows, [&](int i, int j) -> int {
     const int x = box.x + i;
     const int y = box.y + j;
-    return x >= 0 && y >= 0 && x < image.width && y < image.height ? image.pixels[y * stride + x] : 0;
+    return x >= 0 && y >= 0 && x < image.width && y < image.height ? image.pixels[y * stride + x]
+                                                                   : 0;
   });
 }
 
