@@ -6,9 +6,9 @@ export interface ApiKey {
   /** The Settings field's text, exactly as typed. */
   fieldText: string;
   /**
-   * The key as the rest of the page uses it: the field's text trimmed, once, here. Every
-   * command receives it and every blank test sees it, so a key pasted with a trailing blank
-   * works everywhere or nowhere.
+   * The key as the rest of the page uses it: the field's text trimmed. Every command
+   * receives it and every blank test sees it, so a key pasted with a trailing blank works
+   * everywhere or nowhere.
    */
   key: string;
   /** The key at this moment, for dropping answers asked for with an older key. */
