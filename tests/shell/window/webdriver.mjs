@@ -200,8 +200,15 @@ export class Session {
     this.capabilities = capabilities;
   }
 
+  // A session the driver dropped (its window's process ended, or the page's) is told with
+  // what the host and the driver printed, which is where the reason is.
   call(method, route = '', body) {
-    return request(this.driver.base, method, `/session/${this.id}${route}`, body);
+    return request(this.driver.base, method, `/session/${this.id}${route}`, body).catch((error) => {
+      if (error instanceof WebDriverError && /invalid session id/.test(error.message)) {
+        error.message += `\n--- driver output (end) ---\n${this.driver.output.slice(-20000)}`;
+      }
+      throw error;
+    });
   }
 
   // Runs `fn(...args)` in the page; an async function's result is awaited there. `fn` may
