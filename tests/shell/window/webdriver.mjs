@@ -1,7 +1,7 @@
 // A small WebDriver client for the real-window tests: it starts WebKitWebDriver, opens a
 // session on the test host, and speaks the W3C protocol over plain HTTP. Every request has
 // a time-out, so a shell that stops answering fails the test instead of hanging it.
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -101,6 +101,26 @@ export function userEnvironment(folders) {
 }
 
 class WebDriverError extends Error {}
+
+// The processes descended from `pid`, one a line: whether the host (and its web and network
+// processes) still ran when its session was lost tells which of them went.
+function processesUnder(pid) {
+  const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,stat=,etime=,args='], { encoding: 'utf8' })
+    .split('\n').map((line) => line.trim().split(/\s+/)).filter((row) => row.length >= 5);
+  const below = new Set([String(pid)]);
+  const lines = [];
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [child, parent, ...rest] of rows) {
+      if (below.has(parent) && !below.has(child)) {
+        below.add(child);
+        lines.push([child, parent, ...rest].join(' '));
+        grown = true;
+      }
+    }
+  }
+  return lines.join('\n') || '(none)';
+}
 
 // What every page script of the tests gets: the shell's command envelope spoken directly,
 // independent of any file of the page, and event listening for pages without a shell
@@ -205,6 +225,7 @@ export class Session {
   call(method, route = '', body) {
     return request(this.driver.base, method, `/session/${this.id}${route}`, body).catch((error) => {
       if (error instanceof WebDriverError && /invalid session id/.test(error.message)) {
+        error.message += `\n--- processes under the driver ---\n${processesUnder(this.driver.child.pid)}`;
         error.message += `\n--- driver output (end) ---\n${this.driver.output.slice(-20000)}`;
       }
       throw error;
