@@ -2,13 +2,13 @@
 // what a label names, type or paste into a field, answer the folder dialog, and the folder of
 // photos and the secret store a fresh start needs.
 import { execFile, execFileSync, spawn } from 'node:child_process';
-import { createHash } from 'node:crypto';
+import { createHash, randomUUID } from 'node:crypto';
 import { once } from 'node:events';
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { buildDir, eventually, loadedMachineWaitMs, sleep, userEnvironment } from './webdriver.mjs';
+import { buildDir, eventually, loadedMachineWaitMs, userEnvironment } from './webdriver.mjs';
 
 const run = promisify(execFile);
 export const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
@@ -68,10 +68,12 @@ export async function copyToClipboard(text) {
   const owner = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
   owner.stdin.end(text);
   await once(owner, 'exit');
-  const held = () =>
-    run('xclip', ['-o', '-selection', 'clipboard'], { timeout: loadedMachineWaitMs }).then((r) => r.stdout, () => null);
-  await eventually(async () => (await held()) === text, 'the clipboard to hold the text');
+  await eventually(async () => (await clipboardText()) === text, 'the clipboard to hold the text');
 }
+
+// What the display's clipboard holds, or null while nothing answers for it.
+const clipboardText = () =>
+  run('xclip', ['-o', '-selection', 'clipboard'], { timeout: loadedMachineWaitMs }).then((r) => r.stdout, () => null);
 
 // Pastes `text` into the field of `css` with Ctrl+A and Ctrl+V, replacing what it held: the
 // whole text in one input event, as a user's paste gives it, where typing gives one a key
@@ -93,30 +95,43 @@ export async function pasteInto(session, css, text) {
     `the pasted text in ${css}`);
 }
 
+// The folder dialog's window while it is on view, else ''.
+const visibleFolderDialog = () =>
+  xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').then((ids) => ids.split('\n')[0], () => '');
+
+// The text of the dialog's focused field, copied out as a user would copy it. The clipboard
+// holds a mark of the test's own first, so that the copy is seen to arrive.
+async function focusedFieldText() {
+  const mark = `before the copy ${randomUUID()}`;
+  await copyToClipboard(mark);
+  await xdotool('key', '--clearmodifiers', 'ctrl+a', 'ctrl+c');
+  return eventually(async () => {
+    const text = await clipboardText();
+    return text !== null && text !== mark && { text };
+  }, 'the copied text of the folder dialog\'s field').then(({ text }) => text);
+}
+
 // Answers the folder dialog: `folder` typed into its location field, or, without one, the
-// folder the dialog opened in.
+// folder the dialog opened in. Each step waits for what shows it was taken: the dialog's
+// window, its focus, the field's text, the window gone.
 export async function answerFolderDialog(folder) {
-  const open = () => xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').catch(() => '');
-  const dialog = (await eventually(open, 'the folder dialog')).split('\n')[0];
+  const dialog = await eventually(visibleFolderDialog, 'the folder dialog');
   await xdotool('windowfocus', '--sync', dialog);
   if (folder !== undefined) {
     // A dialog with no last folder opens on Recent, where a typed path is only a search:
-    // Home first, as a user would.
-    await xdotool('key', '--clearmodifiers', 'alt+Home');
-    await sleep(300);
-    await xdotool('key', '--clearmodifiers', 'ctrl+l');
-    await sleep(300);
-    await xdotool('type', '--delay', '5', folder);
-    await sleep(300);
+    // Home first, as a user would. The closing slash names the folder itself, which the
+    // first Return chooses; without it, whether Return chooses the folder or goes into it
+    // depends on whether the dialog has listed its parent yet.
+    const typed = folder.endsWith('/') ? folder : `${folder}/`;
+    await xdotool('key', '--clearmodifiers', 'alt+Home', 'ctrl+l', 'ctrl+a');
+    await xdotool('type', '--delay', '5', typed);
+    const field = await focusedFieldText();
+    if (field !== typed) throw new Error(`the folder dialog's location field holds ${JSON.stringify(field)}`);
   }
-  // Return goes into the typed folder, the next one chooses it; a slow dialog may need one
-  // more before it has taken the first.
-  await eventually(async () => {
-    if ((await open()) === '') return true;
-    await xdotool('key', 'Return').catch(() => {});
-    await sleep(700);
-    return false;
-  }, 'the folder dialog to close');
+  // One Return, sent to the dialog's own window: a key that came once the dialog had gone
+  // would reach the page below it.
+  await xdotool('key', '--window', dialog, 'Return');
+  await eventually(async () => (await visibleFolderDialog()) === '', 'the folder dialog to close');
 }
 
 export class PageUser {

@@ -1,7 +1,7 @@
 // A small WebDriver client for the real-window tests: it starts WebKitWebDriver, opens a
 // session on the test host, and speaks the W3C protocol over plain HTTP. Every request has
 // a time-out, so a shell that stops answering fails the test instead of hanging it.
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -102,6 +102,26 @@ export function userEnvironment(folders) {
 
 class WebDriverError extends Error {}
 
+// The processes descended from `pid`, one a line: whether the host (and its web and network
+// processes) still ran when its session was lost tells which of them went.
+function processesUnder(pid) {
+  const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,stat=,etime=,args='], { encoding: 'utf8' })
+    .split('\n').map((line) => line.trim().split(/\s+/)).filter((row) => row.length >= 5);
+  const below = new Set([String(pid)]);
+  const lines = [];
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [child, parent, ...rest] of rows) {
+      if (below.has(parent) && !below.has(child)) {
+        below.add(child);
+        lines.push([child, parent, ...rest].join(' '));
+        grown = true;
+      }
+    }
+  }
+  return lines.join('\n') || '(none)';
+}
+
 // What every page script of the tests gets: the shell's command envelope spoken directly,
 // independent of any file of the page, and event listening for pages without a shell
 // module of their own (the blank test page).
@@ -200,8 +220,16 @@ export class Session {
     this.capabilities = capabilities;
   }
 
+  // A session the driver dropped (its window's process ended, or the page's) is told with
+  // what the host and the driver printed, which is where the reason is.
   call(method, route = '', body) {
-    return request(this.driver.base, method, `/session/${this.id}${route}`, body);
+    return request(this.driver.base, method, `/session/${this.id}${route}`, body).catch((error) => {
+      if (error instanceof WebDriverError && /invalid session id/.test(error.message)) {
+        error.message += `\n--- processes under the driver ---\n${processesUnder(this.driver.child.pid)}`;
+        error.message += `\n--- driver output (end) ---\n${this.driver.output.slice(-20000)}`;
+      }
+      throw error;
+    });
   }
 
   // Runs `fn(...args)` in the page; an async function's result is awaited there. `fn` may
