@@ -1,6 +1,5 @@
 import i18next, { type i18n } from 'i18next';
 import LanguageDetector from 'i18next-browser-languagedetector';
-import { initReactI18next } from 'react-i18next';
 import { catalogueLanguages, type TranslationKey, type TranslationValues } from './catalogue';
 import { en } from './en';
 import { es } from './es';
@@ -40,7 +39,6 @@ function createTranslator(): i18n {
   instance
     .use(detector)
     .use(catalogueForms)
-    .use(initReactI18next)
     .init({
       resources: {
         fr: { translation: fr },
