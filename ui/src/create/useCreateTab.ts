@@ -4,14 +4,12 @@ import { openUrl, type OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
 import { commands } from '../shell/contract';
 import { parentFolder } from '../storage/lastFolders';
-import { rememberOriginalsFolder } from '../storage/originalsFolders';
 import { cutToCodeUnits } from '../storage/codeUnits';
 import { watermarkTextLimit, type PublishSettings } from '../storage/publishSettings';
 import { useStore } from '../state/store';
 import type { LastFoldersStore, PublishSettingsStore } from '../storage/useStoredSettings';
 import { formatError } from '../tasks/errors';
 import { followRun } from '../tasks/followRun';
-import type { PublishTargets } from '../tasks/progressRouter';
 import type { usePublishOutcome } from '../tasks/usePublishOutcome';
 import type { TaskRunner } from '../tasks/useTaskRunner';
 import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
@@ -29,16 +27,6 @@ import { useCopiedFlag } from './useCopiedFlag';
 import { usePhotoListing } from './usePhotoListing';
 import { buildWatermarkPreset } from './watermarkPreset';
 
-/** The gallery a publish made, as the Manage tab takes it over. */
-export interface GalleryHandOver {
-  id: string;
-  /** The gallery name as it stands in the form when the publish finishes. */
-  name: string;
-  url: string;
-  /** The folder the publish was started with. */
-  originalsFolder: string;
-}
-
 export interface CreateTabInputs {
   /** The API key as the page holds it. */
   apiKey: string;
@@ -52,8 +40,8 @@ export interface CreateTabInputs {
   onPublishStarting(): void;
   /** The publish call failed: the gallery list is reloaded. */
   onPublishFailed(): void;
-  /** A publish finished: its gallery becomes the Manage tab's active one. */
-  onPublished(gallery: GalleryHandOver): void;
+  /** A publish finished: its gallery is shown and becomes the Manage tab's active one. */
+  onPublished(galleryId: string, url: string): void;
 }
 
 export interface CreateTabCards {
@@ -80,7 +68,7 @@ const openInBrowser = (address: string) => void openUrl(address).catch(() => {})
 export function useCreateTab(inputs: CreateTabInputs) {
   const { publishRunner, settings, outcome } = inputs;
   const { setPublishedGallery, setInterruptedPublish } = outcome;
-  // Handlers that run after an await or from a progress record read the stores, not a past draw.
+  // Handlers that run after an await read the stores, not a past draw.
   const { tab, lastFolders, settings: currentSettings } = inputs.stores;
   const { sourceFolder, form } = useStore(tab);
   const listing = usePhotoListing();
@@ -132,23 +120,6 @@ export function useCreateTab(inputs: CreateTabInputs) {
     lastFolders.remember('logo', parentFolder(chosen));
   };
 
-  const handOver = (galleryId: string, url: string) => {
-    setPublishedGallery({ galleryId, url });
-    const folder = tab.runFolder;
-    if (folder === null) return;
-    rememberOriginalsFolder(galleryId, folder);
-    inputs.onPublished({ id: galleryId, name: tab.snapshot().form.name, url, originalsFolder: folder });
-  };
-
-  const publishTargets: PublishTargets = {
-    runner: publishRunner,
-    interrupted: (warning) => {
-      setInterruptedPublish(warning);
-      if (tab.runFolder !== null) rememberOriginalsFolder(warning.galleryId, tab.runFolder);
-    },
-    published: handOver,
-  };
-
   const publish = () => {
     if (!ready || preset === null || sourceFolder === null || publishRunner.isRunning()) return;
     publishRunner.start(0);
@@ -171,7 +142,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
     // Should the `finished` record never arrive, the answer carries the same two values.
     void followRun(publishRunner, call, (result) => {
       publishRunner.finish(translate('publish.logFinished'));
-      handOver(result.galleryId, result.url);
+      inputs.onPublished(result.galleryId, result.url);
     });
   };
 
@@ -214,5 +185,5 @@ export function useCreateTab(inputs: CreateTabInputs) {
     },
   };
 
-  return { cards, publishTargets };
+  return { cards };
 }

@@ -1,6 +1,8 @@
 import { createManageStores } from '../manage/manageStores';
 import { CreateTabStore } from '../create/createTabStore';
+import { rememberOriginalsFolder } from '../storage/originalsFolders';
 import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/useStoredSettings';
+import type { ProgressTargets } from '../tasks/useProgressEvents';
 import { PublishOutcomeStore } from '../tasks/usePublishOutcome';
 import { createRunners } from '../tasks/useRunners';
 
@@ -9,7 +11,7 @@ import { createRunners } from '../tasks/useRunners';
  * between the two tabs, wired here and nowhere else: a publish that starts clears the
  * Selections card, one that fails reloads the gallery list, one that finishes becomes the
  * Manage tab's active gallery; a gallery deleted in the Manage tab drops the interrupted
- * warning that names it.
+ * warning that names it. The progress records reach these same stores (`progressTargets`).
  */
 export function createPageStores({ currentKey }: { currentKey(): string }) {
   const runners = createRunners();
@@ -32,7 +34,41 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
     publishFailed: manage.publishFailed,
     published: manage.publishFinished,
   };
-  return { runners, publishSettings, lastFolders, additionalExtensions, outcome, createTab, manage, publishHandOver };
+
+  // Reached by the `finished` record and by the publish answer alike; the gallery name is the
+  // form's at this moment, the folder the one the run started with.
+  const publishedGallery = (galleryId: string, url: string) => {
+    outcome.setPublishedGallery({ galleryId, url });
+    const folder = createTab.runFolder;
+    if (folder === null) return;
+    rememberOriginalsFolder(galleryId, folder);
+    publishHandOver.published({ id: galleryId, name: createTab.snapshot().form.name, url, originalsFolder: folder });
+  };
+  const progressTargets: ProgressTargets = {
+    publish: {
+      runner: runners.publishRunner,
+      interrupted: (warning) => {
+        outcome.setInterruptedPublish(warning);
+        if (createTab.runFolder !== null) rememberOriginalsFolder(warning.galleryId, createTab.runFolder);
+      },
+      published: publishedGallery,
+    },
+    export: manage.runs.exportTargets,
+    annotation: manage.runs.annotationTargets,
+  };
+
+  return {
+    runners,
+    publishSettings,
+    lastFolders,
+    additionalExtensions,
+    outcome,
+    createTab,
+    manage,
+    publishHandOver,
+    publishedGallery,
+    progressTargets,
+  };
 }
 
 export type PageStores = ReturnType<typeof createPageStores>;

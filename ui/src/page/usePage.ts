@@ -32,17 +32,10 @@ export function usePage(stores: PageStores, apiKey: ApiKey) {
     stores: { tab: stores.createTab, settings: stores.publishSettings, lastFolders: stores.lastFolders },
     onPublishStarting: publishHandOver.publishStarting,
     onPublishFailed: publishHandOver.publishFailed,
-    onPublished: publishHandOver.published,
+    onPublished: stores.publishedGallery,
   });
 
-  useProgressEvents(
-    {
-      publish: create.publishTargets,
-      export: stores.manage.runs.exportTargets,
-      annotation: stores.manage.runs.annotationTargets,
-    },
-    translate,
-  );
+  useProgressEvents(stores.progressTargets, translate);
 
   return { ...runners, additionalExtensions, manage, create };
 }

@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef } from 'react';
+import { useEffect } from 'react';
 import { listen } from '../shell';
 import type { Translate } from './errors';
 import {
@@ -19,24 +19,20 @@ export interface ProgressTargets {
 /**
  * The three progress subscriptions, made after the first draw in the order publish, export,
  * annotation download, and kept while the view lives. Each is released once its listen call
- * has answered, so one still under way when the view goes is released too.
+ * has answered, so one still under way when the view goes is released too. The targets are the
+ * page's stores, the same for the life of the view.
  */
 export function useProgressEvents(targets: ProgressTargets, t: Translate): void {
-  const latest = useRef(targets);
-  useLayoutEffect(() => {
-    latest.current = targets;
-  });
-
   useEffect(() => {
     const subscriptions = [
-      listen(progressEvents.publish, (record) => routePublishRecord(record, t, latest.current.publish)),
-      listen(progressEvents.export, (record) => routeExportRecord(record, t, latest.current.export)),
-      listen(progressEvents.annotation, (record) => routeAnnotationRecord(record, t, latest.current.annotation)),
+      listen(progressEvents.publish, (record) => routePublishRecord(record, t, targets.publish)),
+      listen(progressEvents.export, (record) => routeExportRecord(record, t, targets.export)),
+      listen(progressEvents.annotation, (record) => routeAnnotationRecord(record, t, targets.annotation)),
     ];
     // A listen that fails is left alone: its run still ends through its command's answer.
     for (const subscription of subscriptions) subscription.catch(() => {});
     return () => {
       for (const subscription of subscriptions) subscription.then((unlisten) => unlisten(), () => {});
     };
-  }, [t]);
+  }, [targets, t]);
 }

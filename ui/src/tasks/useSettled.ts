@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef } from 'react';
+import { useEffect, useEffectEvent, useRef } from 'react';
 
 export const settleDelayMs = 400;
 
@@ -12,17 +12,15 @@ export function useSettled<T>(
   onSettled: (value: T) => void,
   { delayMs = settleDelayMs, atStart = false }: { delayMs?: number; atStart?: boolean } = {},
 ): void {
-  const callback = useRef(onSettled);
-  useLayoutEffect(() => {
-    callback.current = onSettled;
-  });
+  // The callback of the draw the wait ends in, without a new wait when only the callback changes.
+  const settle = useEffectEvent(onSettled);
   const initial = useRef(value);
   const changed = useRef(false);
 
   useEffect(() => {
     if (!Object.is(value, initial.current)) changed.current = true;
     if (!changed.current && !atStart) return;
-    const timer = setTimeout(() => callback.current(value), delayMs);
+    const timer = setTimeout(() => settle(value), delayMs);
     return () => clearTimeout(timer);
   }, [value, delayMs, atStart]);
 }
