@@ -116,7 +116,14 @@ void present_window(ShellState& state) {
   gtk_window_present_with_time(GTK_WINDOW(state.window), time);
 }
 
-void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+// The page is gone; without a line on standard error a crash would leave no trace at all.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "it exceeded its memory limit"
+                        : "it was ended";
+  g_printerr("the page's web process stopped: %s\n", why);
   show_window(*static_cast<ShellState*>(data));
 }
 
