@@ -50,7 +50,7 @@ export interface SettingsDialogModel {
  */
 export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberLogoFolder }: SettingsDeps): SettingsDialogModel {
   const [state, setState] = useState<SettingsState>(initialSettings);
-  const isOpen = useRef(false);
+  // Bumped at each opening and each closing: an answer of an earlier one is stale.
   const opening = useRef(0);
   const accountRequest = useRef(0);
   const languageChanges = useRef<LanguageChange[]>([]);
@@ -60,8 +60,7 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
     if (key === '') return;
     const request = ++accountRequest.current;
     const asked = opening.current;
-    const stillCurrent = () =>
-      isOpen.current && opening.current === asked && accountRequest.current === request && currentKey() === key;
+    const stillCurrent = () => opening.current === asked && accountRequest.current === request && currentKey() === key;
     dropStale(commands.getAccountSettings({ apiKey: key }), stillCurrent)
       .then(
         (account) => setState((s) => withAccount(s, account)),
@@ -70,18 +69,16 @@ export function useSettingsDialog({ open, onClose, apiKey, logoFolder, rememberL
   }, [currentKey]);
 
   useSettled(apiKey.key, (key) => {
-    if (isOpen.current) askAccount(key);
+    if (open) askAccount(key);
   });
 
   // Each opening asks at once: the account first, then the languages. A closing makes every
   // answer of that opening stale.
   useEffect(() => {
-    isOpen.current = open;
     const asked = ++opening.current;
     if (!open) return;
     askAccount(currentKey());
-    dropStale(commands.listLanguages(),
-      () => isOpen.current && opening.current === asked)
+    dropStale(commands.listLanguages(), () => opening.current === asked)
       .then((languages) => setState((s) => ({ ...s, languages })), () => {});
   }, [open, askAccount, currentKey]);
 
