@@ -25,16 +25,9 @@ ScriptedAnswer bytes_answer(std::string body, std::chrono::milliseconds delay = 
   return {200, {{"Content-Type", "application/octet-stream"}}, std::move(body), delay};
 }
 
-InvokeOutcome download(const FakeService& service, const std::string& source, Json selections,
-                       const std::string& server_url = "") {
-  Json args = {{"serverUrl", server_url.empty() ? service.url() : server_url},
-               {"galleryId", "g1"},
-               {"apiKey", "key"},
-               {"sourceFolder", source},
-               {"selections", selections},
-               {"overwriteFileNames", Json::array()},
-               {"skipFileNames", Json::array()}};
-  return invoke("download_annotations", args.dump());
+InvokeOutcome download(const FakeService& service, const std::string& source, Json selections) {
+  return DownloadCall{.source = source, .selections = selections, .server_url = service.url()}
+      .run();
 }
 
 std::vector<std::string> request_paths(const FakeService& service) {
@@ -42,10 +35,6 @@ std::vector<std::string> request_paths(const FakeService& service) {
   for (const auto& request : service.requests()) paths.push_back(request.raw_path);
   std::sort(paths.begin(), paths.end());
   return paths;
-}
-
-Json item(const std::string& status, const std::string& name, int index, int total) {
-  return {{"status", status}, {"fileName", name}, {"index", index}, {"total", total}};
 }
 
 TEST(AnnotationMediaTest, FetchFailuresTakeTheFirstIndices) {
@@ -57,14 +46,14 @@ TEST(AnnotationMediaTest, FetchFailuresTakeTheFirstIndices) {
                      photo("IMG_3.jpg", annotation("three"), "p3")};
   auto outcome = download(service, src.path(), selections);
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
-  Json failed = item("fileFailed", "IMG_1.jpg", 1, 3);
+  Json failed = file_record("fileFailed", "IMG_1.jpg", 1, 3);
   failed["error"] = {{"code", "annotationsFetchFailed"}, {"detail", "HTTP 404 Not Found: "}};
   EXPECT_EQ(payloads(outcome, kDownloadEvent),
             (std::vector<Json>{
                 {{"status", "started"}, {"total", 3}},
                 failed,
-                item("fileDone", "IMG_2.comment.txt", 2, 3),
-                item("fileDone", "IMG_3.comment.txt", 3, 3),
+                file_record("fileDone", "IMG_2.comment.txt", 2, 3),
+                file_record("fileDone", "IMG_3.comment.txt", 3, 3),
                 {{"status", "finished"}, {"succeeded", 2}, {"failed", 1}, {"skipped", 0}}}));
   // No drawing request after the failed audio; the comment of that photo is not written.
   EXPECT_EQ(request_paths(service), std::vector<std::string>{media_path("p1", "audio")});
@@ -227,19 +216,15 @@ TEST(AnnotationMediaTest, ExportWritesAnnotationsAfterCompanionsAndReportsFetchF
   src.write("IMG_2.jpg", "photo two");
   service.on("GET", media_path("p1", "drawing"), bytes_answer("drawing one"));
   service.on("GET", media_path("p2", "audio"), ScriptedAnswer{503, {}, "later"});
-  Json args = {{"serverUrl", service.url()},
-               {"galleryId", "g1"},
-               {"apiKey", "key"},
-               {"sourceFolder", src.path()},
-               {"outputFolder", out.path()},
-               {"selections",
-                {photo("IMG_1.jpg", annotation("one", false, nullptr, true), "p1"),
-                 photo("IMG_2.jpg", annotation("two", true, "m4a", false), "p2")}},
-               {"additionalExtensions", {"xmp"}},
-               {"includeAnnotations", true},
-               {"overwriteFileNames", Json::array()},
-               {"skipFileNames", Json::array()}};
-  auto outcome = invoke("export_selected", args.dump());
+  auto outcome =
+      ExportCall{.source = src.path(),
+                 .output = out.path(),
+                 .selections = {photo("IMG_1.jpg", annotation("one", false, nullptr, true), "p1"),
+                                photo("IMG_2.jpg", annotation("two", true, "m4a", false), "p2")},
+                 .extensions = {"xmp"},
+                 .annotations = true,
+                 .server_url = service.url()}
+          .run();
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_EQ(
       payload_texts(outcome, kExportEvent),
@@ -267,20 +252,16 @@ TEST(AnnotationMediaTest, ExportPairsAnnotationsWithPhotosByPosition) {
   service.on("GET", media_path("first", "drawing"), bytes_answer("first drawing"));
   service.on("GET", media_path("second", "drawing"), bytes_answer("second drawing"));
   service.on("GET", media_path("third", "audio"), ScriptedAnswer{404, {}, ""});
-  Json args = {{"serverUrl", service.url()},
-               {"galleryId", "g1"},
-               {"apiKey", "key"},
-               {"sourceFolder", src.path()},
-               {"outputFolder", out.path()},
-               {"selections",
-                {photo("IMG_1.jpg", annotation("first", false, nullptr, true), "first"),
-                 photo("IMG_1.jpg", annotation("second", false, nullptr, true), "second"),
-                 photo("IMG_1.jpg", annotation("third", true, "m4a", false), "third")}},
-               {"additionalExtensions", Json::array()},
-               {"includeAnnotations", true},
-               {"overwriteFileNames", Json::array()},
-               {"skipFileNames", Json::array()}};
-  auto outcome = invoke("export_selected", args.dump());
+  auto outcome =
+      ExportCall{
+          .source = src.path(),
+          .output = out.path(),
+          .selections = {photo("IMG_1.jpg", annotation("first", false, nullptr, true), "first"),
+                         photo("IMG_1.jpg", annotation("second", false, nullptr, true), "second"),
+                         photo("IMG_1.jpg", annotation("third", true, "m4a", false), "third")},
+          .annotations = true,
+          .server_url = service.url()}
+          .run();
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_EQ(
       payload_texts(outcome, kExportEvent),
@@ -303,17 +284,12 @@ TEST(AnnotationMediaTest, ExportWithoutAnnotationsSendsNothing) {
   TempFolder src, out;
   FakeService service;
   src.write("IMG_1.jpg", "photo");
-  Json args = {{"serverUrl", service.url()},
-               {"galleryId", "g1"},
-               {"apiKey", ""},
-               {"sourceFolder", src.path()},
-               {"outputFolder", out.path()},
-               {"selections", {photo("IMG_1.jpg", annotation("c", true, "m4a", true))}},
-               {"additionalExtensions", Json::array()},
-               {"includeAnnotations", false},
-               {"overwriteFileNames", Json::array()},
-               {"skipFileNames", Json::array()}};
-  auto outcome = invoke("export_selected", args.dump());
+  auto outcome = ExportCall{.source = src.path(),
+                            .output = out.path(),
+                            .selections = {photo("IMG_1.jpg", annotation("c", true, "m4a", true))},
+                            .server_url = service.url(),
+                            .api_key = ""}
+                     .run();
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
   EXPECT_TRUE(service.requests().empty());
   EXPECT_FALSE(fs::exists(out / "IMG_1.comment.txt"));

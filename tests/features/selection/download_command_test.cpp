@@ -13,31 +13,17 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kEvent = "watermark://annotation-download-progress";
 
-InvokeOutcome download(const std::string& source, Json selections, Json overwrite = Json::array(),
-                       Json skip = Json::array(),
-                       const std::string& server_url = "http://127.0.0.1:1") {
-  Json args = {{"serverUrl", server_url},  {"galleryId", "g1"},
-               {"apiKey", "key"},          {"sourceFolder", source},
-               {"selections", selections}, {"overwriteFileNames", overwrite},
-               {"skipFileNames", skip}};
-  return invoke("download_annotations", args.dump());
-}
-
 std::vector<std::string> texts(std::initializer_list<Json> records) {
   std::vector<std::string> out;
   for (const Json& record : records) out.push_back(record.dump());
   return out;
 }
 
-Json item(const std::string& status, const std::string& name, int index, int total) {
-  return {{"status", status}, {"fileName", name}, {"index", index}, {"total", total}};
-}
-
 TEST(DownloadAnnotationsTest, NothingToWriteStillStartsAndFinishes) {
   TempFolder src;
   for (Json selections :
        {Json::array(), Json{photo("IMG_1.jpg"), photo("IMG_2.jpg", annotation(""))}}) {
-    auto outcome = download(src.path(), selections);
+    auto outcome = DownloadCall{src.path(), selections}.run();
     ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
     EXPECT_EQ(outcome.answer, nullptr);
     EXPECT_EQ(payload_texts(outcome, kEvent),
@@ -59,21 +45,24 @@ TEST(DownloadAnnotationsTest, CommentsUnderEachPolicy) {
                      photo("skipped.jpg", annotation("new skipped")),
                      photo("fresh.jpg", annotation(" ")),
                      photo("over.jpg", annotation("new"))};
-  auto outcome = download(src.path(), selections, {"over.comment.txt"},
-                          {"skipped.comment.txt", "fresh.comment.txt", "over.comment.txt"});
+  auto outcome = DownloadCall{src.path(),
+                              selections,
+                              {"over.comment.txt"},
+                              {"skipped.comment.txt", "fresh.comment.txt", "over.comment.txt"}}
+                     .run();
   ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
-  Json exists = item("fileFailed", "IMG_1.comment.txt", 2, 6);
+  Json exists = file_record("fileFailed", "IMG_1.comment.txt", 2, 6);
   exists["error"] = {{"code", "destinationFileExists"}, {"fileName", "IMG_1.comment.txt"}};
-  Json kept = item("fileFailed", "kept.comment.txt", 3, 6);
+  Json kept = file_record("fileFailed", "kept.comment.txt", 3, 6);
   kept["error"] = {{"code", "destinationFileExists"}, {"fileName", "kept.comment.txt"}};
   EXPECT_EQ(payload_texts(outcome, kEvent),
             texts({{{"status", "started"}, {"total", 6}},
-                   item("fileDone", "IMG_1.comment.txt", 1, 6),
+                   file_record("fileDone", "IMG_1.comment.txt", 1, 6),
                    exists,
                    kept,
-                   item("fileSkipped", "skipped.comment.txt", 4, 6),
-                   item("fileDone", "fresh.comment.txt", 5, 6),
-                   item("fileDone", "over.comment.txt", 6, 6),
+                   file_record("fileSkipped", "skipped.comment.txt", 4, 6),
+                   file_record("fileDone", "fresh.comment.txt", 5, 6),
+                   file_record("fileDone", "over.comment.txt", 6, 6),
                    {{"status", "finished"}, {"succeeded", 3}, {"failed", 2}, {"skipped", 1}}}));
   EXPECT_EQ(src.read("IMG_1.comment.txt"), "première ligne\r\nsans fin");
   EXPECT_EQ(src.read("kept.comment.txt"), "old kept");
@@ -87,7 +76,7 @@ TEST(DownloadAnnotationsTest, SourceMustBeAFolder) {
   TempFolder dir;
   dir.write("file", "x");
   for (std::string source : {dir / "file", dir / "none", std::string()}) {
-    auto outcome = download(source, {photo("IMG_1.jpg", annotation("hello"))});
+    auto outcome = DownloadCall{source, {photo("IMG_1.jpg", annotation("hello"))}}.run();
     ASSERT_FALSE(outcome.fulfilled) << source;
     EXPECT_EQ(outcome.answer, Json({{"code", "notADirectory"}, {"path", source}}));
     EXPECT_TRUE(outcome.events.empty());

@@ -14,35 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kEvent = "watermark://selection-export-progress";
 
-struct ExportCall {
-  std::string source;
-  std::string output;
-  Json selections = Json::array();
-  Json extensions = Json::array();
-  Json overwrite = Json::array();
-  Json skip = Json::array();
-  bool annotations = false;
-  std::string server_url = "http://127.0.0.1:1";
-  std::string api_key = "key";
-
-  InvokeOutcome run() const {
-    Json args = {{"serverUrl", server_url},
-                 {"galleryId", "g1"},
-                 {"apiKey", api_key},
-                 {"sourceFolder", source},
-                 {"outputFolder", output},
-                 {"selections", selections},
-                 {"additionalExtensions", extensions},
-                 {"includeAnnotations", annotations},
-                 {"overwriteFileNames", overwrite},
-                 {"skipFileNames", skip}};
-    return invoke("export_selected", args.dump());
-  }
-};
-
-Json file_record(const std::string& status, const std::string& name, int index, int total) {
-  return {{"status", status}, {"fileName", name}, {"index", index}, {"total", total}};
-}
 Json failed_record(const std::string& name, int index, int total, Json error) {
   Json record = file_record("fileFailed", name, index, total);
   record["error"] = error;
