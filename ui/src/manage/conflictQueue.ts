@@ -1,3 +1,5 @@
+import { ChangeNotifier } from '../state/store';
+
 export type ConflictAnswer = 'overwrite' | 'skip' | 'cancel';
 
 /** A request ends with the names answered Overwrite and Skip, or as cancelled. */
@@ -21,10 +23,9 @@ interface Request {
  * open waits behind it and opens when the one before it ends, so no run is left waiting and
  * each receives only the answers given for its own names.
  */
-export class ConflictQueue {
+export class ConflictQueue extends ChangeNotifier {
   private shown: { request: Request; state: PromptState } | undefined;
   private readonly waiting: Request[] = [];
-  private readonly listeners = new Set<() => void>();
 
   /** Asks about `fileNames` one by one; an empty list ends at once with two empty lists. */
   ask(fileNames: readonly string[]): Promise<ConflictOutcome> {
@@ -67,11 +68,6 @@ export class ConflictQueue {
   /** The prompt on view, or undefined while it is closed; a new object after every change. */
   readonly snapshot = (): PromptState | undefined => this.shown?.state;
 
-  readonly subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => this.listeners.delete(listener);
-  };
-
   private show(request: Request): void {
     this.shown = { request, state: { fileNames: request.fileNames, index: 0, overwrite: [], skip: [] } };
     this.notify();
@@ -84,9 +80,5 @@ export class ConflictQueue {
     const next = this.waiting.shift();
     if (next) this.show(next);
     else this.notify();
-  }
-
-  private notify(): void {
-    for (const listener of this.listeners) listener();
   }
 }

@@ -2,6 +2,7 @@ import { commands } from '../shell/contract';
 import { StateStore } from '../state/store';
 import type { Failure } from './selectionsCardState';
 import type { GallerySummary } from './types';
+import { withId } from './idSet';
 
 export interface GalleryListState {
   galleryList: readonly GallerySummary[] | undefined;
@@ -32,13 +33,6 @@ function counted(loads: ReadonlyMap<string, number>, key: string, change: number
   const count = (next.get(key) ?? 0) + change;
   if (count > 0) next.set(key, count);
   else next.delete(key);
-  return next;
-}
-
-function withId(ids: ReadonlySet<string>, id: string, present: boolean): ReadonlySet<string> {
-  const next = new Set(ids);
-  if (present) next.add(id);
-  else next.delete(id);
   return next;
 }
 

@@ -1,5 +1,6 @@
 import { commands } from '../shell/contract';
 import { StateStore } from '../state/store';
+import { withId } from './idSet';
 import type { Failure } from './selectionsCardState';
 import type { GallerySummary } from './types';
 
@@ -23,7 +24,7 @@ export class UnlockStore extends StateStore<UnlockState> {
     if (!gallery) return;
     this.patch({
       unlockAwaiting: undefined,
-      unlocking: new Set(this.snapshot().unlocking).add(gallery.id),
+      unlocking: withId(this.snapshot().unlocking, gallery.id, true),
       unlockFailure: undefined,
     });
     try {
@@ -32,9 +33,7 @@ export class UnlockStore extends StateStore<UnlockState> {
     } catch (error) {
       this.patch({ unlockFailure: { error } });
     } finally {
-      const unlocking = new Set(this.snapshot().unlocking);
-      unlocking.delete(gallery.id);
-      this.patch({ unlocking });
+      this.patch({ unlocking: withId(this.snapshot().unlocking, gallery.id, false) });
     }
   };
 }

@@ -6,28 +6,37 @@ export interface ReadableStore<T> {
   subscribe(listener: () => void): () => void;
 }
 
-/**
- * State that lives outside the view: its flows read and change it at any time, after an await
- * or from a progress record, and the view is told after every change.
- */
-export class StateStore<T> implements ReadableStore<T> {
-  private state: T;
+/** The listeners of a store, told by `notify` once its snapshot has changed. */
+export class ChangeNotifier {
   private readonly listeners = new Set<() => void>();
-
-  constructor(initial: T) {
-    this.state = initial;
-  }
-
-  readonly snapshot = (): T => this.state;
 
   readonly subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
   };
 
+  protected notify(): void {
+    for (const listener of this.listeners) listener();
+  }
+}
+
+/**
+ * State that lives outside the view: its flows read and change it at any time, after an await
+ * or from a progress record, and the view is told after every change.
+ */
+export class StateStore<T> extends ChangeNotifier implements ReadableStore<T> {
+  private state: T;
+
+  constructor(initial: T) {
+    super();
+    this.state = initial;
+  }
+
+  readonly snapshot = (): T => this.state;
+
   protected set(next: T): void {
     this.state = next;
-    for (const listener of this.listeners) listener();
+    this.notify();
   }
 
   protected patch(change: Partial<T>): void {
