@@ -24,8 +24,8 @@ interface AppProps {
 
 /**
  * The root view. It composes the page for the life of the page: the stores built once by
- * `createPageStores` (the runners and the log, the stored folders, the publish outcome, the
- * Manage tab's stores and the hand-overs between the tabs), the views `usePage` draws from
+ * `createPageStores` (the runners and the log, the stored folders, the publish outcome and the
+ * Manage tab's stores, with the hand-overs between the tabs wired there), the views `usePage` draws from
  * them, and the frame:
  * - `apiKey.key`: the key for every command and every blank test (already trimmed); the
  *   Settings field shows `apiKey.fieldText` and hands each change to `apiKey.change`;

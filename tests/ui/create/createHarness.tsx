@@ -5,18 +5,18 @@ import { vi } from 'vitest';
 import { CreateTab } from '../../../ui/src/create/CreateTab';
 import type { PageStores } from '../../../ui/src/page/pageStores';
 import { usePage } from '../../../ui/src/page/usePage';
-import { progressEvents } from '../../../ui/src/tasks/progressRouter';
+import { progressEvents } from '../../../ui/src/shell/contract';
 import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import type { ShellStub } from '../support/shellStub';
 
 export { settle };
 
 function watchHandOvers(stores: PageStores) {
-  const { publishHandOver } = stores;
+  const { manage } = stores;
   return {
-    starting: vi.spyOn(publishHandOver, 'publishStarting'),
-    failed: vi.spyOn(publishHandOver, 'publishFailed'),
-    published: vi.spyOn(publishHandOver, 'published'),
+    starting: vi.spyOn(manage, 'publishStarting'),
+    failed: vi.spyOn(manage, 'publishFailed'),
+    published: vi.spyOn(manage, 'publishFinished'),
   };
 }
 

@@ -1,7 +1,9 @@
 import { act, render, screen } from '@testing-library/react';
+import { useState } from 'react';
 import { describe, expect, test } from 'vitest';
 import { LogBox } from '../../../ui/src/frame/LogBox';
 import { RunnerStatus } from '../../../ui/src/frame/RunnerStatus';
+import { RunnerStore } from '../../../ui/src/tasks/runnerStore';
 import { applyRunnerOperation, idleRunner, type RunnerOperation } from '../../../ui/src/tasks/taskRunner';
 import { useTaskRunner, type TaskRunner } from '../../../ui/src/tasks/useTaskRunner';
 
@@ -44,7 +46,8 @@ describe('how a card shows its runner', () => {
 describe('a log box', () => {
   let runner: TaskRunner;
   function Card({ shown }: { shown: boolean }) {
-    runner = useTaskRunner();
+    const [store] = useState(() => new RunnerStore());
+    runner = useTaskRunner(store);
     return shown ? <LogBox lines={runner.log} boxRef={runner.logRef} /> : null;
   }
   // jsdom lays nothing out: each box reports a height that grows with its lines.

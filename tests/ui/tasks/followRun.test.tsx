@@ -1,12 +1,13 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, test } from 'vitest';
 import { followRun } from '../../../ui/src/tasks/followRun';
+import { RunnerStore } from '../../../ui/src/tasks/runnerStore';
 import { useTaskRunner } from '../../../ui/src/tasks/useTaskRunner';
 import { deferred } from '../support/shellStub';
 
 describe('a run ends by its command answer as well', () => {
   test('an answer with no finished record before it ends the run', async () => {
-    const { result } = renderHook(useTaskRunner);
+    const { result } = renderHook(useTaskRunner, { initialProps: new RunnerStore() });
     const call = deferred();
     act(() => result.current.start(3));
     const following = followRun(result.current, call.promise);
@@ -19,7 +20,7 @@ describe('a run ends by its command answer as well', () => {
   });
 
   test('an answer after the finished record changes nothing more', async () => {
-    const { result } = renderHook(useTaskRunner);
+    const { result } = renderHook(useTaskRunner, { initialProps: new RunnerStore() });
     let ended = 0;
     act(() => result.current.start(1));
     const call = deferred<string>();
@@ -35,7 +36,7 @@ describe('a run ends by its command answer as well', () => {
   });
 
   test('the answer is handed to the run’s own ending', async () => {
-    const { result } = renderHook(useTaskRunner);
+    const { result } = renderHook(useTaskRunner, { initialProps: new RunnerStore() });
     const ends: unknown[] = [];
     act(() => result.current.start(0));
     await act(() => followRun(result.current, Promise.resolve({ galleryId: 'g', url: 'u' }), (answer) => ends.push(answer)));
@@ -43,7 +44,7 @@ describe('a run ends by its command answer as well', () => {
   });
 
   test('a rejection fails the run with its value, keeping the progress', async () => {
-    const { result } = renderHook(useTaskRunner);
+    const { result } = renderHook(useTaskRunner, { initialProps: new RunnerStore() });
     act(() => {
       result.current.start(10);
       result.current.setProgress({ done: 3, total: 10 });

@@ -29,12 +29,6 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
     additionalExtensions,
     onGalleryDeleted: (galleryId) => outcome.forgetInterrupted(galleryId),
   });
-  const publishHandOver = {
-    publishStarting: manage.publishStarting,
-    publishFailed: manage.publishFailed,
-    published: manage.publishFinished,
-  };
-
   // Reached by the `finished` record and by the publish answer alike; the gallery name is the
   // form's at this moment, the folder the one the run started with.
   const publishedGallery = (galleryId: string, url: string) => {
@@ -42,7 +36,7 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
     const folder = createTab.runFolder;
     if (folder === null) return;
     rememberOriginalsFolder(galleryId, folder);
-    publishHandOver.published({ id: galleryId, name: createTab.snapshot().form.name, url, originalsFolder: folder });
+    manage.publishFinished({ id: galleryId, name: createTab.snapshot().form.name, url, originalsFolder: folder });
   };
   const progressTargets: ProgressTargets = {
     publish: {
@@ -65,7 +59,6 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
     outcome,
     createTab,
     manage,
-    publishHandOver,
     publishedGallery,
     progressTargets,
   };

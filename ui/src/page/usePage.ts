@@ -3,8 +3,9 @@ import { useCreateTab } from '../create/useCreateTab';
 import { useSettingsDialog } from '../dialogs/useSettingsDialog';
 import { translate } from '../i18n';
 import { useManage } from '../manage/useManage';
+import { useStore } from '../state/store';
 import type { ApiKey } from '../storage/useApiKey';
-import { useAdditionalExtensions, useLastFolders, usePublishSettings } from '../storage/useStoredSettings';
+import { useAdditionalExtensions, usePublishSettings } from '../storage/useStoredSettings';
 import { useProgressEvents } from '../tasks/useProgressEvents';
 import { usePublishOutcome } from '../tasks/usePublishOutcome';
 import { useRunners } from '../tasks/useRunners';
@@ -23,15 +24,14 @@ export function usePage(stores: PageStores, apiKey: ApiKey) {
 
   const manage = useManage(stores.manage, { apiKey: apiKey.key, exportRunner, annotationRunner });
 
-  const { publishHandOver } = stores;
   const create = useCreateTab({
     apiKey: apiKey.key,
     publishRunner: runners.publishRunner,
     outcome,
-    settings: publishSettings.settings,
+    settings: publishSettings,
     stores: { tab: stores.createTab, settings: stores.publishSettings, lastFolders: stores.lastFolders },
-    onPublishStarting: publishHandOver.publishStarting,
-    onPublishFailed: publishHandOver.publishFailed,
+    onPublishStarting: stores.manage.publishStarting,
+    onPublishFailed: stores.manage.publishFailed,
     onPublished: stores.publishedGallery,
   });
 
@@ -47,7 +47,7 @@ interface SettingsFrame {
 
 /** The Settings dialog, opened and closed by the frame, its logo dialog at the last folder. */
 export function usePageSettings(stores: PageStores, frame: SettingsFrame, apiKey: ApiKey) {
-  const { accountLogo } = useLastFolders(stores.lastFolders).folders;
+  const { accountLogo } = useStore(stores.lastFolders);
   const { remember } = stores.lastFolders;
   return useSettingsDialog({
     open: frame.settingsOpen,

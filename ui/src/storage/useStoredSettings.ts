@@ -17,10 +17,10 @@ export class PublishSettingsStore extends StateStore<PublishSettings> {
  * The settings as the view draws them, written back right after the first draw (so a first
  * start stores its defaults) and after every change.
  */
-export function usePublishSettings(store: PublishSettingsStore) {
+export function usePublishSettings(store: PublishSettingsStore): PublishSettings {
   const settings = useStore(store);
   useEffect(() => savePublishSettings(settings), [settings]);
-  return { settings, update: store.update };
+  return settings;
 }
 
 /** The four dialogs' starting folders, held in memory and storage together. */
@@ -33,10 +33,6 @@ export class LastFoldersStore extends StateStore<LastFolders> {
     writeLastFolder(which, folder);
     this.patch({ [which]: folder });
   };
-}
-
-export function useLastFolders(store: LastFoldersStore) {
-  return { folders: useStore(store), remember: store.remember };
 }
 
 /** The Selections card's additional-extensions text, stored exactly as typed. */

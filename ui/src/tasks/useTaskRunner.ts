@@ -1,5 +1,5 @@
-import { useEffect, useState, type RefObject } from 'react';
-import { RunnerStore, SelectionLogStore } from './runnerStore';
+import { useEffect, type RefObject } from 'react';
+import type { RunnerStore, SelectionLogStore } from './runnerStore';
 import { useStore } from '../state/store';
 import type { Progress, RunnerState } from './taskRunner';
 
@@ -25,9 +25,8 @@ export function useScrollToEnd(ref: RefObject<HTMLElement | null>, lines: readon
   }, [ref, lines]);
 }
 
-/** A runner as a view draws it: the page's own, or one of the view's own when none is given. */
-export function useTaskRunner(store?: RunnerStore): TaskRunner {
-  const [runner] = useState(() => store ?? new RunnerStore());
+/** A runner of the page's stores as a view draws it. */
+export function useTaskRunner(runner: RunnerStore): TaskRunner {
   const state = useStore(runner);
   useScrollToEnd(runner.logRef, state.log);
   const { logRef, reset, start, setProgress, appendLog, finish, fail, isRunning } = runner;
