@@ -2,7 +2,7 @@ import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { App } from '../../ui/src/App';
-import { progressEvents } from '../../ui/src/tasks/progressRouter';
+import { progressEvents } from '../../ui/src/shell/contract';
 import { installShellStub, type ShellStub } from './support/shellStub';
 import { settle } from './support/page';
 

@@ -7,7 +7,7 @@ import { ManageDialogs } from '../../../ui/src/manage/ManageDialogs';
 import { ManageTab } from '../../../ui/src/manage/ManageTab';
 import type { ManageStores } from '../../../ui/src/manage/manageStores';
 import { usePage } from '../../../ui/src/page/usePage';
-import { progressEvents } from '../../../ui/src/tasks/progressRouter';
+import { progressEvents } from '../../../ui/src/shell/contract';
 import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import type { ShellStub } from '../support/shellStub';
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { invoke, listen, readApiKey, storeApiKey } from '../../../ui/src/shell';
+import { invoke, listen } from '../../../ui/src/shell';
+import { commands } from '../../../ui/src/shell/contract';
 import { installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 
 let shell: ShellStub;
@@ -62,8 +63,8 @@ describe('listen', () => {
 test('the secret-store commands', async () => {
   shell.on('read_api_key', () => 'k-1');
   shell.on('store_api_key', () => null);
-  await expect(readApiKey()).resolves.toBe('k-1');
-  await storeApiKey('');
+  await expect(commands.readApiKey()).resolves.toBe('k-1');
+  await commands.storeApiKey({ apiKey: '' });
   expect(shell.calls).toEqual([
     { cmd: 'read_api_key', args: {} },
     { cmd: 'store_api_key', args: { apiKey: '' } },

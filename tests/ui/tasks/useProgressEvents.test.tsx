@@ -2,7 +2,7 @@ import { act, renderHook } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { translate } from '../../../ui/src/i18n';
-import { progressEvents } from '../../../ui/src/tasks/progressRouter';
+import { progressEvents } from '../../../ui/src/shell/contract';
 import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
 import { createRunners, useRunners } from '../../../ui/src/tasks/useRunners';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';

@@ -1,8 +1,6 @@
 import type { PublishArguments } from '../shell/contract';
 import type { WatermarkPreset } from './watermarkPreset';
 
-export type { PublishArguments };
-
 /** The Information and Gallery options cards: kept in memory only, as typed. */
 export interface GalleryForm {
   name: string;

@@ -2,9 +2,6 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { commands, type ImageEntry } from '../shell/contract';
 import { dropStale } from '../tasks/dropStale';
 
-/** A photo of the source folder; the page uses only how many there are. */
-export type { ImageEntry };
-
 export interface PhotoListing {
   photos: readonly ImageEntry[];
   /** The failure of the latest applied listing; null when it answered. */

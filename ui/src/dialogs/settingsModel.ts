@@ -2,8 +2,6 @@
 // buttons may be pressed and which message line shows.
 import type { AccountSettings, LanguageOption, NotificationEmailSettings } from '../shell/contract';
 
-export type { AccountSettings, LanguageOption, NotificationEmailSettings };
-
 /** An error held for a message line; the wrapper keeps any value, a falsy one included. */
 export interface Failure {
   readonly error: unknown;

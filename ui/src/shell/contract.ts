@@ -63,7 +63,6 @@ export type AccountSettings = AnswerOf<'get_account_settings'>;
 export type NotificationEmailSettings = AnswerOf<'update_notification_email'>;
 export type LanguageOption = AnswerOf<'list_languages'>[number];
 export type PublishArguments = ArgumentsOf<'publish_gallery'>;
-export type PublishResult = AnswerOf<'publish_gallery'>;
 export type PublishProgress = ProgressOf<'watermark://publish-progress'>;
 export type SelectionExportProgress = ProgressOf<'watermark://selection-export-progress'>;
 export type AnnotationDownloadProgress = ProgressOf<'watermark://annotation-download-progress'>;
@@ -108,7 +107,7 @@ export const commands = {
 
 // ---- progress events and their readers -----------------------------------------------------------
 
-export const progressEventNames = {
+export const progressEvents = {
   publish: 'watermark://publish-progress',
   export: 'watermark://selection-export-progress',
   annotation: 'watermark://annotation-download-progress',

@@ -3,7 +3,6 @@
 // envelope {ok: value} or {err: value}, and delivers events by calling
 // window.__varazaShell.deliver(event, handlerIds, payload). The application's own commands
 // are called through `commands` of ./contract.
-import { commands } from './contract';
 
 interface ScriptMessageHandler {
   postMessage(message: { cmd: string; args: Record<string, unknown> }): Promise<unknown>;
@@ -111,14 +110,4 @@ export function openDialog(options: OpenDialogOptions = {}): Promise<string | nu
 /** Hands an address to the desktop's default handler (the user's browser for https). */
 export function openUrl(url: string): Promise<void> {
   return invoke<void>('plugin:opener|open_url', { url });
-}
-
-/** The API key kept in the desktop's secret store, or null when none is stored. */
-export function readApiKey(): Promise<string | null> {
-  return commands.readApiKey();
-}
-
-/** Keeps the API key in the desktop's secret store; an empty key removes the stored one. */
-export function storeApiKey(apiKey: string): Promise<null> {
-  return commands.storeApiKey({ apiKey });
 }

@@ -1,4 +1,4 @@
-import { readApiKey, storeApiKey } from '../shell';
+import { commands } from '../shell/contract';
 
 /** How long the start waits for the secret store before it goes on without a key. */
 export const apiKeyReadTimeoutMs = 1000;
@@ -9,7 +9,7 @@ export const apiKeyReadTimeoutMs = 1000;
  */
 export function readStoredApiKey(
   timeoutMs = apiKeyReadTimeoutMs,
-  read: () => Promise<unknown> = readApiKey,
+  read: () => Promise<unknown> = commands.readApiKey,
 ): Promise<string> {
   return new Promise((resolve) => {
     const timer = setTimeout(() => resolve(''), timeoutMs);
@@ -29,7 +29,7 @@ export function readStoredApiKey(
  * and while one is under way only the newest key waits, so the store ends with the last key.
  * Failures are not reported; the page goes on with the key in memory.
  */
-export function createApiKeyWriter(store: (apiKey: string) => Promise<unknown> = storeApiKey): (apiKey: string) => void {
+export function createApiKeyWriter(store: (apiKey: string) => Promise<unknown> = (apiKey) => commands.storeApiKey({ apiKey })): (apiKey: string) => void {
   let busy = false;
   let waiting: string | undefined;
 

@@ -2,9 +2,7 @@ import type { TranslationKey } from '../i18n';
 import { contract, type AppErrorCode } from '../shell/contract';
 
 /** The codes of the native side's errors, in their declared order. */
-export const knownErrorCodes = Object.keys(contract.errors) as readonly AppErrorCode[];
-
-export type { AppErrorCode };
+const knownErrorCodes = Object.keys(contract.errors) as readonly AppErrorCode[];
 
 /** An error of the native side as the page receives it. */
 export interface AppError {

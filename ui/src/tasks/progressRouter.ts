@@ -1,5 +1,4 @@
 import {
-  progressEventNames,
   readAnnotationDownloadProgress,
   readPublishProgress,
   readSelectionExportProgress,
@@ -8,8 +7,6 @@ import {
 } from '../shell/contract';
 import { formatError, type Translate } from './errors';
 import type { Progress } from './taskRunner';
-
-export const progressEvents = progressEventNames;
 
 /** The runner operations the routes use. */
 export interface RoutedRunner {

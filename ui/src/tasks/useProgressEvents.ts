@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
 import { listen } from '../shell';
+import { progressEvents } from '../shell/contract';
 import type { Translate } from './errors';
 import {
-  progressEvents,
   routeAnnotationRecord,
   routeExportRecord,
   routePublishRecord,
