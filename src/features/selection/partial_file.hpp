@@ -1,11 +1,11 @@
 #pragma once
 // A file written under a temporary name beside its destination and put in place only
-// once whole and sent to the disk, so that no destination is ever seen half written, even
-// after a crash or a kill. The temporary name begins with a dot and has no extension, so no
-// photo listing, companion index or pre-check can take it for a photo or a conflict.
-// Its writer holds a lock on it: a later run tells the leftover of a writer that was
-// killed (lock free) from a file being written right now (lock held) and removes only
-// the former.
+// once whole and its writeback to the disk has started, so that no destination is ever seen
+// half written, even after a crash or a kill. The temporary name begins with a dot and has
+// no extension, so no photo listing, companion index or pre-check can take it for a photo
+// or a conflict. Its writer holds a lock on it: a later run tells the leftover of a writer
+// that was killed (lock free) from a file being written right now (lock held) and removes
+// only the former.
 #include <sys/types.h>
 
 #include <optional>
@@ -33,12 +33,13 @@ class PartialFile {
 
   int fd() const { return fd_.get(); }
 
-  // Sends the file to the disk, gives it `mode` when set, and renames it over
+  // Gives the file `mode` when set, starts its writeback to the disk, and renames it over
   // `destination`: what stood there is replaced in one step.
   [[nodiscard]] Expected<void, IoError> place_replacing(const FilePath& destination,
                                                         std::optional<mode_t> mode);
-  // Sends the file to the disk and puts it at `destination` only if nothing stands there,
-  // an entry made since the caller looked included; otherwise EEXIST and nothing is replaced.
+  // Starts the file's writeback to the disk and puts it at `destination` only if nothing
+  // stands there, an entry made since the caller looked included; otherwise EEXIST and
+  // nothing is replaced.
   [[nodiscard]] Expected<void, IoError> place_without_replacing(const FilePath& destination);
 
  private:
