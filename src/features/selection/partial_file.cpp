@@ -78,9 +78,6 @@ Expected<PartialFile, IoError> PartialFile::create_beside(const FilePath& destin
   return unexpected(io_failure(EAGAIN));
 }
 
-PartialFile::PartialFile(PartialFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::move(other.fd_)), placed_(other.placed_) {}
-
 PartialFile::~PartialFile() {
   // Removed while still locked, so no clean-up meets a half-removed file.
   if (fd_ && !placed_) ::unlink(path_.c_str());

@@ -40,7 +40,8 @@ class PartialFile {
   // Created exclusively in the folder of `destination`, with the bits 0666 less the umask.
   [[nodiscard]] static Expected<PartialFile, IoError> create_beside(const FilePath& destination);
 
-  PartialFile(PartialFile&& other) noexcept;
+  // The moved-from file holds no descriptor, so its destructor leaves the file alone.
+  PartialFile(PartialFile&&) noexcept = default;
   PartialFile& operator=(PartialFile&&) = delete;
   ~PartialFile();  // removes the temporary file unless it was put in place
 
