@@ -19,6 +19,7 @@
 #include "selection/download_run.hpp"
 #include "selection/export_run.hpp"
 #include "selection/partial_file.hpp"
+#include "selection/test_paths.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varaza::selection {
@@ -31,13 +32,6 @@ constexpr rlim_t kFileSizeLimit = 16 * 1024;
 const std::string kNewContent(64 * 1024, 'n');
 const std::string kEarlierCopy = "the earlier, complete copy";
 const std::string kName = "IMG_1.comment.txt";
-
-FilePath at(const std::string& text) { return FilePath::from_text(text).value(); }
-
-const OriginalsGuard& no_originals() {
-  static const OriginalsGuard guard(at("/nonexistent/originals"));
-  return guard;
-}
 
 // How the write in the child ended, as its exit status.
 enum Ended : int { written = 100, skipped, exists, too_large, other_failure };
