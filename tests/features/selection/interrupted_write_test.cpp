@@ -150,9 +150,9 @@ const Case kCases[] = {
 
 const char* policy_name(ConflictPolicy policy) {
   switch (policy) {
-    case ConflictPolicy::fail: return "Fail";
-    case ConflictPolicy::skip: return "Skip";
-    case ConflictPolicy::overwrite: return "Overwrite";
+    case ConflictPolicy::fail: return "fail";
+    case ConflictPolicy::skip: return "skip";
+    case ConflictPolicy::overwrite: return "overwrite";
   }
   return "?";
 }
@@ -235,7 +235,8 @@ TEST(PartialLeftoversTest, OnlyThoseOfWritersThatAreGoneAreRemoved) {
   EXPECT_EQ(others_in(folder, {}).size(), users.size() + 3);
 }
 
-TEST(PartialLeftoversTest, TheNextWriteIntoTheFolderRemovesAKilledWritersFile) {
+// Export and download runs call the clean-up on their output folder before they write.
+TEST(PartialLeftoversTest, TheNextExportOrDownloadRunRemovesAKilledWritersFile) {
   TempFolder folder;
   folder.write("source", kNewContent);
   const ChildEnd end = run_limited(Stop::kills, [&] {
