@@ -1,5 +1,6 @@
 #pragma once
 // A fresh folder under /tmp for one test, removed with everything in it afterwards.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,14 @@ class TempFolder {
     std::string file = *this / name;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+  // Makes `name` a file of `size` bytes that all read as zeros and returns its path: sparse,
+  // so even a size far beyond the disk's free room costs none of it.
+  std::string sparse(const std::string& name, std::uintmax_t size) const {
+    std::string file = write(name, "");
+    std::filesystem::resize_file(file, size);
     return file;
   }
 

@@ -19,8 +19,10 @@ const std::array<http::KnownCode, 6>& creation_codes() {
   return codes;
 }
 
-AppError creation_failed(std::string detail) {
-  return AppError::with_detail(ErrorCode::galleryCreateFailed, std::move(detail));
+// The creation's one failure case, whichever request or reading step fails.
+const http::Fallback& creation_fallback() {
+  static const http::Fallback it = http::fails_with(ErrorCode::galleryCreateFailed);
+  return it;
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
     const std::string* token = last_text("accessToken");
     if (id && token) return CreateGalleryResponse{*id, *token};
   }
-  return unexpected(creation_failed(
+  return unexpected(creation_fallback()(
       "gallery may have been created, but its response could not be read: " + strict.error()));
 }
 
@@ -53,9 +55,10 @@ Result<CreateGalleryResponse> create_gallery(http::Service& service,
       .send({.method = "POST",
              .path = {"/galleries"},
              .json = json::to_text(body),
-             .known_codes = creation_codes()})
+             .known_codes = creation_codes(),
+             .fallback = &creation_fallback()})
       .and_then([](http::Response answer) -> Result<CreateGalleryResponse> {
-        if (answer.body_error) return unexpected(creation_failed(*answer.body_error));
+        if (answer.body_error) return unexpected(creation_fallback()(*answer.body_error));
         return read_creation_answer(http::decode_text(answer.body, answer.header("Content-Type")));
       });
 }

@@ -18,10 +18,6 @@ namespace {
 constexpr std::size_t kCopyChunk = 256 * 1024;
 constexpr int kMaxLinkHops = 40;  // as many as the system itself follows
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Where the bytes go once the policy lets them.
 struct Destination {
   FilePath path;               // the entry created or replaced
@@ -121,10 +117,7 @@ Expected<void, IoError> write_all(int fd, std::string_view bytes) {
 }
 
 // Kinds of copy_file_range refusal after which plain reads and writes still work.
-bool kernel_copy_unsupported(int errnum) {
-  return errnum == EXDEV || errnum == ENOSYS || errnum == EINVAL || errnum == EOPNOTSUPP ||
-         errnum == EPERM;
-}
+bool kernel_copy_unsupported(int errnum) { return errnum == EXDEV || unsupported_here(errnum); }
 
 Expected<void, IoError> copy_bytes(int from, int to) {
   for (;;) {

@@ -36,12 +36,12 @@ class ConflictSets {
 enum class WriteOutcome { written, skipped };
 using WriteResult = Expected<WriteOutcome, IoError>;
 
-// Streams `source` into `destination`, through a temporary file beside it that is sent to
-// the disk and then put in place, so that a failure at any point (the process killed
-// included) leaves the destination as it was: absent, or its earlier content byte for
-// byte. The source is opened first, so an unreadable source fails even where skip would skip.
-// Under overwrite an existing destination that is the source itself, a file `originals`
-// protects, or not a regular file fails before anything is written.
+// Streams `source` into `destination`, through a temporary file beside it whose writeback
+// to the disk has started before it is put in place, so that a failure at any point (the
+// process killed included) leaves the destination as it was: absent, or its earlier content
+// byte for byte. The source is opened first, so an unreadable source fails even where skip
+// would skip. Under overwrite an existing destination that is the source itself, a file
+// `originals` protects, or not a regular file fails before anything is written.
 [[nodiscard]] WriteResult copy_with_conflict_policy(const FilePath& source,
                                                     const FilePath& destination,
                                                     ConflictPolicy policy,

@@ -48,15 +48,6 @@ bool locked_for_writing(int fd) {
   return ::fstat(fd, &metadata) == 0 && metadata.st_nlink > 0;
 }
 
-// Refusals after which another way of putting the file in place may still work.
-bool unsupported_here(int errnum) {
-  return errnum == EINVAL || errnum == ENOSYS || errnum == EOPNOTSUPP || errnum == EPERM;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 struct FolderCloser {
   void operator()(DIR* folder) const { ::closedir(folder); }
 };
@@ -87,9 +78,6 @@ Expected<PartialFile, IoError> PartialFile::create_beside(const FilePath& destin
   return unexpected(io_failure(EAGAIN));
 }
 
-PartialFile::PartialFile(PartialFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::move(other.fd_)), placed_(other.placed_) {}
-
 PartialFile::~PartialFile() {
   // Removed while still locked, so no clean-up meets a half-removed file.
   if (fd_ && !placed_) ::unlink(path_.c_str());
@@ -119,7 +107,7 @@ Expected<void, IoError> PartialFile::place_without_replacing(const FilePath& des
   return rename_to(destination);
 }
 
-// Sends the file's data to the disk before its name appears, without waiting for it: where
+// Starts the writeback of the file's data before its name appears, without waiting for it: where
 // the file system writes data ahead of the names that point to it (ext4 by default), a crash
 // then shows the old file or the whole new one. Waiting (fdatasync) for every file made
 // exports two to three times slower on a plain disk, and a full disk or a killed process

@@ -1,13 +1,15 @@
 #pragma once
 // A file written under a temporary name beside its destination and put in place only
-// once whole and sent to the disk, so that no destination is ever seen half written, even
-// after a crash or a kill. The temporary name begins with a dot and has no extension, so no
-// photo listing, companion index or pre-check can take it for a photo or a conflict.
-// Its writer holds a lock on it: a later run tells the leftover of a writer that was
-// killed (lock free) from a file being written right now (lock held) and removes only
-// the former.
+// once whole and its writeback to the disk has started, so that no destination is ever seen
+// half written, even after a crash or a kill. The temporary name begins with a dot and has
+// no extension, so no photo listing, companion index or pre-check can take it for a photo
+// or a conflict. Its writer holds a lock on it: a later run tells the leftover of a writer
+// that was killed (lock free) from a file being written right now (lock held) and removes
+// only the former.
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <optional>
 #include <utility>
 #include <string_view>
@@ -22,23 +24,36 @@ namespace varaza::selection {
 // Whether `name` is one that PartialFile gives its temporary files.
 bool is_partial_file_name(std::string_view name);
 
+// Whether two looks at entries (stat, lstat, fstat) found one and the same file.
+inline bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refusals after which another way of doing the same (putting a file in place, copying
+// its bytes) may still work.
+inline bool unsupported_here(int errnum) {
+  return errnum == EINVAL || errnum == ENOSYS || errnum == EOPNOTSUPP || errnum == EPERM;
+}
+
 class PartialFile {
  public:
   // Created exclusively in the folder of `destination`, with the bits 0666 less the umask.
   [[nodiscard]] static Expected<PartialFile, IoError> create_beside(const FilePath& destination);
 
-  PartialFile(PartialFile&& other) noexcept;
+  // The moved-from file holds no descriptor, so its destructor leaves the file alone.
+  PartialFile(PartialFile&&) noexcept = default;
   PartialFile& operator=(PartialFile&&) = delete;
   ~PartialFile();  // removes the temporary file unless it was put in place
 
   int fd() const { return fd_.get(); }
 
-  // Sends the file to the disk, gives it `mode` when set, and renames it over
+  // Gives the file `mode` when set, starts its writeback to the disk, and renames it over
   // `destination`: what stood there is replaced in one step.
   [[nodiscard]] Expected<void, IoError> place_replacing(const FilePath& destination,
                                                         std::optional<mode_t> mode);
-  // Sends the file to the disk and puts it at `destination` only if nothing stands there,
-  // an entry made since the caller looked included; otherwise EEXIST and nothing is replaced.
+  // Starts the file's writeback to the disk and puts it at `destination` only if nothing
+  // stands there, an entry made since the caller looked included; otherwise EEXIST and
+  // nothing is replaced.
   [[nodiscard]] Expected<void, IoError> place_without_replacing(const FilePath& destination);
 
  private:

@@ -1,6 +1,7 @@
 #include "watermark/watermark_preset.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace varaza::watermark {
@@ -21,9 +22,15 @@ constexpr std::array<PositionName, 7> kPositionNames{{
     {WatermarkPosition::random, "random"},
 }};
 
+// The member that tells the content's variants apart, and each variant's value of it: the
+// reading, its error text and the description all spell them from here.
+constexpr std::string_view kContentTag = "kind";
+constexpr std::string_view kTextKind = "text";
+constexpr std::string_view kLogoKind = "logo";
+
 struct ContentTag {
   std::string kind;
-  static auto json_fields() { return std::tuple{json::field("kind", &ContentTag::kind)}; }
+  static auto json_fields() { return std::tuple{json::field(kContentTag, &ContentTag::kind)}; }
 };
 
 template <class Variant>
@@ -40,14 +47,15 @@ json::Read<WatermarkContent> WatermarkContent::json_read(const json::Value& valu
   }
   return json::read<ContentTag>(value).and_then(
       [&](ContentTag tag) -> json::Read<WatermarkContent> {
-        if (tag.kind == "text") return read_variant<WatermarkText>(value);
-        if (tag.kind == "logo") return read_variant<WatermarkLogo>(value);
-        return unexpected("unknown variant `" + tag.kind + "`, expected `text` or `logo`");
+        if (tag.kind == kTextKind) return read_variant<WatermarkText>(value);
+        if (tag.kind == kLogoKind) return read_variant<WatermarkLogo>(value);
+        return unexpected("unknown variant `" + tag.kind + "`, expected `" +
+                          std::string(kTextKind) + "` or `" + std::string(kLogoKind) + "`");
       });
 }
 
 json::Description WatermarkContent::json_kind() {
-  return json::union_of<WatermarkText, WatermarkLogo>("kind", {"text", "logo"});
+  return json::union_of<WatermarkText, WatermarkLogo>(kContentTag, {kTextKind, kLogoKind});
 }
 
 json::Description WatermarkPosition::json_kind() {

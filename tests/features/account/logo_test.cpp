@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "support/memory_cap.hpp"
 #include "support/service_command.hpp"
+#include "support/temp_folder.hpp"
 #include "watermark/apply_watermark.hpp"
 
 namespace varaza {
@@ -26,49 +25,30 @@ using testing::text_answer;
 
 class LogoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("varaza-logo-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string write_file(const std::string& name, const std::string& bytes) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-
-  // A sparse file of `size` bytes: it costs no disk, and all of it reads as zeros.
-  std::string sparse_file(const std::string& name, std::uint64_t size) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path).close();
-    fs::resize_file(path, size);
-    return path.string();
+    return folder_.write(name, bytes);
   }
 
   nlohmann::ordered_json upload_args(const std::string& server_url, const std::string& path) {
     return {{"serverUrl", server_url}, {"apiKey", "key"}, {"logoPath", path}};
   }
 
-  fs::path folder_;
+  testing::TempFolder folder_;
 };
 
 TEST_F(LogoTest, UnreadableFileFailsBeforeAnythingIsSent) {
   const std::string file = write_file("logo.png", "png");
   // Neither may hang the read: a FIFO nobody writes to, a device that never ends.
-  const std::string fifo = (folder_ / "logo.fifo").string();
+  const std::string fifo = folder_ / "logo.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::string detail;
   };
   const Case cases[] = {
-      {(folder_ / "missing.png").string(), "No such file or directory (os error 2)"},
-      {folder_.string(), "Is a directory (os error 21)"},
-      {folder_.string() + "/", "Is a directory (os error 21)"},
+      {folder_ / "missing.png", "No such file or directory (os error 2)"},
+      {folder_.path().string(), "Is a directory (os error 21)"},
+      {folder_.path().string() + "/", "Is a directory (os error 21)"},
       {file + "/", "Not a directory (os error 20)"},
       {"", "No such file or directory (os error 2)"},
       {fifo, "not a regular file"},
@@ -86,7 +66,7 @@ TEST_F(LogoTest, UnreadableFileFailsBeforeAnythingIsSent) {
 }
 
 TEST_F(LogoTest, FileIsReadBeforeTheAddressIsLookedAt) {
-  EXPECT_EQ(answer_line("upload_logo", upload_args("", (folder_ / "missing.png").string())),
+  EXPECT_EQ(answer_line("upload_logo", upload_args("", folder_ / "missing.png")),
             status_failure("logoUploadFailed", "No such file or directory (os error 2)"));
   auto outcome = testing::invoke("upload_logo", upload_args("", write_file("a.png", "x")).dump());
   ASSERT_FALSE(outcome.fulfilled);
@@ -102,9 +82,10 @@ TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
   const std::uint64_t sizes[] = {watermark::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
   std::vector<std::string> paths;
   for (std::uint64_t size : sizes)
-    paths.push_back(sparse_file(std::to_string(size) + ".png", size));
-  const std::string refused =
-      status_failure("logoUploadFailed", "file is larger than the limit of 536870912 bytes");
+    paths.push_back(folder_.sparse(std::to_string(size) + ".png", size));
+  const std::string refused = status_failure(
+      "logoUploadFailed", "file is larger than the limit of " +
+                              std::to_string(watermark::kLogoFileSizeLimit) + " bytes");
   testing::expect_within_memory(std::uint64_t{256} << 20, [&] {
     bool as_expected = true;
     for (const std::string& path : paths) {
@@ -122,7 +103,7 @@ TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
 // A file of exactly the limit is read whole and goes on to the request, which here fails
 // on the unusable address.
 TEST_F(LogoTest, AFileAtTheLimitIsRead) {
-  const std::string path = sparse_file("at-limit.png", watermark::kLogoFileSizeLimit);
+  const std::string path = folder_.sparse("at-limit.png", watermark::kLogoFileSizeLimit);
   auto outcome = testing::invoke("upload_logo", upload_args("", path).dump());
   ASSERT_FALSE(outcome.fulfilled);
   EXPECT_EQ(outcome.answer["code"], "logoUploadFailed");

@@ -6,8 +6,6 @@
 #include "imaging/encode_jpeg.hpp"
 #include "imaging/fit_image.hpp"
 #include "watermark/apply_watermark.hpp"
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "support/image_fixtures.hpp"
 #include "support/memory_cap.hpp"
@@ -201,15 +199,6 @@ TEST_F(ProcessAndEncodeTest, ReportsDecodingFailuresWithThePathAndTheLibrarysTex
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
-// A file of `size` bytes that holds nothing but zeros, taking no room on the disk.
-std::string sparse_file(const std::string& path, std::uint64_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-  ::close(fd);
-  return path;
-}
-
 // A huge file is refused from its first bytes, without being read into memory.
 TEST_F(ProcessAndEncodeTest, AHugeFileRefusedByItsHeaderCostsNoMemory) {
   const std::pair<const char*, const char*> cases[] = {
@@ -219,7 +208,7 @@ TEST_F(ProcessAndEncodeTest, AHugeFileRefusedByItsHeaderCostsNoMemory) {
       {"scan.webp", "invalid WebP data"},
   };
   for (const auto& [name, detail] : cases) {
-    const std::string path = sparse_file(folder_ / name, 3ull << 30);
+    const std::string path = folder_.sparse(name, 3ull << 30);
     testing::expect_within_memory(512 * kMiB, [&, detail = std::string(detail)] {
       auto encoded = process(path, preset(2048));
       return !encoded && encoded.error().code() == ErrorCode::imageDecodeFailed &&

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "selection/conflict_policy.hpp"
+#include "selection/test_paths.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varaza::selection {
@@ -17,14 +18,6 @@ namespace {
 
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-FilePath at(const std::string& text) { return FilePath::from_text(text).value(); }
-
-// Most cases write where no originals folder is: a guard of a folder that does not exist.
-const OriginalsGuard& no_originals() {
-  static const OriginalsGuard guard(at("/nonexistent/originals"));
-  return guard;
-}
 
 WriteResult copy(const std::string& source, const std::string& destination, ConflictPolicy policy,
                  const OriginalsGuard& originals = no_originals()) {

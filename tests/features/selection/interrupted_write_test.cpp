@@ -19,6 +19,7 @@
 #include "selection/download_run.hpp"
 #include "selection/export_run.hpp"
 #include "selection/partial_file.hpp"
+#include "selection/test_paths.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varaza::selection {
@@ -31,13 +32,6 @@ constexpr rlim_t kFileSizeLimit = 16 * 1024;
 const std::string kNewContent(64 * 1024, 'n');
 const std::string kEarlierCopy = "the earlier, complete copy";
 const std::string kName = "IMG_1.comment.txt";
-
-FilePath at(const std::string& text) { return FilePath::from_text(text).value(); }
-
-const OriginalsGuard& no_originals() {
-  static const OriginalsGuard guard(at("/nonexistent/originals"));
-  return guard;
-}
 
 // How the write in the child ended, as its exit status.
 enum Ended : int { written = 100, skipped, exists, too_large, other_failure };
@@ -156,9 +150,9 @@ const Case kCases[] = {
 
 const char* policy_name(ConflictPolicy policy) {
   switch (policy) {
-    case ConflictPolicy::fail: return "Fail";
-    case ConflictPolicy::skip: return "Skip";
-    case ConflictPolicy::overwrite: return "Overwrite";
+    case ConflictPolicy::fail: return "fail";
+    case ConflictPolicy::skip: return "skip";
+    case ConflictPolicy::overwrite: return "overwrite";
   }
   return "?";
 }
@@ -241,7 +235,8 @@ TEST(PartialLeftoversTest, OnlyThoseOfWritersThatAreGoneAreRemoved) {
   EXPECT_EQ(others_in(folder, {}).size(), users.size() + 3);
 }
 
-TEST(PartialLeftoversTest, TheNextWriteIntoTheFolderRemovesAKilledWritersFile) {
+// Export and download runs call the clean-up on their output folder before they write.
+TEST(PartialLeftoversTest, TheNextExportOrDownloadRunRemovesAKilledWritersFile) {
   TempFolder folder;
   folder.write("source", kNewContent);
   const ChildEnd end = run_limited(Stop::kills, [&] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "selection/sidecar_index.hpp"
+#include "selection/test_paths.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varaza::selection {
@@ -16,8 +17,6 @@ namespace {
 
 using testing::TempFolder;
 namespace fs = std::filesystem;
-
-FilePath at(const std::string& text) { return FilePath::from_text(text).value(); }
 
 ExtensionSet sorted(ExtensionSet set) {
   std::sort(set.begin(), set.end());

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <set>
 
@@ -165,8 +164,7 @@ TEST_F(ApplyWatermarkTest, ALogoThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   const int writer = ::open((folder_ / "fifo.png").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   fs::create_symlink("/dev/zero", folder_ / "zero.png");
-  std::ofstream(folder_ / "huge.png").close();
-  fs::resize_file(folder_ / "huge.png", kLogoFileSizeLimit + 1);  // sparse: costs no disk
+  folder_.sparse("huge.png", kLogoFileSizeLimit + 1);
   const std::pair<std::string, std::string> cases[] = {
       {folder_ / "fifo.png", "not a regular file"},
       {folder_ / "zero.png", "not a regular file"},
