@@ -61,8 +61,8 @@ std::string share_link(std::string_view public_base_url, std::string_view access
 Result<PublishResult> run_publish(PublishArgs args, const PublishProgressCallback& progress) {
   return list_images(args.sourceFolder, args.extensions)
       .and_then([&](std::vector<ImageEntry> photos) {
-        // The gallery's creation and every upload share one client. Each of them names its
-        // own failure case, so the service's stays the publish's first step's.
+        // The gallery's creation and every upload share one client; each request names its
+        // own failure case.
         http::Service service(args.serverUrl, args.apiKey,
                               http::fails_with(ErrorCode::galleryCreateFailed));
         return create_gallery(service, {.allowAudioAnnotations = args.allowAudioAnnotations,
