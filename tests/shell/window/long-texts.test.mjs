@@ -126,10 +126,10 @@ function rowFits() {
 
 test('every gallery row keeps its Delete button and its lines inside it', async () => {
   await page(() => document.querySelectorAll('[role="tab"]')[1].click());
-  await eventually(() => page(() => document.querySelectorAll('.gallery-row').length === 3), 15000, 'the rows');
+  await eventually(() => page(() => document.querySelectorAll('.gallery-row').length === 3), 'the rows');
   await page(() => document.querySelector('.gallery-row').click());
   await eventually(() => page(() => !!document.querySelector('.gallery-row.active .gallery-active-hint')),
-    10000, 'the open gallery marked');
+    'the open gallery marked');
   await screenshot('rows');
   assert.deepEqual(await page(rowFits), [
     { name: spacedName, height: 72, deleteInside: true, linesInside: true },
@@ -139,16 +139,16 @@ test('every gallery row keeps its Delete button and its lines inside it', async 
 });
 
 test('a long gallery name stays inside the Selections card and the delete confirmation', async () => {
-  await eventually(() => page(() => document.querySelectorAll('.card .link').length === 1), 10000, 'the gallery link');
+  await eventually(() => page(() => document.querySelectorAll('.card .link').length === 1), 'the gallery link');
   await page(() => document.querySelector('.card:has(.link)').scrollIntoView());
   await screenshot('selections');
   assert.deepEqual(await page(escapees, '.card:has(.link)'), []);
   await page(() => document.querySelectorAll('.gallery-row button')[1].click());
-  await eventually(() => page(() => !!document.querySelector('.modal')), 5000, 'the delete confirmation');
+  await eventually(() => page(() => !!document.querySelector('.modal')), 'the delete confirmation');
   await screenshot('delete');
   assert.deepEqual(await page(escapees, '.modal'), []);
   await page(() => document.querySelector('.modal-actions button').click());
-  await eventually(() => page(() => !document.querySelector('.modal')), 5000, 'the confirmation to close');
+  await eventually(() => page(() => !document.querySelector('.modal')), 'the confirmation to close');
   assert.deepEqual(service.requests('DELETE'), []);
 });
 
@@ -156,8 +156,8 @@ test('a long account e-mail stays inside Settings, and the unlisted language sho
   await page(() => document.querySelector('.menu-trigger').click());
   await page(() => document.querySelector('.menu-list button').click());
   await eventually(() => page((email) => document.querySelector('.settings-modal')?.textContent.includes(email), account.email),
-    10000, 'the account e-mail');
-  await eventually(() => page(() => !document.querySelector('#settings-language').disabled), 10000, 'the languages');
+    'the account e-mail');
+  await eventually(() => page(() => !document.querySelector('#settings-language').disabled), 'the languages');
   await screenshot('settings');
   assert.deepEqual(await page(escapees, '.settings-modal'), []);
   assert.deepEqual(await page(() => {

@@ -27,7 +27,7 @@ async function oneWindowOf(child, what) {
   const [window] = await eventually(async () => {
     const windows = await windowsOf(child);
     return windows.length === 1 && windows;
-  }, 10000, what);
+  }, what);
   return window;
 }
 
@@ -63,8 +63,8 @@ test('a second start on the folders of an open window brings that window to the 
     assert.ok(await above(other, raised), 'the other window starts on top');
     const second = start(application, { ...userEnvironment(folders), ...env });
     t.after(() => second.kill('SIGKILL'));
-    assert.deepEqual(await endedWithin(second, 30000), { code: 0, signal: null }, second.stderrText);
-    await eventually(() => above(raised, other), 10000, 'the window to come to the front');
+    assert.deepEqual(await endedWithin(second), { code: 0, signal: null }, second.stderrText);
+    await eventually(() => above(raised, other), 'the window to come to the front');
     assert.equal((await windowsNamed('Varaza')).length, 2);
   }
   assert.deepEqual(await session.invoke('plugin:app|version', {}), { ok: '1.3.0' });
@@ -79,9 +79,9 @@ test('a start while a closed window\'s process still ends gets a window of its o
   // Without a session bus, too: the folders alone decide.
   const next = start(application, { ...userEnvironment(folders), ...noBus });
   t.after(() => next.kill('SIGKILL'));
-  assert.deepEqual(await endedWithin(first, 20000), { code: 0, signal: null });
+  assert.deepEqual(await endedWithin(first), { code: 0, signal: null });
   await oneWindowOf(next, 'a window of its own');
   assert.equal(next.exitCode, null);
   await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: 10000 });
-  assert.deepEqual(await endedWithin(next, 20000), { code: 0, signal: null });
+  assert.deepEqual(await endedWithin(next), { code: 0, signal: null });
 });

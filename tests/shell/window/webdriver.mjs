@@ -40,17 +40,13 @@ const requestTimeoutMs = scriptTimeoutMs + 60000;
 // makes a fault less likely to show, never a sound run fail.
 export const strayGraceMs = 500;
 
-// Waits until `probe()` gives a truthy value, or fails after `loadedMachineWaitMs`:
-// `eventually(probe, what)`. A time-out given before `what` counts only when it is longer.
-export async function eventually(probe, timeoutOrWhat, what = 'condition') {
-  const given = typeof timeoutOrWhat === 'number';
-  const timeoutMs = given ? Math.max(timeoutOrWhat, loadedMachineWaitMs) : loadedMachineWaitMs;
-  const label = given ? what : (timeoutOrWhat ?? what);
-  const end = Date.now() + timeoutMs;
+// Waits until `probe()` gives a truthy value, or fails after `loadedMachineWaitMs`.
+export async function eventually(probe, what = 'condition') {
+  const end = Date.now() + loadedMachineWaitMs;
   for (;;) {
     const value = await probe();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${label}`);
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
   }
 }
