@@ -95,9 +95,12 @@ export async function pasteInto(session, css, text) {
     `the pasted text in ${css}`);
 }
 
+// The ids of the windows on view whose title is exactly `title`; [] when there is none.
+export const visibleWindowsNamed = (title) =>
+  xdotool('search', '--onlyvisible', '--name', `^${title}$`).then((ids) => ids.split('\n').filter(Boolean), () => []);
+
 // The folder dialog's window while it is on view, else ''.
-const visibleFolderDialog = () =>
-  xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').then((ids) => ids.split('\n')[0], () => '');
+const visibleFolderDialog = () => visibleWindowsNamed('Choose a folder').then(([id]) => id ?? '');
 
 // The text of the dialog's focused field, copied out as a user would copy it. The clipboard
 // holds a mark of the test's own first, so that the copy is seen to arrive.

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { endedWithin, start, startHostWithSession } from './host-process.mjs';
+import { visibleWindowsNamed } from './page-user.mjs';
 import { buildDir, eventually, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -29,13 +30,6 @@ async function oneWindowOf(child, what) {
     return windows.length === 1 && windows;
   }, what);
   return window;
-}
-
-function windowsNamed(title) {
-  return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).then(
-    ({ stdout }) => stdout.split('\n').filter(Boolean),
-    () => [],
-  );
 }
 
 // Without a window manager the windows are the screen's own children, which xwininfo
@@ -65,7 +59,7 @@ test('a second start on the folders of an open window brings that window to the 
     t.after(() => second.kill('SIGKILL'));
     assert.deepEqual(await endedWithin(second), { code: 0, signal: null }, second.stderrText);
     await eventually(() => above(raised, other), 'the window to come to the front');
-    assert.equal((await windowsNamed('Varaza')).length, 2);
+    assert.equal((await visibleWindowsNamed('Varaza')).length, 2);
   }
   assert.deepEqual(await session.invoke('plugin:app|version', {}), { ok: '1.3.0' });
   assert.equal(first.exitCode, null);
