@@ -3,13 +3,11 @@
 // their name, and long names and e-mails stay inside the cards and dialogs that show them.
 // VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
 import { reloadPage, unlockKeyring } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, userFolders } from './webdriver.mjs';
+import { eventually, openWindow, removeFolders, screenshotTo, userFolders } from './webdriver.mjs';
 
 const language = process.env.VARAZA_LANGUAGE ?? 'en_US';
 const theme = process.env.VARAZA_THEME ?? 'light';
@@ -74,14 +72,7 @@ after(async () => {
 
 const page = (fn, ...args) => window.session.run(fn, ...args);
 
-async function screenshot(name) {
-  const folder = process.env.VARAZA_SCREENSHOT_DIR;
-  if (!folder) return;
-  // Two frames painted since the last change, so that the picture shows what the page holds.
-  await page(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
-  const picture = await window.session.call('GET', '/screenshot');
-  writeFileSync(path.join(folder, `${language}-${theme}-${name}.png`), Buffer.from(picture, 'base64'));
-}
+const screenshot = (name) => screenshotTo(window.session, `${language}-${theme}-${name}`);
 
 // Every element of the box `css` that reaches past its left or right edge, or whose text runs
 // out of it sideways, the box itself included; what a scrolling or clipping box inside it
