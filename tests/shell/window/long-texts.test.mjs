@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage, unlockKeyring } from './page-user.mjs';
+import { escapees, reloadPage, unlockKeyring } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, screenshotTo, userFolders } from './webdriver.mjs';
 
 const language = process.env.VARAZA_LANGUAGE ?? 'en_US';
@@ -74,29 +74,9 @@ const page = (fn, ...args) => window.session.run(fn, ...args);
 
 const screenshot = (name) => screenshotTo(window.session, `${language}-${theme}-${name}`);
 
-// Every element of the box `css` that reaches past its left or right edge, or whose text runs
-// out of it sideways, the box itself included; what a scrolling or clipping box inside it
-// holds is that box's own affair.
-function escapees(css) {
-  const box = document.querySelector(css);
-  const bounds = box.getBoundingClientRect();
-  const clipped = (element) => {
-    for (let up = element.parentElement; up && up !== box; up = up.parentElement) {
-      if (getComputedStyle(up).overflowX !== 'visible') return true;
-    }
-    return false;
-  };
-  const runsOut = (element) => {
-    const rect = element.getBoundingClientRect();
-    if (rect.width === 0) return false;
-    if (rect.right > bounds.right + 0.5 || rect.left < bounds.left - 0.5) return true;
-    return element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1 &&
-      getComputedStyle(element).overflowX === 'visible';
-  };
-  const faults = [...box.querySelectorAll('*')].filter((element) => !clipped(element) && runsOut(element));
-  if (box.scrollWidth > box.clientWidth + 1) faults.unshift(box);
-  return faults.map((element) => `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.slice(0, 40)}"`);
-}
+// What may run out of a box here (escapees): only what a scrolling or clipping box inside it
+// holds, which is that box's own affair.
+const leftAside = { clipped: true, textOfUnsized: true, boxByOnePixel: true };
 
 // Each row with its height and whether its Delete button and its lines lie inside it.
 function rowFits() {
@@ -133,11 +113,11 @@ test('a long gallery name stays inside the Selections card and the delete confir
   await eventually(() => page(() => document.querySelectorAll('.card .link').length === 1), 'the gallery link');
   await page(() => document.querySelector('.card:has(.link)').scrollIntoView());
   await screenshot('selections');
-  assert.deepEqual(await page(escapees, '.card:has(.link)'), []);
+  assert.deepEqual(await page(escapees, '.card:has(.link)', leftAside), []);
   await page(() => document.querySelectorAll('.gallery-row button')[1].click());
   await eventually(() => page(() => !!document.querySelector('.modal')), 'the delete confirmation');
   await screenshot('delete');
-  assert.deepEqual(await page(escapees, '.modal'), []);
+  assert.deepEqual(await page(escapees, '.modal', leftAside), []);
   await page(() => document.querySelector('.modal-actions button').click());
   await eventually(() => page(() => !document.querySelector('.modal')), 'the confirmation to close');
   assert.deepEqual(service.requests('DELETE'), []);
@@ -150,7 +130,7 @@ test('a long account e-mail stays inside Settings, and the unlisted language sho
     'the account e-mail');
   await eventually(() => page(() => !document.querySelector('#settings-language').disabled), 'the languages');
   await screenshot('settings');
-  assert.deepEqual(await page(escapees, '.settings-modal'), []);
+  assert.deepEqual(await page(escapees, '.settings-modal', leftAside), []);
   assert.deepEqual(await page(() => {
     const select = document.querySelector('#settings-language');
     return { value: select.value, shown: select.selectedOptions[0].textContent };

@@ -137,6 +137,46 @@ export async function answerFolderDialog(folder) {
   await eventually(async () => (await visibleFolderDialog()) === '', 'the folder dialog to close');
 }
 
+// A page function (session.run(escapees, css, except)): for each box `css` selects, the box
+// when its content is wider than it, then every element inside it that reaches past its left
+// or right edge, or, short of that, whose text runs out of the element's own box sideways; a
+// selector that matches nothing is a fault too. `except` leaves out what a caller's screen
+// holds on purpose: `clipped`, what a scrolling or clipping box inside the box holds (its own
+// affair); `hidden`, elements hidden by `visibility`; `textOfParents`, the text of elements
+// with children; `textOfUnsized`, the text of elements with no inner width; `boxByOnePixel`,
+// a box whose content is wider by a single pixel.
+export function escapees(css, except = {}) {
+  const describe = (element) =>
+    `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`;
+  const boxes = [...document.querySelectorAll(css)];
+  if (boxes.length === 0) return [`nothing matches ${css}`];
+  const faults = [];
+  for (const box of boxes) {
+    if (box.scrollWidth > box.clientWidth + (except.boxByOnePixel ? 1 : 0)) faults.push(`box ${describe(box)}`);
+    const bounds = box.getBoundingClientRect();
+    const clipped = (element) => {
+      for (let up = element.parentElement; up && up !== box; up = up.parentElement) {
+        if (getComputedStyle(up).overflowX !== 'visible') return true;
+      }
+      return false;
+    };
+    for (const element of box.querySelectorAll('*')) {
+      const rect = element.getBoundingClientRect();
+      if (rect.width === 0) continue;
+      if (except.hidden && getComputedStyle(element).visibility === 'hidden') continue;
+      if (except.clipped && clipped(element)) continue;
+      if (rect.right > bounds.right + 0.5 || rect.left < bounds.left - 0.5) {
+        faults.push(describe(element));
+      } else if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible'
+        && !(except.textOfParents && element.children.length > 0)
+        && !(except.textOfUnsized && element.clientWidth === 0)) {
+        faults.push(`text of ${describe(element)}`);
+      }
+    }
+  }
+  return faults;
+}
+
 export class PageUser {
   constructor(session) {
     this.session = session;
