@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "error/app_error.hpp"
 #include "json/describe.hpp"
@@ -76,13 +77,14 @@ struct result_value<Result<T>> {
   using type = T;
 };
 
+// Calls `Body(Args)` or `Body(Args, const AppHandle&)`, whichever the body takes: the one
+// place that tells them apart, for the runner and for AnswerOf alike.
 template <class Args, auto Body>
-auto body_result() {
+auto call_body(Args args, const runtime::AppHandle& app) {
   if constexpr (std::is_invocable_v<decltype(Body), Args, const runtime::AppHandle&>) {
-    using R = std::invoke_result_t<decltype(Body), Args, const runtime::AppHandle&>;
-    return std::type_identity<R>{};
+    return Body(std::move(args), app);
   } else {
-    return std::type_identity<std::invoke_result_t<decltype(Body), Args>>{};
+    return Body(std::move(args));
   }
 }
 
@@ -90,8 +92,8 @@ auto body_result() {
 
 // What the command whose body is `Body` answers on success.
 template <class Args, auto Body>
-using AnswerOf =
-    typename detail::result_value<typename decltype(detail::body_result<Args, Body>())::type>::type;
+using AnswerOf = typename detail::result_value<decltype(detail::call_body<Args, Body>(
+    std::declval<Args>(), std::declval<const runtime::AppHandle&>()))>::type;
 
 // The runner for a command whose body is `Body(Args)` or `Body(Args, const AppHandle&)`.
 template <class Args, auto Body>
@@ -101,11 +103,7 @@ void run_command(CommandCall& call) {
     call.reply.reject_text(args.error());
     return;
   }
-  if constexpr (std::is_invocable_v<decltype(Body), Args, const runtime::AppHandle&>) {
-    answer(call.reply, Body(std::move(*args), call.app));
-  } else {
-    answer(call.reply, Body(std::move(*args)));
-  }
+  answer(call.reply, detail::call_body<Args, Body>(std::move(*args), call.app));
 }
 
 }  // namespace varaza

@@ -98,9 +98,9 @@ json::Description describe_contract() {
   json::Description errors = json::Description::object();
   for (const ErrorShape& shape : kErrorShapes) {
     json::Description& fields = errors[std::string(shape.code)] = json::Description::array();
-    if (shape.has_path) fields.push_back("path");
-    if (shape.has_file_name) fields.push_back("fileName");
-    if (shape.has_detail) fields.push_back("detail");
+    for (const ErrorTextField& field : kErrorTextFields) {
+      if (shape.*field.carried) fields.push_back(std::string(field.name));
+    }
   }
   return {{"commands", std::move(commands)},
           {"events", std::move(events)},

@@ -23,21 +23,15 @@ AppError fallback(std::string detail) {
   return AppError::with_detail(ErrorCode::galleriesFetchFailed, std::move(detail));
 }
 
-// GET <serverUrl>/galleries[/<id>] with the key, read as a Gallery.
+// GET <serverUrl>/galleries[/<id>] with the key, read as a Gallery, through Service as a
+// command makes the call.
 Result<Gallery> fetch_gallery(const std::string& server_url, const std::string& api_key,
                               const std::optional<std::string>& id,
                               std::span<const KnownCode> known_codes) {
-  std::string url = base_address(server_url) + "/galleries";
-  if (id) {
-    auto segment = path_segment(*id);
-    if (!segment) return unexpected(fallback(segment.error()));
-    url += "/" + *segment;
-  }
-  Client client = new_client();
-  auto response =
-      send_checked(client, {.method = "GET", .url = url, .bearer = api_key}, known_codes, fallback);
-  if (!response) return unexpected(std::move(response).error());
-  return read_answer<Gallery>(*response, fallback);
+  std::vector<PathPiece> path{std::string_view("/galleries")};
+  if (id) path.insert(path.end(), {std::string_view("/"), Id{*id}});
+  return Service(server_url, api_key, fallback)
+      .fetch<Gallery>({.method = "GET", .path = std::move(path), .known_codes = known_codes});
 }
 
 std::string repeated(std::string_view piece, int times) {

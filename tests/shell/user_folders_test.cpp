@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 
 #include "support/temp_folder.hpp"
 
@@ -24,19 +25,27 @@ std::optional<FolderHold> claim_beside_main_loop(const std::string& dir) {
   return claim.get();
 }
 
+// `holder` listens, and a later start on `dir` is handed over to it: that start gets no
+// folders, and the holder presents its window once. The count outlives the call, as the
+// listener does.
+void expect_hand_over(FolderHold& holder, const std::string& dir) {
+  auto presented = std::make_shared<int>(0);
+  holder.listen([presented] { ++*presented; });
+  EXPECT_FALSE(claim_beside_main_loop(dir));
+  EXPECT_EQ(*presented, 1);
+}
+
 TEST(UserFolders, ALaterStartIsHandedOverToTheWindowShowingThem) {
   // The second folder's path is longer than a socket address may be.
   const std::string names[] = {"com.dezizod.varaza",
                                std::string(70, 'a') + "/" + std::string(70, 'b')};
   for (const std::string& name : names) {
+    SCOPED_TRACE(name);
     TempFolder base;
     const std::string dir = base / name;
     auto holder = claim_user_folders(dir, 0ms);
     ASSERT_TRUE(holder);
-    int presented = 0;
-    holder->listen([&] { ++presented; });
-    EXPECT_FALSE(claim_beside_main_loop(dir)) << name;
-    EXPECT_EQ(presented, 1) << name;
+    expect_hand_over(*holder, dir);
   }
 }
 
@@ -65,9 +74,7 @@ TEST(UserFolders, AHolderWhoseWindowClosedIsWaitedFor) {
   auto hold = later.get();
   ASSERT_TRUE(hold);
   EXPECT_EQ(presented, 0);
-  hold->listen([&] { ++presented; });
-  EXPECT_FALSE(claim_beside_main_loop(dir));
-  EXPECT_EQ(presented, 1);
+  expect_hand_over(*hold, dir);
 }
 
 TEST(UserFolders, AHolderThatNeverEndsIsWaitedForOnlyAsLongAsThePatience) {
@@ -87,10 +94,7 @@ TEST(UserFolders, WhatAnEndedProcessLeftBehindKeepsNothingOut) {
   base.write("com.dezizod.varaza/instance.socket", "");
   auto holder = claim_user_folders(dir, 0ms);
   ASSERT_TRUE(holder);
-  int presented = 0;
-  holder->listen([&] { ++presented; });
-  EXPECT_FALSE(claim_beside_main_loop(dir));
-  EXPECT_EQ(presented, 1);
+  expect_hand_over(*holder, dir);
 }
 
 }  // namespace

@@ -21,13 +21,10 @@ void append_member(std::string& out, std::string_view key, std::string_view text
 
 AppError::AppError(ErrorCode code, ErrorFields fields) : code_(code), fields_(std::move(fields)) {
   const ErrorShape& shape = shape_of(code);
-  const char* stray = !shape.has_path && !fields_.path.empty()             ? "path"
-                      : !shape.has_file_name && !fields_.file_name.empty() ? "fileName"
-                      : !shape.has_detail && !fields_.detail.empty()       ? "detail"
-                                                                           : nullptr;
-  if (stray) {
-    std::fprintf(stderr, "AppError %.*s cannot carry %s\n", static_cast<int>(shape.code.size()),
-                 shape.code.data(), stray);
+  for (const ErrorTextField& field : kErrorTextFields) {
+    if (shape.*field.carried || (fields_.*field.text).empty()) continue;
+    std::fprintf(stderr, "AppError %.*s cannot carry %.*s\n", static_cast<int>(shape.code.size()),
+                 shape.code.data(), static_cast<int>(field.name.size()), field.name.data());
     std::abort();
   }
 }
@@ -52,9 +49,9 @@ void AppError::append_json(std::string& out) const {
   const ErrorShape& shape = shape_of(code_);
   out += "{\"code\":";
   append_json_string(out, shape.code);
-  if (shape.has_path) append_member(out, "path", fields_.path);
-  if (shape.has_file_name) append_member(out, "fileName", fields_.file_name);
-  if (shape.has_detail) append_member(out, "detail", fields_.detail);
+  for (const ErrorTextField& field : kErrorTextFields) {
+    if (shape.*field.carried) append_member(out, field.name, fields_.*field.text);
+  }
   out += '}';
 }
 

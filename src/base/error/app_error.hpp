@@ -97,6 +97,21 @@ struct ErrorFields {
   bool operator==(const ErrorFields&) const = default;
 };
 
+// The three text fields in their declared order, which is also the order they are written
+// and described in: the JSON name, whether a shape carries the field, and where ErrorFields
+// holds it.
+struct ErrorTextField {
+  std::string_view name;
+  bool ErrorShape::*carried;
+  std::string ErrorFields::*text;
+};
+
+inline constexpr std::array kErrorTextFields{
+    ErrorTextField{"path", &ErrorShape::has_path, &ErrorFields::path},
+    ErrorTextField{"fileName", &ErrorShape::has_file_name, &ErrorFields::file_name},
+    ErrorTextField{"detail", &ErrorShape::has_detail, &ErrorFields::detail},
+};
+
 class AppError {
  public:
   explicit AppError(ErrorCode code, ErrorFields fields = {});

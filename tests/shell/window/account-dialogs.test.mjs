@@ -3,13 +3,11 @@
 // VARAZA_SCREENSHOT_DIR, when set, receives a picture of each dialog.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
 import { pasteInto, waitForStoredKey } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
+import { eventually, openWindow, removeFolders, screenshotTo, userEnvironment, userFolders } from './webdriver.mjs';
 
 const apiKey = 'test-key-4f1c';
 const account = {
@@ -48,15 +46,6 @@ async function open(theme) {
 async function quit(opened) {
   await opened.session.closeWindow();
   await opened.driver.stop();
-}
-
-async function screenshot(session, name) {
-  const folder = process.env.VARAZA_SCREENSHOT_DIR;
-  if (!folder) return;
-  // The next frame painted, so that the picture shows what the page holds now.
-  await session.painted();
-  const picture = await session.call('GET', '/screenshot');
-  writeFileSync(path.join(folder, `${name}.png`), Buffer.from(picture, 'base64'));
 }
 
 const text = (session, css) => session.run((css) => document.querySelector(css)?.textContent ?? null, css);
@@ -121,7 +110,7 @@ test('a key entered in Settings shows the account, and a notification e-mail is 
   assert.equal(saves.length, 1);
   assert.deepEqual(saves[0].json, { notificationEmail: 'proofs@studio.example' });
   assert.equal(saves[0].headers.authorization, `Bearer ${apiKey}`);
-  await screenshot(session, 'settings-light');
+  await screenshotTo(session, 'settings-light');
 });
 
 test('the key is found again after a restart, in the secret store', async () => {
@@ -138,7 +127,7 @@ test('the key is found again after a restart, in the secret store', async () => 
   assert.equal(shown, apiKey);
   await eventually(() => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
     'the photo usage');
-  await screenshot(session, 'settings-dark');
+  await screenshotTo(session, 'settings-dark');
   await session.run(() => document.querySelector('.settings-modal .modal-close').click());
 });
 
@@ -148,7 +137,7 @@ test('About shows the version, and Licences the fragment the build made', async 
   await clickText(session, '.menu-list button', 'About');
   await eventually(() => text(session, '.about-modal p').then((t) => /^Version 1\.3\.0 \(4880903\)$/.test(t ?? '')),
     'the version line');
-  await screenshot(session, 'about-dark');
+  await screenshotTo(session, 'about-dark');
   await clickText(session, '.about-modal button', 'Licenses');
   const count = await eventually(() => text(session, '.licenses-body .license-count'), 'the fragment');
   assert.match(count, /^\d+ packages, \d+ license types\.$/);
@@ -157,5 +146,5 @@ test('About shows the version, and Licences the fragment the build made', async 
   assert.ok(names.includes('react-dom'), names.join(', '));
   assert.deepEqual(names.slice(-2), ['DejaVu Sans Bold', 'seeta_fd_frontal']);
   assert.equal(await session.run(() => document.querySelector('.about-modal')), null);
-  await screenshot(session, 'licenses-dark');
+  await screenshotTo(session, 'licenses-dark');
 });

@@ -96,12 +96,8 @@ export function textsOf(session, css) {
   return session.run((css) => [...document.querySelectorAll(css)].map((e) => e.textContent), css);
 }
 
-export function waitForText(session, css, text, timeoutMs = 20000) {
-  return eventually(
-    async () => (await textsOf(session, css)).includes(text),
-    timeoutMs,
-    `"${text}" in ${css}`,
-  );
+export function waitForText(session, css, text) {
+  return eventually(async () => (await textsOf(session, css)).includes(text), `"${text}" in ${css}`);
 }
 
 /** Presses "Choose source folder" and types `folder` into the GTK dialog, as a user would. */

@@ -6,6 +6,7 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
+import { visibleWindowsNamed } from './page-user.mjs';
 import { eventually, openWindow } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -64,10 +65,8 @@ test('the window carries its icon, identity and size as the page reads them', as
     err: 'Command plugin:window|set_title not allowed by ACL',
   });
 
-  const id = await eventually(
-    () => run('xdotool', ['search', '--onlyvisible', '--name', '^Varaza$']).then((r) => r.stdout.trim(), () => ''),
-    'the window');
-  const { stdout } = await run('xprop', ['-id', id.split('\n')[0], '-notype', '-f', '_NET_WM_ICON', '32c', ' = $0+', '_NET_WM_ICON']);
+  const id = await eventually(() => visibleWindowsNamed('Varaza').then(([first]) => first), 'the window');
+  const { stdout } = await run('xprop', ['-id', id, '-notype', '-f', '_NET_WM_ICON', '32c', ' = $0+', '_NET_WM_ICON']);
   const values = stdout.replace(/^[^=]*=/, '').split(',').map((v) => Number(v.trim()));
   assert.deepEqual(values.slice(0, 2), [32, 32]);
   assert.equal(values.length, 2 + 32 * 32);

@@ -6,11 +6,10 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { answerFolderDialog } from './page-user.mjs';
-import { eventually, loadedMachineWaitMs, openWindow } from './webdriver.mjs';
+import { answerFolderDialog, visibleWindowsNamed, xdotool } from './page-user.mjs';
+import { eventually, openWindow } from './webdriver.mjs';
 
 const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
 let window;
 before(async () => {
@@ -34,12 +33,8 @@ function openFromPage(options) {
 const dialogAnswer = () =>
   eventually(() => window.session.run(() => window.dialogAnswer), 'the dialog answer');
 
-async function findWindow(title) {
-  const found = await eventually(
-    () => xdotool('search', '--onlyvisible', '--name', `^${title}$`).catch(() => ''),
-    `the window "${title}"`,
-  );
-  return found.split('\n')[0];
+function findWindow(title) {
+  return eventually(() => visibleWindowsNamed(title).then(([id]) => id), `the window "${title}"`);
 }
 
 test('the folder dialog is modal to the window, keeps the main loop running, and answers the folder', async () => {

@@ -15,10 +15,9 @@ export function start(binary, env) {
   return child;
 }
 
-// The child's exit, or null (and the child killed) when it has not ended in the shared wait
-// (or in `ms`, when longer).
-export async function endedWithin(child, ms = 0) {
-  const outcome = await Promise.race([child.ended, sleep(Math.max(ms, loadedMachineWaitMs)).then(() => null)]);
+// The child's exit, or null (and the child killed) when it has not ended in the shared wait.
+export async function endedWithin(child) {
+  const outcome = await Promise.race([child.ended, sleep(loadedMachineWaitMs).then(() => null)]);
   if (!outcome) child.kill('SIGKILL');
   return outcome;
 }

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage, unlockKeyring, waitForStoredKey } from './page-user.mjs';
+import { reloadPage, unlockKeyring, visibleWindowsNamed, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, sleep, strayGraceMs, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -60,7 +60,7 @@ async function tabTo(session, name) {
 }
 
 async function windowOpen(title) {
-  return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).then(() => true, () => false);
+  return (await visibleWindowsNamed(title)).length > 0;
 }
 
 const galleries = ['Ana & Rui', 'Bea & Caio', 'Carla'].map((name, i) => ({

@@ -6,6 +6,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { escapees } from './page-user.mjs';
 import { buildDir, eventually, openWindow } from './webdriver.mjs';
 
 const screenshots = process.env.VARAZA_SCREENSHOT_DIR ?? path.join(buildDir, 'screenshots');
@@ -20,8 +21,8 @@ const languages = [
 const themes = [['light', 'Adwaita'], ['dark', 'Adwaita:dark']];
 
 // What the user can read on the page that looks like a catalogue key ("folders.pickSource")
-// rather than a text, and every element whose text runs past its card or its own box.
-function pageFaults() {
+// rather than a text.
+function rawKeys() {
   const key = /^[a-z][A-Za-z]*(\.[A-Za-z_]+)+$/;
   const readable = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
@@ -29,23 +30,15 @@ function pageFaults() {
   for (const element of document.querySelectorAll('[placeholder], [aria-label], [title]')) {
     for (const name of ['placeholder', 'aria-label', 'title']) readable.push(element.getAttribute(name) ?? '');
   }
-  const rawKeys = readable.filter((text) => key.test(text));
-
-  const describe = (element) => `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`;
-  const overflowing = [];
-  for (const card of document.querySelectorAll('.card, .notice, .app-header, .tabs')) {
-    if (card.scrollWidth > card.clientWidth) overflowing.push(`card ${describe(card)}`);
-    const bounds = card.getBoundingClientRect();
-    for (const element of card.querySelectorAll('*')) {
-      const box = element.getBoundingClientRect();
-      if (box.width === 0 || getComputedStyle(element).visibility === 'hidden') continue;
-      if (box.right > bounds.right + 0.5 || box.left < bounds.left - 0.5) overflowing.push(describe(element));
-      else if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible'
-        && element.children.length === 0) overflowing.push(`text of ${describe(element)}`);
-    }
-  }
-  return { rawKeys, overflowing };
+  return readable.filter((text) => key.test(text));
 }
+
+// The raw keys, and every element whose text runs past its card or its own box: a hidden
+// element is not read, and only the text of an element without children counts as its own.
+const pageFaults = async (session) => ({
+  rawKeys: await session.run(rawKeys),
+  overflowing: await session.run(escapees, '.card, .notice, .app-header, .tabs', { hidden: true, textOfParents: true }),
+});
 
 async function saveScreenshot(session, name, element) {
   // The page painted at least once since the last change, where a fixed sleep on a loaded
@@ -69,7 +62,7 @@ for (const [theme, gtkTheme] of themes) {
       const name = `${language}-${theme}`;
 
       await saveScreenshot(session, `${name}-start`);
-      assert.deepEqual(await session.run(pageFaults), { rawKeys: [], overflowing: [] }, `${name} start screen`);
+      assert.deepEqual(await pageFaults(session), { rawKeys: [], overflowing: [] }, `${name} start screen`);
       await saveScreenshot(session, `${name}-create`, await session.find('main'));
 
       const manage = await session.call('POST', '/element', {
@@ -82,7 +75,7 @@ for (const [theme, gtkTheme] of themes) {
         'the Manage tab',
       ).then((selected) => assert.equal(selected, manageLabel));
       await saveScreenshot(session, `${name}-manage`);
-      assert.deepEqual(await session.run(pageFaults), { rawKeys: [], overflowing: [] }, `${name} Manage tab`);
+      assert.deepEqual(await pageFaults(session), { rawKeys: [], overflowing: [] }, `${name} Manage tab`);
     });
   }
 }

@@ -3,13 +3,11 @@
 // their name, and long names and e-mails stay inside the cards and dialogs that show them.
 // VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage, unlockKeyring } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, userFolders } from './webdriver.mjs';
+import { escapees, reloadPage, unlockKeyring } from './page-user.mjs';
+import { eventually, openWindow, removeFolders, screenshotTo, userFolders } from './webdriver.mjs';
 
 const language = process.env.VARAZA_LANGUAGE ?? 'en_US';
 const theme = process.env.VARAZA_THEME ?? 'light';
@@ -74,38 +72,11 @@ after(async () => {
 
 const page = (fn, ...args) => window.session.run(fn, ...args);
 
-async function screenshot(name) {
-  const folder = process.env.VARAZA_SCREENSHOT_DIR;
-  if (!folder) return;
-  // Two frames painted since the last change, so that the picture shows what the page holds.
-  await page(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true)))));
-  const picture = await window.session.call('GET', '/screenshot');
-  writeFileSync(path.join(folder, `${language}-${theme}-${name}.png`), Buffer.from(picture, 'base64'));
-}
+const screenshot = (name) => screenshotTo(window.session, `${language}-${theme}-${name}`);
 
-// Every element of the box `css` that reaches past its left or right edge, or whose text runs
-// out of it sideways, the box itself included; what a scrolling or clipping box inside it
-// holds is that box's own affair.
-function escapees(css) {
-  const box = document.querySelector(css);
-  const bounds = box.getBoundingClientRect();
-  const clipped = (element) => {
-    for (let up = element.parentElement; up && up !== box; up = up.parentElement) {
-      if (getComputedStyle(up).overflowX !== 'visible') return true;
-    }
-    return false;
-  };
-  const runsOut = (element) => {
-    const rect = element.getBoundingClientRect();
-    if (rect.width === 0) return false;
-    if (rect.right > bounds.right + 0.5 || rect.left < bounds.left - 0.5) return true;
-    return element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1 &&
-      getComputedStyle(element).overflowX === 'visible';
-  };
-  const faults = [...box.querySelectorAll('*')].filter((element) => !clipped(element) && runsOut(element));
-  if (box.scrollWidth > box.clientWidth + 1) faults.unshift(box);
-  return faults.map((element) => `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.slice(0, 40)}"`);
-}
+// What may run out of a box here (escapees): only what a scrolling or clipping box inside it
+// holds, which is that box's own affair.
+const leftAside = { clipped: true, textOfUnsized: true, boxByOnePixel: true };
 
 // Each row with its height and whether its Delete button and its lines lie inside it.
 function rowFits() {
@@ -126,10 +97,10 @@ function rowFits() {
 
 test('every gallery row keeps its Delete button and its lines inside it', async () => {
   await page(() => document.querySelectorAll('[role="tab"]')[1].click());
-  await eventually(() => page(() => document.querySelectorAll('.gallery-row').length === 3), 15000, 'the rows');
+  await eventually(() => page(() => document.querySelectorAll('.gallery-row').length === 3), 'the rows');
   await page(() => document.querySelector('.gallery-row').click());
   await eventually(() => page(() => !!document.querySelector('.gallery-row.active .gallery-active-hint')),
-    10000, 'the open gallery marked');
+    'the open gallery marked');
   await screenshot('rows');
   assert.deepEqual(await page(rowFits), [
     { name: spacedName, height: 72, deleteInside: true, linesInside: true },
@@ -139,16 +110,16 @@ test('every gallery row keeps its Delete button and its lines inside it', async 
 });
 
 test('a long gallery name stays inside the Selections card and the delete confirmation', async () => {
-  await eventually(() => page(() => document.querySelectorAll('.card .link').length === 1), 10000, 'the gallery link');
+  await eventually(() => page(() => document.querySelectorAll('.card .link').length === 1), 'the gallery link');
   await page(() => document.querySelector('.card:has(.link)').scrollIntoView());
   await screenshot('selections');
-  assert.deepEqual(await page(escapees, '.card:has(.link)'), []);
+  assert.deepEqual(await page(escapees, '.card:has(.link)', leftAside), []);
   await page(() => document.querySelectorAll('.gallery-row button')[1].click());
-  await eventually(() => page(() => !!document.querySelector('.modal')), 5000, 'the delete confirmation');
+  await eventually(() => page(() => !!document.querySelector('.modal')), 'the delete confirmation');
   await screenshot('delete');
-  assert.deepEqual(await page(escapees, '.modal'), []);
+  assert.deepEqual(await page(escapees, '.modal', leftAside), []);
   await page(() => document.querySelector('.modal-actions button').click());
-  await eventually(() => page(() => !document.querySelector('.modal')), 5000, 'the confirmation to close');
+  await eventually(() => page(() => !document.querySelector('.modal')), 'the confirmation to close');
   assert.deepEqual(service.requests('DELETE'), []);
 });
 
@@ -156,10 +127,10 @@ test('a long account e-mail stays inside Settings, and the unlisted language sho
   await page(() => document.querySelector('.menu-trigger').click());
   await page(() => document.querySelector('.menu-list button').click());
   await eventually(() => page((email) => document.querySelector('.settings-modal')?.textContent.includes(email), account.email),
-    10000, 'the account e-mail');
-  await eventually(() => page(() => !document.querySelector('#settings-language').disabled), 10000, 'the languages');
+    'the account e-mail');
+  await eventually(() => page(() => !document.querySelector('#settings-language').disabled), 'the languages');
   await screenshot('settings');
-  assert.deepEqual(await page(escapees, '.settings-modal'), []);
+  assert.deepEqual(await page(escapees, '.settings-modal', leftAside), []);
   assert.deepEqual(await page(() => {
     const select = document.querySelector('#settings-language');
     return { value: select.value, shown: select.selectedOptions[0].textContent };

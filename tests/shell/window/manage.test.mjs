@@ -92,7 +92,7 @@ const clickButton = (text) =>
     return true;
   }, text);
 const waitForText = (text, what = `"${text}"`) =>
-  eventually(() => page((text) => document.body.innerText.includes(text), text), 15000, what);
+  eventually(() => page((text) => document.body.innerText.includes(text), text), what);
 
 async function screenshot(name) {
   const png = Buffer.from(await window.session.call('GET', '/screenshot'), 'base64');

@@ -95,9 +95,12 @@ export async function pasteInto(session, css, text) {
     `the pasted text in ${css}`);
 }
 
+// The ids of the windows on view whose title is exactly `title`; [] when there is none.
+export const visibleWindowsNamed = (title) =>
+  xdotool('search', '--onlyvisible', '--name', `^${title}$`).then((ids) => ids.split('\n').filter(Boolean), () => []);
+
 // The folder dialog's window while it is on view, else ''.
-const visibleFolderDialog = () =>
-  xdotool('search', '--onlyvisible', '--name', '^Choose a folder$').then((ids) => ids.split('\n')[0], () => '');
+const visibleFolderDialog = () => visibleWindowsNamed('Choose a folder').then(([id]) => id ?? '');
 
 // The text of the dialog's focused field, copied out as a user would copy it. The clipboard
 // holds a mark of the test's own first, so that the copy is seen to arrive.
@@ -132,6 +135,46 @@ export async function answerFolderDialog(folder) {
   // would reach the page below it.
   await xdotool('key', '--window', dialog, 'Return');
   await eventually(async () => (await visibleFolderDialog()) === '', 'the folder dialog to close');
+}
+
+// A page function (session.run(escapees, css, except)): for each box `css` selects, the box
+// when its content is wider than it, then every element inside it that reaches past its left
+// or right edge, or, short of that, whose text runs out of the element's own box sideways; a
+// selector that matches nothing is a fault too. `except` leaves out what a caller's screen
+// holds on purpose: `clipped`, what a scrolling or clipping box inside the box holds (its own
+// affair); `hidden`, elements hidden by `visibility`; `textOfParents`, the text of elements
+// with children; `textOfUnsized`, the text of elements with no inner width; `boxByOnePixel`,
+// a box whose content is wider by a single pixel.
+export function escapees(css, except = {}) {
+  const describe = (element) =>
+    `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`;
+  const boxes = [...document.querySelectorAll(css)];
+  if (boxes.length === 0) return [`nothing matches ${css}`];
+  const faults = [];
+  for (const box of boxes) {
+    if (box.scrollWidth > box.clientWidth + (except.boxByOnePixel ? 1 : 0)) faults.push(`box ${describe(box)}`);
+    const bounds = box.getBoundingClientRect();
+    const clipped = (element) => {
+      for (let up = element.parentElement; up && up !== box; up = up.parentElement) {
+        if (getComputedStyle(up).overflowX !== 'visible') return true;
+      }
+      return false;
+    };
+    for (const element of box.querySelectorAll('*')) {
+      const rect = element.getBoundingClientRect();
+      if (rect.width === 0) continue;
+      if (except.hidden && getComputedStyle(element).visibility === 'hidden') continue;
+      if (except.clipped && clipped(element)) continue;
+      if (rect.right > bounds.right + 0.5 || rect.left < bounds.left - 0.5) {
+        faults.push(describe(element));
+      } else if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible'
+        && !(except.textOfParents && element.children.length > 0)
+        && !(except.textOfUnsized && element.clientWidth === 0)) {
+        faults.push(`text of ${describe(element)}`);
+      }
+    }
+  }
+  return faults;
 }
 
 export class PageUser {

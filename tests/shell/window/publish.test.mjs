@@ -52,7 +52,7 @@ test('three photos published: "3/3", a "✓" line each, the share link, and the 
   const names = await makeJpegs(window.session, folder, 3);
 
   await publishFolder(folder, 'Alice & Bob');
-  await waitForText(window.session, '.log > div', 'Gallery published!', 60000);
+  await waitForText(window.session, '.log > div', 'Gallery published!');
   assert.deepEqual(await textsOf(window.session, '.progress span'), ['3/3']);
   assert.deepEqual(await textsOf(window.session, '.log > div'), [...names.map((n) => `✓ ${n}`), 'Gallery published!']);
   const [link] = await textsOf(window.session, '.gallery-result a');
@@ -77,7 +77,7 @@ test('three photos published: "3/3", a "✓" line each, the share link, and the 
 
   // Copy puts the link on the desktop's clipboard.
   await clickButton(window.session, 'Copy');
-  await waitForText(window.session, '.gallery-result button', 'Copied!', 5000);
+  await waitForText(window.session, '.gallery-result button', 'Copied!');
   const clipboard = await run('xclip', ['-selection', 'clipboard', '-o'], { timeout: loadedMachineWaitMs });
   assert.equal(clipboard.stdout, link);
 });

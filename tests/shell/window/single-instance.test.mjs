@@ -8,6 +8,7 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { endedWithin, start, startHostWithSession } from './host-process.mjs';
+import { visibleWindowsNamed } from './page-user.mjs';
 import { buildDir, eventually, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 const run = promisify(execFile);
@@ -27,15 +28,8 @@ async function oneWindowOf(child, what) {
   const [window] = await eventually(async () => {
     const windows = await windowsOf(child);
     return windows.length === 1 && windows;
-  }, 10000, what);
+  }, what);
   return window;
-}
-
-function windowsNamed(title) {
-  return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]).then(
-    ({ stdout }) => stdout.split('\n').filter(Boolean),
-    () => [],
-  );
 }
 
 // Without a window manager the windows are the screen's own children, which xwininfo
@@ -63,9 +57,9 @@ test('a second start on the folders of an open window brings that window to the 
     assert.ok(await above(other, raised), 'the other window starts on top');
     const second = start(application, { ...userEnvironment(folders), ...env });
     t.after(() => second.kill('SIGKILL'));
-    assert.deepEqual(await endedWithin(second, 30000), { code: 0, signal: null }, second.stderrText);
-    await eventually(() => above(raised, other), 10000, 'the window to come to the front');
-    assert.equal((await windowsNamed('Varaza')).length, 2);
+    assert.deepEqual(await endedWithin(second), { code: 0, signal: null }, second.stderrText);
+    await eventually(() => above(raised, other), 'the window to come to the front');
+    assert.equal((await visibleWindowsNamed('Varaza')).length, 2);
   }
   assert.deepEqual(await session.invoke('plugin:app|version', {}), { ok: '1.3.0' });
   assert.equal(first.exitCode, null);
@@ -79,9 +73,9 @@ test('a start while a closed window\'s process still ends gets a window of its o
   // Without a session bus, too: the folders alone decide.
   const next = start(application, { ...userEnvironment(folders), ...noBus });
   t.after(() => next.kill('SIGKILL'));
-  assert.deepEqual(await endedWithin(first, 20000), { code: 0, signal: null });
+  assert.deepEqual(await endedWithin(first), { code: 0, signal: null });
   await oneWindowOf(next, 'a window of its own');
   assert.equal(next.exitCode, null);
   await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: 10000 });
-  assert.deepEqual(await endedWithin(next, 20000), { code: 0, signal: null });
+  assert.deepEqual(await endedWithin(next), { code: 0, signal: null });
 });

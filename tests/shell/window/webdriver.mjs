@@ -3,7 +3,7 @@
 // a time-out, so a shell that stops answering fails the test instead of hanging it.
 import { execFile, execFileSync, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -40,19 +40,27 @@ const requestTimeoutMs = scriptTimeoutMs + 60000;
 // makes a fault less likely to show, never a sound run fail.
 export const strayGraceMs = 500;
 
-// Waits until `probe()` gives a truthy value, or fails after `loadedMachineWaitMs`:
-// `eventually(probe, what)`. A time-out given before `what` counts only when it is longer.
-export async function eventually(probe, timeoutOrWhat, what = 'condition') {
-  const given = typeof timeoutOrWhat === 'number';
-  const timeoutMs = given ? Math.max(timeoutOrWhat, loadedMachineWaitMs) : loadedMachineWaitMs;
-  const label = given ? what : (timeoutOrWhat ?? what);
-  const end = Date.now() + timeoutMs;
+// Waits until `probe()` gives a truthy value, or fails after `loadedMachineWaitMs`.
+export async function eventually(probe, what = 'condition') {
+  const end = Date.now() + loadedMachineWaitMs;
   for (;;) {
     const value = await probe();
     if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${label}`);
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
   }
+}
+
+// Keeps a picture of the window as VARAZA_SCREENSHOT_DIR/<name>.png, taken once the page has
+// been painted since its last change, so that it shows what the page holds; nothing when the
+// variable is unset. The folder is made when it is not there yet.
+export async function screenshotTo(session, name) {
+  const folder = process.env.VARAZA_SCREENSHOT_DIR;
+  if (!folder) return;
+  await session.painted();
+  const picture = await session.call('GET', '/screenshot');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, `${name}.png`), Buffer.from(picture, 'base64'));
 }
 
 // A per-user folder set of its own: data, configuration, cache and home.
