@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 
 import {
-  Driver, eventually, freePort, hostBinary, loadedMachineWaitMs, removeFolders, sleep, userEnvironment, userFolders,
+  Driver, eventually, freePort, hostBinary, loadedMachineWaitMs, removeFolders, userEnvironment, userFolders,
 } from './webdriver.mjs';
 
 export function start(binary, env) {
@@ -16,8 +16,12 @@ export function start(binary, env) {
 }
 
 // The child's exit, or null (and the child killed) when it has not ended in the shared wait.
+// The wait's timer goes with the exit, so it does not keep the test file running after it.
 export async function endedWithin(child) {
-  const outcome = await Promise.race([child.ended, sleep(loadedMachineWaitMs).then(() => null)]);
+  let timer;
+  const waited = new Promise((resolve) => (timer = setTimeout(() => resolve(null), loadedMachineWaitMs)));
+  const outcome = await Promise.race([child.ended, waited]);
+  clearTimeout(timer);
   if (!outcome) child.kill('SIGKILL');
   return outcome;
 }
