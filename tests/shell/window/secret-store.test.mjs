@@ -25,6 +25,8 @@ test('a stored key is read back at the next start; an empty key removes it', asy
   unlockKeyring(folders);
 
   const first = await openWindow({ folders });
+  // A failing step must not leave a driver running: it would keep the file from ending.
+  t.after(() => first.driver.stop());
   assert.deepEqual(await read(first.session), { ok: null });
   assert.deepEqual(await store(first.session, 'key é "1"'), { ok: null });
   assert.deepEqual(await read(first.session), { ok: 'key é "1"' });
@@ -32,6 +34,7 @@ test('a stored key is read back at the next start; an empty key removes it', asy
   await first.driver.stop();
 
   const second = await openWindow({ folders });
+  t.after(() => second.driver.stop());
   assert.deepEqual(await read(second.session), { ok: 'key é "1"' });
   assert.deepEqual(await store(second.session, ''), { ok: null });
   assert.deepEqual(await read(second.session), { ok: null });
@@ -47,11 +50,14 @@ test('a stored key is read back at the next start; an empty key removes it', asy
   );
   assert.deepEqual(answers, [null, null, null, 'c']);
   assert.deepEqual(await read(second.session), { ok: 'c' });
-  // A store made as the window closes still reaches the store.
-  await second.session.run(() => {
-    invoke('store_api_key', { apiKey: 'at close' });
-    setTimeout(() => window.close());
-  });
+  // A store made as the window closes still reaches the store. The script's own answer may
+  // be lost with the window it ran in; the third start below tells whether the store happened.
+  await second.session
+    .run(() => {
+      invoke('store_api_key', { apiKey: 'at close' });
+      setTimeout(() => window.close());
+    })
+    .catch(() => {});
   await eventually(() => second.driver.child.exitCode !== null || second.session.url().then(() => false, () => true),
     'the window to close');
   await second.driver.stop();
