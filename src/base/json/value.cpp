@@ -121,7 +121,7 @@ class TreeBuilder {
     } else if (stack_.back().value.kind == Value::Kind::array) {
       stack_.back().value.items.push_back(std::move(v));
     } else {
-      stack_.back().value.members.emplace_back(std::move(pending_keys_.back()), std::move(v));
+      stack_.back().value.members.push_back({std::move(pending_keys_.back()), std::move(v)});
       pending_keys_.pop_back();
     }
     return true;

@@ -13,6 +13,7 @@
 namespace varaza::json {
 
 struct Value {
+  struct Member;
   enum class Kind { null, boolean, integer, unsigned_integer, floating, string, array, object };
 
   Kind kind = Kind::null;
@@ -21,12 +22,19 @@ struct Value {
   std::uint64_t unsigned_integer = 0;
   double floating = 0;
   std::string string;
-  std::vector<Value> items;                            // array
-  std::vector<std::pair<std::string, Value>> members;  // object, repeats kept
+  std::vector<Value> items;     // array
+  std::vector<Member> members;  // object, repeats kept
 
   bool is_null() const { return kind == Kind::null; }
   // Short description used in reader messages ("string \"x\"", "integer 3", "map", ...).
   std::string describe() const;
+};
+
+// Declared once Value is complete: a pair holding Value inside Value's own vector is not
+// something every standard library accepts.
+struct Value::Member {
+  std::string key;
+  Value value;
 };
 
 // Which parts of a document a reader looks at; the rest is skipped as it is parsed and

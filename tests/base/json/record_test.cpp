@@ -90,8 +90,8 @@ std::string built(const json::Value& v) {
       out += '{';
       for (std::size_t i = 0; i < v.members.size(); ++i) {
         if (i) out += ',';
-        json::write(out, v.members[i].first);
-        out += ':' + built(v.members[i].second);
+        json::write(out, v.members[i].key);
+        out += ':' + built(v.members[i].value);
       }
       out += '}';
       break;
