@@ -216,38 +216,44 @@ void apply_service_settings(CURL* handle, std::string_view scheme,
   if (const char* dir = non_empty_env("SSL_CERT_DIR")) set(handle, CURLOPT_CAPATH, dir);
 }
 
-struct OutgoingBody {
-  std::optional<std::string> multipart;  // written for this request
-  const std::string* json = nullptr;     // the caller's
-  std::string content_type;
-
-  const std::string* bytes() const { return multipart ? &*multipart : json; }
-};
-
-OutgoingBody outgoing_body(const Request& request) {
-  OutgoingBody body;
-  if (!request.form.empty()) {
-    MultipartBody form = build_multipart(request.form);
-    body.multipart = std::move(form.bytes);
-    body.content_type = std::move(form.content_type);
-  } else if (request.json) {
-    body.json = &*request.json;
-    body.content_type = "application/json";
-  }
-  return body;
+// libcurl reads a form through these, and rewinds it to send it again after a redirect.
+std::size_t read_form(char* out, std::size_t size, std::size_t count, void* user) {
+  return static_cast<MultipartBody*>(user)->read({out, size * count});
 }
 
-void apply_method(CURL* handle, const std::string& method, const std::string* body,
+int seek_form(void* user, curl_off_t offset, int origin) {
+  auto& form = *static_cast<MultipartBody*>(user);
+  if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+  return form.seek(static_cast<std::uint64_t>(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+// The method, and the body: a form read piece by piece by libcurl, or the caller's JSON
+// text, which libcurl reads where it is.
+void apply_method(CURL* handle, const Request& request, std::optional<MultipartBody>& form,
                   HeaderList& headers) {
-  if (method == "GET" && !body) {
+  const std::string& method = request.method;
+  if (method == "GET" && !form && !request.json) {
     set(handle, CURLOPT_HTTPGET, 1L);
   } else if (method == "POST") {
     set(handle, CURLOPT_POST, 1L);
   } else {
     set(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
+  if (form) {
+    append(headers, "Content-Type: " + form->content_type());
+    set(handle, CURLOPT_POST, 1L);  // a body from the read function; the method stays as named
+    set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
+    set(handle, CURLOPT_READFUNCTION, &read_form);
+    set(handle, CURLOPT_READDATA, &*form);
+    set(handle, CURLOPT_SEEKFUNCTION, &seek_form);
+    set(handle, CURLOPT_SEEKDATA, &*form);
+    return;
+  }
   static const std::string no_body;
-  if (!body && (method == "POST" || method == "PUT")) {
+  const std::string* body = request.json ? &*request.json : nullptr;
+  if (body) {
+    append(headers, "Content-Type: application/json");
+  } else if (method == "POST" || method == "PUT") {
     // An empty PUT or POST still says "Content-Length: 0", and no form type of libcurl's.
     body = &no_body;
     append(headers, "Content-Type:");
@@ -309,9 +315,9 @@ Expected<Response, std::string> Client::send(const Request& request) {
   append(headers, "Accept: */*");
   append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
   if (request.bearer) append(headers, "Authorization: Bearer " + *request.bearer);
-  const OutgoingBody body = outgoing_body(request);
-  if (!body.content_type.empty()) append(headers, "Content-Type: " + body.content_type);
-  apply_method(handle, request.method, body.bytes(), headers);
+  std::optional<MultipartBody> form;
+  if (!request.form.empty()) form.emplace(request.form);
+  apply_method(handle, request, form, headers);
   set(handle, CURLOPT_HTTPHEADER, headers.get());
 
   Transfer transfer{.body_limit = impl_->max_body_bytes};

@@ -1,6 +1,6 @@
 #include "http_client/multipart.hpp"
 
-#include <cstdint>
+#include <algorithm>
 #include <random>
 
 namespace varaza::http {
@@ -33,24 +33,48 @@ void append_quoted(std::string& out, const std::string& text) {
 
 }  // namespace
 
-MultipartBody build_multipart(const std::vector<FormPart>& parts) {
+MultipartBody::MultipartBody(const std::vector<FormPart>& parts) {
   const std::string boundary = random_boundary();
-  std::size_t size = 0;
-  for (const FormPart& part : parts)
-    size += part.bytes.size() + part.name.size() + part.file_name.size() + 128;
-  MultipartBody body{"multipart/form-data; boundary=" + boundary, {}};
-  body.bytes.reserve(size);
+  content_type_ = "multipart/form-data; boundary=" + boundary;
   for (const FormPart& part : parts) {
-    body.bytes += "--" + boundary + "\r\nContent-Disposition: form-data; name=";
-    append_quoted(body.bytes, part.name);
-    body.bytes += "; filename=";
-    append_quoted(body.bytes, part.file_name);
-    body.bytes += "\r\n\r\n";
-    body.bytes += part.bytes;
-    body.bytes += "\r\n";
+    std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=";
+    append_quoted(head, part.name);
+    head += "; filename=";
+    append_quoted(head, part.file_name);
+    head += "\r\n\r\n";
+    framing_.push_back(std::move(head));
   }
-  body.bytes += "--" + boundary + "--\r\n";
-  return body;
+  framing_.push_back("--" + boundary + "--\r\n");
+  // The framing is complete, so views of its strings stay valid.
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    pieces_.insert(pieces_.end(), {framing_[i], parts[i].bytes, "\r\n"});
+  }
+  pieces_.push_back(framing_.back());
+  for (std::string_view piece : pieces_) size_ += piece.size();
+}
+
+std::size_t MultipartBody::read(std::span<char> out) {
+  std::size_t written = 0;
+  std::uint64_t start = 0;  // of the piece looked at
+  for (std::string_view piece : pieces_) {
+    if (written == out.size()) break;
+    const std::uint64_t end = start + piece.size();
+    if (offset_ < end) {
+      const std::size_t from = static_cast<std::size_t>(offset_ - start);
+      const std::size_t n = std::min(piece.size() - from, out.size() - written);
+      std::copy_n(piece.data() + from, n, out.data() + written);
+      written += n;
+      offset_ += n;
+    }
+    start = end;
+  }
+  return written;
+}
+
+bool MultipartBody::seek(std::uint64_t offset) {
+  if (offset > size_) return false;
+  offset_ = offset;
+  return true;
 }
 
 }  // namespace varaza::http

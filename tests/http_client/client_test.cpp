@@ -179,6 +179,30 @@ TEST(Client, FileNamesCannotAddPartHeaders) {
       R"(Content-Disposition: form-data; name="logo"; filename="a%22b%0D%0AContent-Type: text/html.png")");
 }
 
+// A redirect that keeps the method sends the form again, from its first byte.
+TEST(Client, AFormFollowsARedirectWhole) {
+  for (const int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    FakeService service;
+    service.on("PUT", "/old", ScriptedAnswer{.status = status, .headers = {{"Location", "/new"}}});
+    service.on("PUT", "/new", ScriptedAnswer{.status = 204});
+    const std::string logo(100'000, 'L');  // more than libcurl reads at once
+    Client client = new_client();
+    auto response = client.send(
+        {.method = "PUT", .url = service.url() + "/old", .form = {{"logo", "logo.png", logo}}});
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(response->status, 204);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].raw_path, "/new");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    const std::string boundary = requests[1].header("Content-Type").substr(30);
+    const auto parts = split_multipart(requests[1].body, boundary);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].content, logo);
+  }
+}
+
 TEST(Client, ReusesOneConnectionForManyRequests) {
   FakeService service;
   service.on("GET", "/languages", json_answer(200, "[]"));

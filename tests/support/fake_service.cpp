@@ -51,10 +51,13 @@ class Connection {
     }
   }
 
+  // A large body is gathered in place and handed over whole, so the fake holds it once.
   std::optional<std::string> bytes(std::size_t count) {
+    if (buffer_.size() < count) buffer_.reserve(count);
     while (buffer_.size() < count) {
       if (!fill()) return std::nullopt;
     }
+    if (buffer_.size() == count) return std::exchange(buffer_, {});
     std::string out = buffer_.substr(0, count);
     buffer_.erase(0, count);
     return out;

@@ -41,9 +41,10 @@ void bilevel_row(Bytes& row, std::uint32_t y) {
   for (std::size_t i = 0; i < row.size(); ++i) row[i] = ((i / 8 + y / 64) % 2) ? 0xFF : 0x00;
 }
 
-// Cuts whole rows of pixels (`pixel_bytes` each) into square tiles, padding at the edges.
+// Cuts whole rows of pixels (`pixel_bytes` each) of one plane into square tiles, padding at
+// the edges.
 void write_tiles(TIFF* tiff, const Bytes& rows, std::uint32_t width, std::uint32_t height,
-                 std::size_t pixel_bytes, std::uint32_t tile) {
+                 std::size_t pixel_bytes, std::uint32_t tile, std::uint16_t plane = 0) {
   Bytes block(std::size_t{tile} * tile * pixel_bytes);
   for (std::uint32_t ty = 0; ty < height; ty += tile) {
     for (std::uint32_t tx = 0; tx < width; tx += tile) {
@@ -53,7 +54,7 @@ void write_tiles(TIFF* tiff, const Bytes& rows, std::uint32_t width, std::uint32
         std::memcpy(block.data() + (y - ty) * tile * pixel_bytes,
                     rows.data() + (std::size_t{y} * width + tx) * pixel_bytes, n * pixel_bytes);
       }
-      if (TIFFWriteTile(tiff, block.data(), tx, ty, 0, 0) < 0)
+      if (TIFFWriteTile(tiff, block.data(), tx, ty, 0, plane) < 0)
         throw std::runtime_error("TIFF tile write failed");
     }
   }
@@ -284,6 +285,73 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
   if (options.tile_size != 0)
     write_tiles(tiff, tile_rows, image.width, image.height, row.size() / image.width,
                 options.tile_size);
+  TIFFClose(tiff);
+  return read_whole_file(path);
+}
+
+Bytes sample_tiff(const Bytes& samples, const SampleTiffFixture& options) {
+  const int colour = options.colour == TiffColour::grey  ? 1
+                     : options.colour == TiffColour::rgb ? 3
+                                                         : 4;
+  const int channels = colour + (options.alpha ? 1 : 0);
+  const std::size_t sample_bytes = options.bits / 8;
+  const std::size_t pixels = std::size_t{options.width} * options.height;
+  if (samples.size() != pixels * channels * sample_bytes)
+    throw std::invalid_argument("sample_tiff: wrong number of samples");
+  TempFolder folder;
+  const std::string path = folder / "samples.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), options.big_endian ? "wb" : "wl");
+  if (!tiff) throw std::runtime_error("TIFFOpen failed");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, options.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, options.height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, options.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+  TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT,
+               options.floating_point ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               colour == 1   ? PHOTOMETRIC_MINISBLACK
+               : colour == 3 ? PHOTOMETRIC_RGB
+                             : PHOTOMETRIC_SEPARATED);
+  if (colour == 4) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
+               options.separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION,
+               options.predictor ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
+  if (options.predictor) {
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR,
+                 options.floating_point ? PREDICTOR_FLOATINGPOINT : PREDICTOR_HORIZONTAL);
+  }
+  if (options.alpha) {
+    const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  }
+  if (options.tile_size != 0) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, options.tile_size);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, options.tile_size);
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, options.rows_per_strip);
+  }
+  // Each plane holds all of a pixel's samples, or one of them.
+  const int planes = options.separate_planes ? channels : 1;
+  const std::size_t plane_pixel_bytes = sample_bytes * (options.separate_planes ? 1 : channels);
+  for (int plane = 0; plane < planes; ++plane) {
+    Bytes rows(pixels * plane_pixel_bytes);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      std::memcpy(&rows[i * plane_pixel_bytes], &samples[(i * channels + plane) * sample_bytes],
+                  plane_pixel_bytes);
+    }
+    const auto sample = static_cast<std::uint16_t>(plane);
+    if (options.tile_size != 0) {
+      write_tiles(tiff, rows, options.width, options.height, plane_pixel_bytes, options.tile_size,
+                  sample);
+      continue;
+    }
+    for (std::uint32_t y = 0; y < options.height; ++y) {
+      if (TIFFWriteScanline(tiff, &rows[std::size_t{y} * options.width * plane_pixel_bytes], y,
+                            sample) < 0)
+        throw std::runtime_error("TIFF write failed");
+    }
+  }
   TIFFClose(tiff);
   return read_whole_file(path);
 }

@@ -66,6 +66,27 @@ struct TiffFixture {
 };
 Bytes tiff_file(const imaging::RgbaImage& image, const TiffFixture& options = {});
 
+// A TIFF of samples as the file holds them, for the layouts tiff_file does not make:
+// floating-point and 16-bit CMYK samples, separate planes, a predictor, big-endian files.
+enum class TiffColour { grey, rgb, cmyk };
+struct SampleTiffFixture {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  TiffColour colour = TiffColour::rgb;
+  bool alpha = false;  // one more sample per pixel, unassociated alpha
+  int bits = 32;       // per sample
+  bool floating_point = true;
+  bool separate_planes = false;
+  // Differencing (the floating-point one for floats, which libtiff 4.5 writes wrongly into
+  // big-endian files), with Deflate.
+  bool predictor = false;
+  bool big_endian = false;
+  std::uint32_t rows_per_strip = 16;
+  std::uint32_t tile_size = 0;  // square tiles (a multiple of 16) instead of strips
+};
+// `samples`: each pixel's samples in turn (colour, then alpha) in the machine's byte order.
+Bytes sample_tiff(const Bytes& samples, const SampleTiffFixture& options);
+
 void write_file(const std::string& path, const Bytes& bytes);
 Bytes read_whole_file(const std::string& path);
 

@@ -17,10 +17,9 @@ std::string shell_quote(const std::string& text) {
   return quoted + "'";
 }
 
-}  // namespace
-
-InvokeOutcome invoke(const std::string& command, const std::string& args_json,
-                     const std::vector<std::string>& env) {
+// Runs `shell_prefix` and then the harness in one shell.
+InvokeOutcome run_invoke(const std::string& shell_prefix, const std::string& command,
+                         const std::string& args_json, const std::vector<std::string>& env) {
   char args_path[] = "/tmp/varaza-invoke-args-XXXXXX";
   int fd = mkstemp(args_path);
   if (fd < 0) throw std::runtime_error("mkstemp failed");
@@ -28,7 +27,7 @@ InvokeOutcome invoke(const std::string& command, const std::string& args_json,
     throw std::runtime_error("write failed");
   close(fd);
 
-  std::string line = "env";
+  std::string line = shell_prefix + "env";
   for (const auto& entry : env) line += " " + shell_quote(entry);
   line += " " + shell_quote(VARAZA_INVOKE_PATH) + " " + shell_quote(command) + " - < " + args_path;
   FILE* pipe = popen(line.c_str(), "r");
@@ -53,6 +52,19 @@ InvokeOutcome invoke(const std::string& command, const std::string& args_json,
     }
   }
   return outcome;
+}
+
+}  // namespace
+
+InvokeOutcome invoke(const std::string& command, const std::string& args_json,
+                     const std::vector<std::string>& env) {
+  return run_invoke("", command, args_json, env);
+}
+
+InvokeOutcome invoke_within_memory(const std::string& command, const std::string& args_json,
+                                   std::uint64_t bytes) {
+  // The shell's ulimit counts KiB; it sets the soft and the hard limit.
+  return run_invoke("ulimit -d " + std::to_string(bytes / 1024) + " && ", command, args_json, {});
 }
 
 }  // namespace varaza::testing

@@ -1,5 +1,6 @@
 #pragma once
 // Runs this build's varaza-invoke as a separate process, the way the page's calls arrive.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,11 @@ struct InvokeOutcome {
 // child's environment.
 InvokeOutcome invoke(const std::string& command, const std::string& args_json,
                      const std::vector<std::string>& env = {});
+
+// invoke with the child's data memory (its heap and private writable mappings) capped at
+// `bytes`, so that a command needing more fails there. AddressSanitizer cannot run under
+// such a cap: a test using it carries the CTest label address_cap.
+InvokeOutcome invoke_within_memory(const std::string& command, const std::string& args_json,
+                                   std::uint64_t bytes);
 
 }  // namespace varaza::testing

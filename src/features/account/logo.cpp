@@ -9,15 +9,13 @@
 namespace varaza::account {
 namespace {
 
-// The whole file, or the failure's text. A file above the watermark logo's limit is
-// refused from its size before a byte is read, so that a huge or sparse file cannot fill
-// the memory.
+// The whole file, or the failure's text; read into the string the request sends, so the
+// file is held once. A file above the watermark logo's limit is refused from its size
+// before a byte is read, so that a huge or sparse file cannot fill the memory.
 Expected<std::string, std::string> read_logo_file(const std::string& path_text) {
   const auto path = FilePath::from_text(path_text);
   if (!path) return unexpected(std::string(kNulInPathText));
-  auto bytes = imaging::read_file(*path, watermark::kLogoFileSizeLimit);
-  if (!bytes) return unexpected(std::move(bytes).error());
-  return std::string(bytes->begin(), bytes->end());
+  return imaging::read_file<std::string>(*path, watermark::kLogoFileSizeLimit);
 }
 
 AppError upload_failed(std::string detail) {

@@ -13,8 +13,8 @@
 
 namespace varaza::imaging {
 
-Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path,
-                                                           std::uint64_t max_bytes) {
+template <class Bytes>
+Expected<Bytes, std::string> read_file(const FilePath& path, std::uint64_t max_bytes) {
   // Not blocking, so that a FIFO without a writer cannot hold the open; the flag means
   // nothing for the regular file then required.
   const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -29,8 +29,7 @@ Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path,
   };
   if (static_cast<std::uint64_t>(status.st_size) > max_bytes) return too_large();
   // One spare byte lets the read that meets the end do so without growing the buffer.
-  std::vector<std::uint8_t> bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1
-                                                     : 1 << 16);
+  Bytes bytes(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : 1 << 16, 0);
   // A file that grows while it is read still stops one byte past the limit.
   const std::uint64_t ceiling =
       max_bytes == std::numeric_limits<std::uint64_t>::max() ? max_bytes : max_bytes + 1;
@@ -49,5 +48,8 @@ Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath& path,
   bytes.resize(used);
   return bytes;
 }
+
+template Expected<std::vector<std::uint8_t>, std::string> read_file(const FilePath&, std::uint64_t);
+template Expected<std::string, std::string> read_file(const FilePath&, std::uint64_t);
 
 }  // namespace varaza::imaging

@@ -2,72 +2,15 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "imaging/row_reader.hpp"
+#include "imaging/tiff_file.hpp"
+#include "imaging/tiff_sample_reader.hpp"
 
 namespace varaza::imaging {
 namespace {
-
-// libtiff reads the file's bytes through these callbacks, only the parts it needs.
-struct TiffInput {
-  const ByteSource& source;
-  std::uint64_t position = 0;
-  std::string error;  // the first error libtiff or the file reported
-};
-
-tmsize_t read_proc(thandle_t handle, void* out, tmsize_t length) {
-  auto* input = static_cast<TiffInput*>(handle);
-  if (length <= 0) return 0;
-  auto read = input->source.read_at(
-      input->position, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(length)});
-  if (!read) {
-    if (input->error.empty()) input->error = std::move(read).error();
-    return -1;
-  }
-  input->position += *read;
-  return static_cast<tmsize_t>(*read);
-}
-
-tmsize_t write_proc(thandle_t, void*, tmsize_t) { return 0; }
-
-toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
-  auto* input = static_cast<TiffInput*>(handle);
-  const std::uint64_t base = whence == SEEK_CUR   ? input->position
-                             : whence == SEEK_END ? input->source.size()
-                                                  : 0;
-  input->position = base + offset;
-  return input->position;
-}
-
-int close_proc(thandle_t) { return 0; }
-toff_t size_proc(thandle_t handle) { return static_cast<TiffInput*>(handle)->source.size(); }
-int map_proc(thandle_t, void**, toff_t*) { return 0; }
-void unmap_proc(thandle_t, void*, toff_t) {}
-
-int on_error(TIFF*, void* user_data, const char* module, const char* format, va_list args) {
-  auto* input = static_cast<TiffInput*>(user_data);
-  if (input->error.empty()) {
-    char message[512];
-    std::vsnprintf(message, sizeof message, format, args);
-    input->error = module && *module ? std::string(module) + ": " + message : message;
-  }
-  return 1;
-}
-
-int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct TiffClose {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-
-std::string error_or(const TiffInput& input, const char* fallback) {
-  return input.error.empty() ? std::string(fallback) : input.error;
-}
 
 // libtiff's RGBA conversion, a band of rows at a time. Strips of interleaved samples are
 // decoded once each into a buffer in the file's own layout (which the decoded-size limit
@@ -76,7 +19,11 @@ std::string error_or(const TiffInput& input, const char* fallback) {
 // tiles or strips.
 class TiffReader final : public RowReader {
  public:
-  explicit TiffReader(const ByteSource& source) : input_{source} {}
+  TiffReader(std::unique_ptr<TiffFile> file, Size size, Orientation orientation)
+      : file_(std::move(file)),
+        width_(size.width),
+        height_(size.height),
+        orientation_(orientation) {}
   ~TiffReader() override {
     if (begun_) TIFFRGBAImageEnd(&image_);
   }
@@ -86,27 +33,7 @@ class TiffReader final : public RowReader {
   Expected<void, std::string> open() {
     static_assert(std::endian::native == std::endian::little,
                   "libtiff's packed ABGR raster is RGBA byte order only on little-endian machines");
-    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
-        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), on_error, &input_);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), on_warning, nullptr);
-    tiff_.reset(TIFFClientOpenExt("image", "rm", &input_, read_proc, write_proc, seek_proc,
-                                  close_proc, size_proc, map_proc, unmap_proc, options.get()));
-    if (!tiff_) return unexpected(error_or(input_, "not a TIFF file"));
-    TIFF* tiff = tiff_.get();
-
-    std::uint16_t samples = 1, bits = 1;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width_);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height_);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    if (auto fits = check_decoded_size(width_, height_, samples * ((bits + 7u) / 8)); !fits) {
-      return unexpected(std::move(fits).error());
-    }
-    std::uint16_t orientation_tag = 1;
-    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation_tag);
-    orientation_ = orientation_from_tag(orientation_tag);
-
+    TIFF* tiff = file_->tiff();
     // libtiff's RGBA conversion premultiplies colour by an unassociated alpha; the pipeline
     // keeps alpha straight, so the alpha is declared associated and passes through as stored.
     std::uint16_t extra_count = 0;
@@ -153,15 +80,15 @@ class TiffReader final : public RowReader {
     auto* raster = reinterpret_cast<std::uint32_t*>(rows);
     if (!by_strips_) {
       image_.row_offset = static_cast<int>(next_row_);
-      if (!TIFFRGBAImageGet(&image_, raster, width_, count) || !input_.error.empty()) {
-        return unexpected(error_or(input_, "the TIFF image data cannot be decoded"));
+      if (!TIFFRGBAImageGet(&image_, raster, width_, count) || file_->failed()) {
+        return unexpected(file_->error_or("the TIFF image data cannot be decoded"));
       }
       next_row_ += count;
       return {};
     }
     while (count > 0) {
       if (next_row_ == strip_end_ && !read_strip()) {
-        return unexpected(error_or(input_, "the TIFF image data cannot be decoded"));
+        return unexpected(file_->error_or("the TIFF image data cannot be decoded"));
       }
       const std::uint32_t n = std::min(count, strip_end_ - next_row_);
       const std::size_t offset = std::size_t{next_row_ - strip_start_} * scanline_;
@@ -175,7 +102,7 @@ class TiffReader final : public RowReader {
 
  private:
   bool read_strip() {
-    TIFF* tiff = tiff_.get();
+    TIFF* tiff = file_->tiff();
     if (strip_.empty()) {
       scanline_ = static_cast<std::size_t>(TIFFScanlineSize(tiff));
       strip_.resize(static_cast<std::size_t>(TIFFStripSize(tiff)));
@@ -185,11 +112,10 @@ class TiffReader final : public RowReader {
     strip_end_ = std::min(height_, strip_start_ + rows_per_strip_);
     const tmsize_t read = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, strip_start_, 0),
                                                strip_.data(), static_cast<tmsize_t>(strip_.size()));
-    return read >= 0 && input_.error.empty();
+    return read >= 0 && !file_->failed();
   }
 
-  TiffInput input_;
-  std::unique_ptr<TIFF, TiffClose> tiff_;
+  std::unique_ptr<TiffFile> file_;
   TIFFRGBAImage image_{};
   bool begun_ = false;
   std::uint32_t width_ = 0;
@@ -207,8 +133,30 @@ class TiffReader final : public RowReader {
 
 }  // namespace
 
+// Every TIFF goes to libtiff's RGBA interface, which also gives the refusals their text,
+// but for the kinds of photo it cannot convert and the sample reader can.
 Expected<std::unique_ptr<RowReader>, std::string> open_tiff_reader(const ByteSource& source) {
-  auto reader = std::make_unique<TiffReader>(source);
+  auto file = TiffFile::open(source);
+  if (!file) return unexpected(std::move(file).error());
+  TIFF* tiff = (*file)->tiff();
+
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t samples = 1, bits = 1;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (auto fits = check_decoded_size(width, height, samples * ((bits + 7u) / 8)); !fits) {
+    return unexpected(std::move(fits).error());
+  }
+  std::uint16_t orientation_tag = 1;
+  TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation_tag);
+  const Orientation orientation = orientation_from_tag(orientation_tag);
+
+  if (const auto format = sample_row_format(tiff)) {
+    return open_tiff_sample_reader(std::move(*file), *format, {width, height}, orientation);
+  }
+  auto reader = std::make_unique<TiffReader>(std::move(*file), Size{width, height}, orientation);
   return reader->open().transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 

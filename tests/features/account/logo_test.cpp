@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <iostream>
 
-#include "support/memory_cap.hpp"
 #include "support/service_command.hpp"
 #include "support/temp_folder.hpp"
 #include "watermark/apply_watermark.hpp"
@@ -74,30 +71,6 @@ TEST_F(LogoTest, FileIsReadBeforeTheAddressIsLookedAt) {
   const std::string detail = outcome.answer["detail"];
   EXPECT_FALSE(detail.empty());
   EXPECT_EQ(detail.find("os error"), std::string::npos) << detail;
-}
-
-// A file above the limit is refused from its size alone: the command ends well within a
-// memory cap that holds a small fraction of the file, and nothing is sent.
-TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
-  const std::uint64_t sizes[] = {watermark::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
-  std::vector<std::string> paths;
-  for (std::uint64_t size : sizes)
-    paths.push_back(folder_.sparse(std::to_string(size) + ".png", size));
-  const std::string refused = status_failure(
-      "logoUploadFailed", "file is larger than the limit of " +
-                              std::to_string(watermark::kLogoFileSizeLimit) + " bytes");
-  testing::expect_within_memory(std::uint64_t{256} << 20, [&] {
-    bool as_expected = true;
-    for (const std::string& path : paths) {
-      FakeService fake;
-      const std::string answer = answer_line("upload_logo", upload_args(fake.url(), path));
-      if (answer != refused || !fake.requests().empty()) {
-        std::cerr << path << ": " << answer << " after " << fake.requests().size() << " requests\n";
-        as_expected = false;
-      }
-    }
-    return as_expected;
-  });
 }
 
 // A file of exactly the limit is read whole and goes on to the request, which here fails
