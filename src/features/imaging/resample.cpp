@@ -212,8 +212,10 @@ std::uint64_t Resampler::bytes_needed(Size source, Size target) {
   // write_span's row pointers, on one thread per span at most.
   const std::uint64_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
   const std::uint64_t lines = spans * row_window * sizeof(const Float4*);
+  // Its own state and the allocator's bookkeeping, whatever the size.
+  constexpr std::uint64_t kFixedBytes = 64 << 10;
   return taps_bytes(source.width, target.width) + taps_bytes(source.height, target.height) + ring +
-         float_rows + lines + std::uint64_t{target.width} * target.height * 4;
+         float_rows + lines + std::uint64_t{target.width} * target.height * 4 + kFixedBytes;
 }
 
 void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
