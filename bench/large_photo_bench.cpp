@@ -1,8 +1,10 @@
 // varaza-bench-large-photos: peak memory of process_and_encode at maxDimension 2048 for
 // photos whose full-size RGBA image would be large: a 23,170 x 23,170 1-bit PNG (the
 // largest square the decoded-size limit accepts at a byte a pixel) and a 6000 x 4000
-// 16-bit RGB TIFF. Each photo is processed in a fresh process of its own, so memory kept
-// by the allocator from making the files counts for nothing.
+// 16-bit RGB TIFF; then shapes whose samples pass that limit but whose RGBA rows or
+// resampler tables would not: refused from their header, or fitted within the limit. Each
+// photo is processed in a fresh process of its own, so memory kept by the allocator from
+// making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
@@ -42,13 +46,16 @@ int measure(const std::string& path) {
   auto encoded = process_and_encode(FilePath::from_text(path).value(), preset, {});
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double peak_mb = (status_kib("VmHWM:") - before) / 1024.0;
+  const auto name = std::filesystem::path(path).filename();
   if (!encoded) {
-    std::fprintf(stderr, "%s\n", encoded.error().to_json_text().c_str());
-    return 1;
+    const std::string error = encoded.error().to_json_text();
+    std::printf("%s: refused, peak %.1f MB above the %.1f MB at start, %.0f ms: %s\n", name.c_str(),
+                peak_mb, before / 1024.0, ms, error.c_str());
+    return error.find("512 MiB allowed") == std::string::npos ? 1 : 0;
   }
   std::printf("%s: peak %.1f MB above the %.1f MB at start, %.0f ms, photo %zu bytes\n",
-              std::filesystem::path(path).filename().c_str(),
-              (status_kib("VmHWM:") - before) / 1024.0, before / 1024.0, ms, encoded->photo.size());
+              name.c_str(), peak_mb, before / 1024.0, ms, encoded->photo.size());
   return 0;
 }
 
@@ -59,22 +66,35 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("varaza-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const std::string png = (folder / "bilevel-23170.png").string();
-  const std::string tiff = (folder / "deep-6000x4000.tif").string();
-  testing::write_file(png, testing::bilevel_png(23170, 23170));
-  testing::write_file(tiff, testing::tiff_file(testing::pattern_image(
-                                                   6000, 4000,
-                                                   [](std::uint32_t x, std::uint32_t y) {
-                                                     return testing::Pixel{
-                                                         std::uint8_t(x / 24), std::uint8_t(y / 16),
-                                                         std::uint8_t((x ^ y) & 0xFF), 255};
-                                                   }),
-                                               {.bits = 16}));
-  std::printf("decoded RGBA sizes: %.1f MB (PNG), %.1f MB (TIFF)\n", 23170.0 * 23170 * 4 / 1e6,
-              6000.0 * 4000 * 4 / 1e6);
+  const std::pair<std::string, std::function<testing::Bytes()>> photos[] = {
+      {"bilevel-23170.png", [] { return testing::bilevel_png(23170, 23170); }},
+      {"deep-6000x4000.tif",
+       [] {
+         return testing::tiff_file(testing::pattern_image(6000, 4000,
+                                                          [](std::uint32_t x, std::uint32_t y) {
+                                                            return testing::Pixel{
+                                                                std::uint8_t(x / 24),
+                                                                std::uint8_t(y / 16),
+                                                                std::uint8_t((x ^ y) & 0xFF), 255};
+                                                          }),
+                                   {.bits = 16});
+       }},
+      {"bilevel-400000000x1.png", [] { return testing::bilevel_png(400'000'000, 1); }},
+      {"bilevel-268435457x1.tif", [] { return testing::bilevel_tiff(268'435'457, 1); }},
+      {"bilevel-1x100000000.png", [] { return testing::grey_png_header(1, 100'000'000, 1); }},
+      {"grey-300000000x1.png", [] { return testing::grey_png_header(300'000'000, 1, 8); }},
+      {"bilevel-4000000x8.png", [] { return testing::bilevel_png(4'000'000, 8); }},
+      {"bilevel-1x4000000.png", [] { return testing::bilevel_png(1, 4'000'000); }},
+  };
+  std::printf(
+      "decoded RGBA sizes: %.1f MB (23,170-pixel PNG), %.1f MB (TIFF); the last six "
+      "files' rows of one-bit or grey pixels would be 0.1 to 1.6 GB as RGBA\n",
+      23170.0 * 23170 * 4 / 1e6, 6000.0 * 4000 * 4 / 1e6);
   std::fflush(stdout);
   int status = 0;
-  for (const std::string& path : {png, tiff}) {
+  for (const auto& [name, make] : photos) {
+    const std::string path = (folder / name).string();
+    testing::write_file(path, make());
     const pid_t child = ::fork();
     if (child == 0) {
       ::execl("/proc/self/exe", argv[0], "--measure", path.c_str(), static_cast<char*>(nullptr));

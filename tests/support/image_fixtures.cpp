@@ -361,6 +361,7 @@ Bytes bilevel_png(std::uint32_t width, std::uint32_t height) {
   png_infop info = png_create_info_struct(png);
   Bytes out;
   write_png_into(png, out);
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
   png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 1);
@@ -372,6 +373,23 @@ Bytes bilevel_png(std::uint32_t width, std::uint32_t height) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes grey_png_header(std::uint32_t width, std::uint32_t height, int bit_depth, bool interlaced) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  Bytes out;
+  write_png_into(png, out);
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+  png_set_IHDR(png, info, width, height, bit_depth, PNG_COLOR_TYPE_GRAY,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_destroy_write_struct(&png, &info);
+  // The start of an image data chunk, where a reader has the header and stops to check it.
+  const std::uint8_t data_chunk[] = {0, 0, 0x10, 0, 'I', 'D', 'A', 'T'};
+  out.insert(out.end(), std::begin(data_chunk), std::end(data_chunk));
   return out;
 }
 

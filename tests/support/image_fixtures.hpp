@@ -51,6 +51,10 @@ Bytes png_file(const imaging::RgbaImage& image, const PngFixture& options = {});
 // one costs only its compressed bytes: a chequerboard of 64-pixel squares.
 Bytes bilevel_png(std::uint32_t width, std::uint32_t height);
 Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height);
+// The signature and header of a grey PNG of any size, then the start of its image data
+// and nothing more: for images refused from their header, too many rows to write in a test.
+Bytes grey_png_header(std::uint32_t width, std::uint32_t height, int bit_depth,
+                      bool interlaced = false);
 
 // Lossless, so decoded pixels match exactly.
 Bytes webp_file(const imaging::RgbaImage& image, std::uint16_t orientation = 0);

@@ -19,6 +19,8 @@ namespace {
 // may run one after the other on one thread), the decoder resamples a band itself.
 struct BandQueue {
   static constexpr std::size_t kMostQueued = 3;
+  // Those queued, one more pushed behind them, and the one being resampled.
+  static constexpr std::size_t kMostMade = kMostQueued + 2;
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -45,6 +47,41 @@ class FlagOnExit {
   bool BandQueue::*flag_;
 };
 
+// A band of decoded RGBA rows is at most this large, fewer rows than the decoder asks for
+// when the image is very wide: a few bands are made, and one band of such an image could
+// alone outgrow the decoded-size limit. Photos up to 32,768 pixels wide keep their bands.
+constexpr std::uint64_t kMostBandBytes = std::uint64_t{16} << 20;
+
+// The decoders' own rows beside the RGBA ones, per column: libpng's and libtiff's rows as
+// they expand the file's samples, libjpeg's component rows. A buffer in the file's own
+// layout (an interlaced PNG, a TIFF strip, a WebP image) is bounded by the decoded-size
+// limit instead.
+constexpr std::uint64_t kDecoderBytesPerColumn = 32;
+
+std::uint32_t streamed_band_rows(const RowReader& reader) {
+  const std::uint64_t row_bytes = std::uint64_t{reader.size().width} * RgbaImage::kChannels;
+  const std::uint64_t fitting = kMostBandBytes / std::max<std::uint64_t>(row_bytes, 1);
+  return static_cast<std::uint32_t>(
+      std::clamp<std::uint64_t>(fitting, 1, std::max<std::uint32_t>(1, reader.band_rows())));
+}
+
+// The most that decoding `reader`'s rows and fitting them to `target` allocates beside the
+// decoder's buffer in the file's own layout: the decoder's rows, the RGBA bands (the whole
+// image when it is not fitted) and the resampler.
+std::uint64_t working_bytes(const RowReader& reader, Size target) {
+  const Size size = reader.size();
+  // Beyond any image a decoder's size check lets through, and past which the sums below
+  // could wrap.
+  if (std::uint64_t{size.width} * size.height > (std::uint64_t{1} << 56)) return UINT64_MAX;
+  const std::uint64_t decoder_rows = std::uint64_t{size.width} * kDecoderBytesPerColumn;
+  const std::uint64_t row_bytes = std::uint64_t{size.width} * RgbaImage::kChannels;
+  if (target == size) return decoder_rows + row_bytes * size.height;
+  const std::uint32_t band = std::min(streamed_band_rows(reader), size.height);
+  const std::uint64_t bands =
+      std::min<std::uint64_t>(BandQueue::kMostMade, (std::uint64_t{size.height} + band - 1) / band);
+  return decoder_rows + bands * band * row_bytes + Resampler::bytes_needed(size, target);
+}
+
 // Decoding cannot be split, so the resampling of the bands decoded so far runs beside it
 // on a second thread: the fit then costs little more than the decoding itself.
 Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target,
@@ -60,7 +97,7 @@ Expected<RgbaImage, std::string> stream_fitted(RowReader& reader, Size target,
   BandQueue queue;
   std::optional<std::string> failure;
   const std::size_t row_bytes = std::size_t{source.width} * 4;
-  const std::uint32_t band_rows = std::max<std::uint32_t>(1, reader.band_rows());
+  const std::uint32_t band_rows = streamed_band_rows(reader);
   // Takes the oldest band into the resampler; called with the lock held and none resampling.
   const auto resample_one = [&](std::unique_lock<std::mutex>& lock) {
     std::vector<std::uint8_t> band = std::move(queue.decoded.front());
@@ -171,11 +208,29 @@ FittedDecoder::~FittedDecoder() = default;
 Expected<FittedDecoder, std::string> FittedDecoder::open(ImageFormat format,
                                                          const ByteSource& source,
                                                          std::uint32_t max) {
-  return open_row_reader(format, source).transform([&](std::unique_ptr<RowReader> reader) {
-    const Size target = fit_size(reader->size(), max);
-    if (target != reader->size()) reader->prepare_fit(target);
-    return FittedDecoder(std::move(reader), target);
-  });
+  return open_with(
+      format, source, [max](Size stored) { return fit_size(stored, max); }, true);
+}
+
+Expected<FittedDecoder, std::string> FittedDecoder::open_resized(ImageFormat format,
+                                                                 const ByteSource& source,
+                                                                 const SizeRule& fitted) {
+  return open_with(format, source, fitted, false);
+}
+
+Expected<FittedDecoder, std::string> FittedDecoder::open_with(ImageFormat format,
+                                                              const ByteSource& source,
+                                                              const SizeRule& fitted, bool reduce) {
+  auto reader = open_row_reader(format, source);
+  if (!reader) return unexpected(std::move(reader).error());
+  const Size stored = (*reader)->size();
+  const Size target = fitted(stored);
+  if (reduce && target != stored) (*reader)->prepare_fit(target);
+  if (auto fits = check_working_size(stored.width, stored.height, working_bytes(**reader, target));
+      !fits) {
+    return unexpected(std::move(fits).error());
+  }
+  return FittedDecoder(std::move(*reader), target);
 }
 
 Orientation FittedDecoder::orientation() const { return reader_->orientation(); }

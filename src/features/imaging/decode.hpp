@@ -1,6 +1,7 @@
 #pragma once
 // Decoding a photo or a logo file into RGBA.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,11 +46,23 @@ class RowReader;
 
 // decode_fitted in two steps, for a caller that needs the fitted size and the orientation
 // before the rows: to watermark and encode them band by band while the rest is decoded.
+// Opening refuses, from the header, an image whose decoding and fitting would allocate
+// more than kDecodedSizeLimit beside the decoder's buffer in the file's own layout (RGBA
+// rows, the resampler's tables, the decoder's rows): an extreme shape, such as a row of
+// hundreds of millions of one-bit pixels, whose samples alone pass check_decoded_size.
 class FittedDecoder {
  public:
+  // The size an image of the stored size is fitted to.
+  using SizeRule = std::function<Size(Size stored)>;
+
   // Reads the header and picks the decoder's scale; `source` must outlive the decoder.
   static Expected<FittedDecoder, std::string> open(ImageFormat format, const ByteSource& source,
                                                    std::uint32_t max);
+  // The same, fitted to the size `fitted` gives and resampled from full size (no decoder
+  // scale): decode() then gives exactly resample(decode_image(...).image, that size).
+  static Expected<FittedDecoder, std::string> open_resized(ImageFormat format,
+                                                           const ByteSource& source,
+                                                           const SizeRule& fitted);
   FittedDecoder(FittedDecoder&&) noexcept;
   FittedDecoder& operator=(FittedDecoder&&) noexcept;
   ~FittedDecoder();
@@ -63,6 +76,9 @@ class FittedDecoder {
 
  private:
   FittedDecoder(std::unique_ptr<RowReader> reader, Size target);
+  static Expected<FittedDecoder, std::string> open_with(ImageFormat format,
+                                                        const ByteSource& source,
+                                                        const SizeRule& fitted, bool reduce);
 
   std::unique_ptr<RowReader> reader_;
   Size target_;

@@ -39,15 +39,27 @@ Expected<ImageFormat, std::string> format_for_path(std::string_view path) {
                     "\" names no supported image format");
 }
 
+namespace {
+
+std::string too_large(std::uint32_t width, std::uint32_t height) {
+  return "the image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels need more than the 512 MiB allowed for one decoded image";
+}
+
+}  // namespace
+
 Expected<void, std::string> check_decoded_size(std::uint32_t width, std::uint32_t height,
                                                std::uint32_t bytes_per_pixel) {
   // At most 2^32 * 2^32 * 16: compute in 128 bits so no size can wrap past the limit.
   const unsigned __int128 bytes = static_cast<unsigned __int128>(width) * height * bytes_per_pixel;
   if (bytes <= kDecodedSizeLimit) return {};
-  return unexpected("the image is too large: " + std::to_string(width) + " x " +
-                    std::to_string(height) +
-                    " pixels need more than the 512 MiB allowed for "
-                    "one decoded image");
+  return unexpected(too_large(width, height));
+}
+
+Expected<void, std::string> check_working_size(std::uint32_t width, std::uint32_t height,
+                                               std::uint64_t bytes) {
+  if (bytes <= kDecodedSizeLimit) return {};
+  return unexpected(too_large(width, height));
 }
 
 }  // namespace varaza::imaging

@@ -22,4 +22,9 @@ inline constexpr std::uint64_t kDecodedSizeLimit = 536'870'912;
 Expected<void, std::string> check_decoded_size(std::uint32_t width, std::uint32_t height,
                                                std::uint32_t bytes_per_pixel);
 
+// Refuses, with check_decoded_size's text, a `width` x `height` image whose decoding and
+// fitting would allocate `bytes` beyond its samples, more than kDecodedSizeLimit.
+Expected<void, std::string> check_working_size(std::uint32_t width, std::uint32_t height,
+                                               std::uint64_t bytes);
+
 }  // namespace varaza::imaging

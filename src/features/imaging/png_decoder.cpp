@@ -49,7 +49,7 @@ void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t p
 // Rows come out in the file's own channels at 8 bits and are widened to RGBA as they are
 // handed on, so memory follows the decoded-size limit, which counts those channels. An
 // interlaced image is complete only after its last pass, so it is held whole in that
-// layout; any other is decoded a row at a time.
+// layout, once the first rows are asked for; any other is decoded a row at a time.
 class PngReader final : public RowReader {
  public:
   explicit PngReader(const ByteSource& source) : input_(source) {}
@@ -64,7 +64,6 @@ class PngReader final : public RowReader {
     if (png_) info_ = png_create_info_struct(png_);
     if (!info_) return unexpected(std::string("the PNG decoder cannot be created"));
     if (!read_header()) return unexpected(std::move(error_));
-    if (interlaced_ && !read_whole()) return unexpected(std::move(error_));
     return {};
   }
 
@@ -73,6 +72,8 @@ class PngReader final : public RowReader {
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
     const std::size_t compact_bytes = std::size_t{width_} * channels_;
+    if (!started_ && !start()) return unexpected(std::move(error_));
+    if (interlaced_ && image_.empty() && !read_whole()) return unexpected(std::move(error_));
     for (std::uint32_t i = 0; i < count; ++i, ++next_row_) {
       const std::uint8_t* compact = nullptr;
       if (interlaced_) {
@@ -129,23 +130,35 @@ class PngReader final : public RowReader {
     }
     png_set_expand(png_);
     png_set_scale_16(png_);
-    interlaced_ = png_set_interlace_handling(png_) > 1;
-    png_read_update_info(png_, info_);
-    channels_ = png_get_channels(png_, info_);
-    if (channels_ < 1 || channels_ > 4 ||
-        png_get_rowbytes(png_, info_) != std::size_t{width_} * channels_) {
-      png_error(png_, "unexpected PNG row layout after conversion to 8-bit samples");
-    }
+    passes_ = png_set_interlace_handling(png_);
+    interlaced_ = passes_ > 1;
+    channels_ = expanded_samples(png_, info_);
     return true;
   }
 
+  // Applies the conversions, which makes libpng allocate its rows: only once rows are
+  // asked for, so that an image refused from its header never gets them.
+  bool start() {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_update_info(png_, info_);
+    if (png_get_channels(png_, info_) != channels_ ||
+        png_get_rowbytes(png_, info_) != std::size_t{width_} * channels_) {
+      png_error(png_, "unexpected PNG row layout after conversion to 8-bit samples");
+    }
+    started_ = true;
+    return true;
+  }
+
+  // Every pass over every row, as png_read_image does, without its table of a pointer per
+  // row: a tall image's table would outgrow the image.
   bool read_whole() {
     const std::size_t compact_bytes = std::size_t{width_} * channels_;
     image_.resize(compact_bytes * height_);
-    rows_.resize(height_);
-    for (std::uint32_t y = 0; y < height_; ++y) rows_[y] = image_.data() + y * compact_bytes;
     if (setjmp(png_jmpbuf(png_))) return false;
-    png_read_image(png_, rows_.data());
+    for (int pass = 0; pass < passes_; ++pass) {
+      for (std::uint32_t y = 0; y < height_; ++y)
+        png_read_row(png_, image_.data() + y * compact_bytes, nullptr);
+    }
     return true;
   }
 
@@ -162,12 +175,13 @@ class PngReader final : public RowReader {
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t channels_ = 4;
+  int passes_ = 1;
   bool interlaced_ = false;
+  bool started_ = false;
   Orientation orientation_ = Orientation::upright;
   std::uint32_t next_row_ = 0;
   std::vector<std::uint8_t> row_;
   std::vector<std::uint8_t> image_;  // an interlaced image, whole
-  std::vector<png_bytep> rows_;
   std::string error_;
   std::string io_error_;
 };

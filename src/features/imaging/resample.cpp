@@ -27,6 +27,9 @@ constexpr std::uint32_t kSpanColumns = 64;
 // columns; waking every core for each pass came to two thousand wake-ups a photo on eight
 // cores, and slowed the decoder beside it.
 constexpr std::size_t kTapsPerThread = std::size_t{1} << 20;
+// The float copies of source rows the horizontal pass converts at once, one per thread: so
+// many threads take a very wide row that together they stay within this.
+constexpr std::uint64_t kFloatRowsBytes = std::uint64_t{16} << 20;
 
 double lanczos(double x) {
   if (x == 0) return 1;
@@ -35,16 +38,37 @@ double lanczos(double x) {
   return kLobes * std::sin(pi_x) * std::sin(pi_x / kLobes) / (pi_x * pi_x);
 }
 
+// When shrinking, the kernel is stretched over the source so every sample contributes.
+double kernel_stretch(std::uint32_t source, std::uint32_t target) {
+  return std::max(static_cast<double>(source) / target, 1.0);
+}
+
+// The most source samples one output index weighs: those within the kernel's reach on
+// either side of its centre, one more at each end for rounding, and never more than exist.
+std::uint64_t widest_window(std::uint32_t source, std::uint32_t target) {
+  const double reach = kLobes * kernel_stretch(source, target);
+  return std::min<std::uint64_t>(source, static_cast<std::uint64_t>(2 * reach) + 3);
+}
+
+// What taps_for allocates: its tables reserved whole, so nothing grows past them.
+std::uint64_t taps_bytes(std::uint32_t source, std::uint32_t target) {
+  const std::uint64_t window = widest_window(source, target);
+  return std::uint64_t{target} * (3 * sizeof(std::uint32_t) + window * sizeof(float)) +
+         window * sizeof(double);
+}
+
 Taps taps_for(std::uint32_t source, std::uint32_t target) {
   const double scale = static_cast<double>(source) / target;
-  // When shrinking, the kernel is stretched over the source so every sample contributes.
-  const double stretch = std::max(scale, 1.0);
+  const double stretch = kernel_stretch(source, target);
   const double reach = kLobes * stretch;
+  const std::size_t window_bound = widest_window(source, target);
   Taps taps;
   taps.first.reserve(target);
   taps.count.reserve(target);
   taps.offset.reserve(target);
+  taps.weights.reserve(std::size_t{target} * window_bound);
   std::vector<double> window;
+  window.reserve(window_bound);
   for (std::uint32_t i = 0; i < target; ++i) {
     const double center = (i + 0.5) * scale;
     // Source sample j sits at j + 0.5; keep only those inside the kernel's support.
@@ -94,6 +118,13 @@ void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* ou
   }
 }
 
+// The threads, one float row each, the horizontal pass of `source` runs on at most.
+std::uint32_t float_rows_for(Size source) {
+  const std::uint64_t row_bytes = std::uint64_t{source.width} * sizeof(Float4);
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
+      kFloatRowsBytes / row_bytes, 1, std::min<std::uint32_t>(kBandRows, source.height)));
+}
+
 }  // namespace
 
 // Horizontally resampled rows wait in a ring until every output row that needs them is
@@ -106,8 +137,9 @@ struct Resampler::State {
   Taps rows;
   std::uint32_t ring_rows;
   std::vector<Float4> ring;
-  std::uint32_t pushed = 0;   // source rows received
-  std::uint32_t written = 0;  // output rows finished
+  std::vector<Float4> float_rows;  // made as the threads first need them
+  std::uint32_t pushed = 0;        // source rows received
+  std::uint32_t written = 0;       // output rows finished
   RgbaImage out;
   RowsFinished on_rows;
   const ResampleKernels& kernels = resample_kernels();
@@ -126,17 +158,15 @@ struct Resampler::State {
     return ring.data() + std::size_t{source_row % ring_rows} * target.width;
   }
 
-  void resample_row(const std::uint8_t* pixels, Float4* into) {
-    thread_local std::vector<Float4> converted;
-    converted.resize(source.width);
-    widen_to_floats(pixels, source.width, converted.data());
-    kernels.weigh_row(converted.data(), columns, into);
+  // `converted` holds one source row as floats.
+  void resample_row(const std::uint8_t* pixels, Float4* converted, Float4* into) {
+    widen_to_floats(pixels, source.width, converted);
+    kernels.weigh_row(converted, columns, into);
   }
 
   // Output rows [from, to), columns [x, x + width).
   void write_span(std::uint32_t from, std::uint32_t to, std::uint32_t x, std::uint32_t width) {
-    thread_local std::vector<const Float4*> lines;
-    lines.resize(rows.widest);
+    std::vector<const Float4*> lines(rows.widest);
     for (std::uint32_t y = from; y < to; ++y) {
       const std::uint32_t count = rows.count[y];
       for (std::uint32_t k = 0; k < count; ++k) lines[k] = ring_row(rows.first[y] + k) + x;
@@ -174,6 +204,20 @@ Resampler::Resampler(Size source, Size target, RowsFinished on_rows) {
 
 Resampler::~Resampler() = default;
 
+std::uint64_t Resampler::bytes_needed(Size source, Size target) {
+  const std::uint64_t row_window = widest_window(source.height, target.height);
+  const std::uint64_t ring = (kBandRows + row_window) * target.width * sizeof(Float4);
+  const std::uint64_t float_rows =
+      std::uint64_t{float_rows_for(source)} * source.width * sizeof(Float4);
+  // write_span's row pointers, on one thread per span at most.
+  const std::uint64_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
+  const std::uint64_t lines = spans * row_window * sizeof(const Float4*);
+  // Its own state and the allocator's bookkeeping, whatever the size.
+  constexpr std::uint64_t kFixedBytes = 64 << 10;
+  return taps_bytes(source.width, target.width) + taps_bytes(source.height, target.height) + ring +
+         float_rows + lines + std::uint64_t{target.width} * target.height * 4 + kFixedBytes;
+}
+
 void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
   State& s = *state_;
   const std::size_t row_bytes = std::size_t{s.source.width} * 4;
@@ -181,8 +225,15 @@ void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
     const std::uint32_t band = std::min(count, kBandRows);
     const std::uint32_t first = s.pushed;
     const std::size_t taps = std::size_t{band} * s.columns.weights.size();
-    runtime::parallel_for(band, runtime::threads_worth(taps, kTapsPerThread), [&](std::size_t i) {
-      s.resample_row(rows + i * row_bytes, s.ring_row(first + static_cast<std::uint32_t>(i)));
+    const std::size_t threads = std::min<std::size_t>(runtime::threads_worth(taps, kTapsPerThread),
+                                                      float_rows_for(s.source));
+    if (s.float_rows.size() < threads * s.source.width) {
+      s.float_rows = {};  // let go of the old rows before making the new ones
+      s.float_rows.resize(threads * s.source.width);
+    }
+    runtime::parallel_for_slots(band, threads, [&](std::size_t i, std::size_t slot) {
+      s.resample_row(rows + i * row_bytes, s.float_rows.data() + slot * s.source.width,
+                     s.ring_row(first + static_cast<std::uint32_t>(i)));
     });
     s.pushed += band;
     rows += band * row_bytes;

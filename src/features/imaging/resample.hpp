@@ -38,6 +38,9 @@ class Resampler {
  public:
   Resampler(Size source, Size target, RowsFinished on_rows = {});
   ~Resampler();
+  // The most memory a Resampler from `source` to `target` allocates (its tables, its rows
+  // and the image it makes), whatever the processor: for refusing before it is built.
+  static std::uint64_t bytes_needed(Size source, Size target);
   Resampler(const Resampler&) = delete;
   Resampler& operator=(const Resampler&) = delete;
 

@@ -87,21 +87,25 @@ Result<PlacedWatermark> logo_watermark(const std::string& path, const Frame& fra
   if (!bytes) return unreadable(std::move(bytes).error());
   auto format = imaging::format_for_path(path);
   if (!format) return unreadable(std::move(format).error());
-  // A logo is drawn as stored: its own orientation is not applied.
-  auto decoded = imaging::decode_image(*format, *bytes);
+  // Fitted to the box as its rows are decoded, so the logo is never held at full size. A
+  // logo is drawn as stored: its own orientation is not applied.
+  const auto boxed = [&](imaging::Size stored) {
+    if (stored.width == 0 || stored.height == 0) return stored;
+    const float factor = std::min(frame.box_width / stored.width, frame.box_height / stored.height);
+    return imaging::Size{static_cast<std::uint32_t>(std::max(1.0f, stored.width * factor)),
+                         static_cast<std::uint32_t>(std::max(1.0f, stored.height * factor))};
+  };
+  const imaging::ByteSource source = imaging::ByteSource::of(*bytes);
+  auto decoded = imaging::FittedDecoder::open_resized(*format, source, boxed)
+                     .and_then([](imaging::FittedDecoder decoder) { return decoder.decode(); });
   if (!decoded) return unreadable(std::move(decoded).error());
   RgbaImage logo = std::move(decoded->image);
   if (logo.width == 0 || logo.height == 0) {
     return unexpected(AppError::with_path(ErrorCode::logoEmpty, path));
   }
-
-  const float factor = std::min(frame.box_width / logo.width, frame.box_height / logo.height);
-  const imaging::Size size{static_cast<std::uint32_t>(std::max(1.0f, logo.width * factor)),
-                           static_cast<std::uint32_t>(std::max(1.0f, logo.height * factor))};
-  if (size != imaging::size_of(logo)) logo = imaging::resample(logo, size);
   apply_opacity(logo, frame.opacity);
-  const Offset at = place_watermark(frame.position, frame.width, frame.height, size.width,
-                                    size.height, frame.margin, frame.faces);
+  const Offset at = place_watermark(frame.position, frame.width, frame.height, logo.width,
+                                    logo.height, frame.margin, frame.faces);
   return PlacedWatermark{std::move(logo), at};
 }
 

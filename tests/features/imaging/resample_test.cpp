@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <numeric>
 
 #include "support/image_fixtures.hpp"
@@ -87,6 +89,29 @@ TEST(Resample, SharpEdgesRingButStayInRange) {
   EXPECT_EQ(lightest, 255);
   EXPECT_EQ(testing::pixel_at(out, 0, 0)[0], 0);
   EXPECT_EQ(testing::pixel_at(out, 199, 0)[0], 255);
+}
+
+// bytes_needed is what decoding refuses images by, so it must cover what a Resampler holds
+// once every row is in (its tables, rows and image, all still alive), for ordinary and
+// extreme shapes alike.
+TEST(Resampler, HoldsNoMoreThanItsBytesNeeded) {
+  const std::pair<Size, Size> fits[] = {
+      {{6000, 4000}, {2048, 1365}},
+      {{4'000'000, 2}, {1600, 1}},
+      {{1, 1'000'000}, {1, 1600}},
+      {{10, 10}, {90, 90}},
+      {{3, 2}, {2, 1}},
+  };
+  for (const auto& [source, target] : fits) {
+    const RgbaImage row = testing::solid_image(source.width, 1, {10, 20, 30, 255});
+    const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    Resampler resampler(source, target);
+    for (std::uint32_t y = 0; y < source.height; ++y) resampler.push_rows(row.pixels.data(), 1);
+    const std::size_t held = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    EXPECT_LE(held, Resampler::bytes_needed(source, target))
+        << source.width << "x" << source.height << " to " << target.width << "x" << target.height;
+    EXPECT_EQ(resampler.finish().pixels.size(), std::size_t{target.width} * target.height * 4);
+  }
 }
 
 TEST(Resampler, GivesTheSameResultWhateverTheRowsArriveIn) {

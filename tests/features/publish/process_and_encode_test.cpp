@@ -246,6 +246,49 @@ TEST_F(ProcessAndEncodeTest, MemoryFollowsTheDecodedSizeLimitForOneBitImages) {
   }
 }
 
+// Images whose samples pass the decoded-size limit but whose shapes would make their RGBA
+// rows or the resampler's tables outgrow it: each is refused from its header, or fitted
+// within the limit.
+TEST_F(ProcessAndEncodeTest, ExtremeShapesAreRefusedOrFittedWithinTheLimit) {
+  const std::string too_large = "pixels need more than the 512 MiB allowed for one decoded image";
+  struct Shape {
+    std::string name;
+    Bytes bytes;
+    imaging::Size fitted;  // none: refused
+  };
+  const Shape shapes[] = {
+      {"wide.png", testing::bilevel_png(400'000'000, 1), {}},
+      {"wide-grey.png", testing::grey_png_header(300'000'000, 1, 8), {}},
+      {"tall.png", testing::grey_png_header(1, 100'000'000, 1), {}},
+      {"tall-interlaced.png", testing::grey_png_header(1, 100'000'000, 1, true), {}},
+      {"wide.tif", testing::bilevel_tiff(268'435'457, 1), {}},
+      {"wide-band.png", testing::bilevel_png(4'000'000, 8), {1600, 1}},
+      {"tall-strip.png", testing::bilevel_png(1, 4'000'000), {1, 1600}},
+  };
+  for (const Shape& shape : shapes) {
+    const std::string path = file(shape.name, shape.bytes);
+    const bool refused = shape.fitted == imaging::Size{};
+    testing::expect_within_memory((refused ? 128 : 640) * kMiB, [&] {
+      auto encoded = process(path, preset(1600));
+      if (refused) {
+        return !encoded && encoded.error().code() == ErrorCode::imageDecodeFailed &&
+               encoded.error().to_json_text().find(too_large) != std::string::npos;
+      }
+      return encoded && imaging::size_of(decoded_jpeg(encoded->photo)) == shape.fitted;
+    });
+  }
+
+  // A logo of such a shape is refused as unreadable, with the same reason.
+  WatermarkPreset with_logo = preset(1600);
+  with_logo.content = WatermarkContent{WatermarkLogo{file("logo.png", shapes[0].bytes)}};
+  const std::string photo = file("a.jpg", testing::jpeg_file(testing::quadrant_image(40, 30)));
+  testing::expect_within_memory(128 * kMiB, [&] {
+    auto encoded = process(photo, with_logo);
+    return !encoded && encoded.error().code() == ErrorCode::logoUnreadable &&
+           encoded.error().to_json_text().find(too_large) != std::string::npos;
+  });
+}
+
 TEST_F(ProcessAndEncodeTest, AnUnreadableLogoFailsAsLogoUnreadable) {
   const std::string photo = file("a.jpg", testing::jpeg_file(testing::quadrant_image(40, 30)));
   WatermarkPreset with_logo = preset(0);

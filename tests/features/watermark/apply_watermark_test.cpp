@@ -11,6 +11,9 @@
 #include <future>
 #include <set>
 
+#include "imaging/decode.hpp"
+#include "imaging/resample.hpp"
+
 #include "support/image_fixtures.hpp"
 #include "support/temp_folder.hpp"
 
@@ -85,6 +88,35 @@ TEST_F(ApplyWatermarkTest, AnOpaqueLogoAtFullOpacityReplacesThePixelsUnderIt) {
   EXPECT_EQ(c.width(), 100);
   EXPECT_EQ(c.height(), 50);
   EXPECT_EQ(testing::pixel_at(out, 300, 240), kLogoRed);
+}
+
+// The logo is fitted as it is decoded, to exactly what resampling the whole decoded logo
+// gives: a JPEG logo far larger than its box is not decoded at a reduced scale.
+TEST_F(ApplyWatermarkTest, ALogoIsFittedAsItsWholeImageResampledWouldBe) {
+  const RgbaImage pattern = testing::pattern_image(900, 600, [](std::uint32_t x, std::uint32_t y) {
+    return Pixel{std::uint8_t(x * 7), std::uint8_t(y * 3), std::uint8_t((x ^ y) & 0xFF),
+                 std::uint8_t(128 + x % 128)};
+  });
+  const std::pair<std::string, testing::Bytes> logos[] = {
+      {"logo.png", testing::png_file(pattern)},
+      {"logo.jpg", testing::jpeg_file(pattern)},
+  };
+  // Boxes of 40 x 30 (shrunk over ten times) and 1600 x 1200 (enlarged).
+  for (const std::uint32_t photo_width : {400u, 16000u}) {
+    for (const auto& [name, bytes] : logos) {
+      const auto whole = imaging::decode_image(*imaging::format_for_path(name), bytes);
+      ASSERT_TRUE(whole);
+      const float factor = std::min(photo_width * 0.1f / 900, photo_width * 0.75f * 0.1f / 600);
+      const imaging::Size size{static_cast<std::uint32_t>(900 * factor),
+                               static_cast<std::uint32_t>(600 * factor)};
+      auto mark = place_preset_watermark(
+          photo_width, photo_width * 3 / 4,
+          logo_preset(logo(bytes, name), WatermarkPosition::topLeft, 0.1f), {});
+      ASSERT_TRUE(mark);
+      EXPECT_EQ(mark->layer.pixels, imaging::resample(whole->image, size).pixels)
+          << name << " on a photo " << photo_width << " wide";
+    }
+  }
 }
 
 TEST_F(ApplyWatermarkTest, ALogoIsScaledToFitTheBoxWithItsAspectKept) {
