@@ -66,8 +66,9 @@ class PartialFile {
   bool placed_ = false;
 };
 
-// Removes the temporary files that killed writers left in `folder`; those of a writer
-// still at work, and every other entry, stay. Never fails: what it cannot look at stays.
+// Removes the temporary files that killed writers of this process's user left in `folder`:
+// regular files of that user with no other name and no writer at work. Every other entry
+// stays, and none but such a file is ever opened. Never fails: what it cannot look at stays.
 void remove_partial_leftovers(const FilePath& folder);
 
 }  // namespace varaza::selection
