@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kPrefix = ".varaza-partial-";
 constexpr std::size_t kDigits = 16;  // lower-case hexadecimal, never a "."
 constexpr mode_t kFileMode = 0666;   // reduced by the umask
+constexpr mode_t kPermissionBits = 0777;
 constexpr int kCreateAttempts = 16;
 
 // Names need only be unlikely to clash; the exclusive creation settles a clash anyway.
@@ -53,6 +54,14 @@ bool locked_for_writing(int fd) {
 // of a photo, whatever a sync tool copied in) is not ours to remove.
 bool could_be_own_leftover(const struct stat& entry, uid_t self) {
   return S_ISREG(entry.st_mode) && entry.st_uid == self && entry.st_nlink == 1;
+}
+
+// The earlier copy's owner and group, or failing that its group alone: a user may give a
+// file a group they belong to but never another owner. Where neither is allowed, the file
+// stays the process's, as any file it creates, and is put in place all the same.
+void take_owner_and_group(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+  (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
 }
 
 struct FolderCloser {
@@ -91,8 +100,16 @@ PartialFile::~PartialFile() {
 }
 
 Expected<void, IoError> PartialFile::place_replacing(const FilePath& destination,
-                                                     std::optional<mode_t> mode) {
-  if (mode && ::fchmod(fd(), *mode) != 0) return unexpected(io_failure(errno));
+                                                     const struct stat* replaced) {
+  if (replaced) {
+    // The bits are set while the file is surely the process's own; a change of owner after
+    // it leaves them as they are (it may clear only setuid and setgid, which are not kept:
+    // writing over the file in place would clear them too).
+    if (::fchmod(fd(), replaced->st_mode & kPermissionBits) != 0) {
+      return unexpected(io_failure(errno));
+    }
+    take_owner_and_group(fd(), *replaced);
+  }
   return flush().and_then([&] { return rename_to(destination); });
 }
 
