@@ -20,9 +20,9 @@ constexpr int kMaxLinkHops = 40;  // as many as the system itself follows
 
 // Where the bytes go once the policy lets them.
 struct Destination {
-  FilePath path;               // the entry created or replaced
-  bool replace = false;        // overwrite
-  std::optional<mode_t> mode;  // the permission bits of the file replaced
+  FilePath path;                        // the entry created or replaced
+  bool replace = false;                 // overwrite
+  std::optional<struct stat> replaced;  // the file overwrite replaces, when one is there
 };
 
 using Prepared = Expected<std::optional<Destination>, IoError>;  // none: skipped
@@ -56,19 +56,19 @@ Expected<FilePath, IoError> link_target(FilePath path) {
   return unexpected(io_failure(ELOOP));
 }
 
-// The existing destination's permission bits, once it proved to be a file this write may
-// replace; none when nothing is there.
-Expected<std::optional<mode_t>, IoError> replaceable_mode(const FilePath& path,
-                                                          const struct stat* source,
-                                                          const OriginalsGuard& originals) {
+// The existing destination, once it proved to be a file this write may replace; none when
+// nothing is there.
+Expected<std::optional<struct stat>, IoError> replaceable_file(const FilePath& path,
+                                                               const struct stat* source,
+                                                               const OriginalsGuard& originals) {
   struct stat existing;
-  if (::stat(path.c_str(), &existing) != 0) return std::optional<mode_t>();
+  if (::stat(path.c_str(), &existing) != 0) return std::optional<struct stat>();
   if (auto refused = refuse_overwrite(existing, source)) return unexpected(std::move(*refused));
   // Opened as for writing in place, so that what could not be written (a read-only file,
   // a folder) is still refused; non-blocking, so a FIFO swapped in cannot hang the open.
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
-    if (errno == ENOENT) return std::optional<mode_t>();  // removed since
+    if (errno == ENOENT) return std::optional<struct stat>();  // removed since
     return unexpected(io_failure(errno));
   }
   struct stat opened;
@@ -78,14 +78,14 @@ Expected<std::optional<mode_t>, IoError> replaceable_mode(const FilePath& path,
   if (originals.protects(opened, path)) {
     return unexpected(IoError{0, "destination is another file of the originals folder"});
   }
-  return std::optional<mode_t>(opened.st_mode & 0777);
+  return std::optional<struct stat>(opened);
 }
 
 Prepared prepare_overwrite(const FilePath& path, const struct stat* source,
                            const OriginalsGuard& originals) {
-  return replaceable_mode(path, source, originals).and_then([&](std::optional<mode_t> mode) {
+  return replaceable_file(path, source, originals).and_then([&](std::optional<struct stat> file) {
     return link_target(path).transform([&](FilePath target) {
-      return std::optional<Destination>(Destination{std::move(target), true, mode});
+      return std::optional<Destination>(Destination{std::move(target), true, file});
     });
   });
 }
@@ -151,8 +151,9 @@ WriteResult fill_and_place(Prepared prepared, Fill fill) {
     auto partial = PartialFile::create_beside(to->path);
     if (!partial) return unexpected(std::move(partial).error());
     if (auto filled = fill(partial->fd()); !filled) return unexpected(std::move(filled).error());
-    auto placed = to->replace ? partial->place_replacing(to->path, to->mode)
-                              : partial->place_without_replacing(to->path);
+    auto placed = to->replace
+                      ? partial->place_replacing(to->path, to->replaced ? &*to->replaced : nullptr)
+                      : partial->place_without_replacing(to->path);
     return std::move(placed).transform([] { return WriteOutcome::written; });
   });
 }

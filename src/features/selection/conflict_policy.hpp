@@ -41,7 +41,9 @@ using WriteResult = Expected<WriteOutcome, IoError>;
 // process killed included) leaves the destination as it was: absent, or its earlier content
 // byte for byte. The source is opened first, so an unreadable source fails even where skip
 // would skip. Under overwrite an existing destination that is the source itself, a file
-// `originals` protects, or not a regular file fails before anything is written.
+// `originals` protects, or not a regular file fails before anything is written; the copy
+// that replaces it keeps its permission bits, and its owner and group where the system
+// lets the process set them.
 [[nodiscard]] WriteResult copy_with_conflict_policy(const FilePath& source,
                                                     const FilePath& destination,
                                                     ConflictPolicy policy,

@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kPrefix = ".varaza-partial-";
 constexpr std::size_t kDigits = 16;  // lower-case hexadecimal, never a "."
 constexpr mode_t kFileMode = 0666;   // reduced by the umask
+constexpr mode_t kPermissionBits = 0777;
 constexpr int kCreateAttempts = 16;
 
 // Names need only be unlikely to clash; the exclusive creation settles a clash anyway.
@@ -46,6 +47,21 @@ bool locked_for_writing(int fd) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
   struct stat metadata;
   return ::fstat(fd, &metadata) == 0 && metadata.st_nlink > 0;
+}
+
+// What a writer of this process's user leaves when killed: a regular file of that user
+// with no other name. Anything else bearing the name (another user's file, a second name
+// of a photo, whatever a sync tool copied in) is not ours to remove.
+bool could_be_own_leftover(const struct stat& entry, uid_t self) {
+  return S_ISREG(entry.st_mode) && entry.st_uid == self && entry.st_nlink == 1;
+}
+
+// The earlier copy's owner and group, or failing that its group alone: a user may give a
+// file a group they belong to but never another owner. Where neither is allowed, the file
+// stays the process's, as any file it creates, and is put in place all the same.
+void take_owner_and_group(int fd, const struct stat& replaced) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+  (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
 }
 
 struct FolderCloser {
@@ -84,8 +100,16 @@ PartialFile::~PartialFile() {
 }
 
 Expected<void, IoError> PartialFile::place_replacing(const FilePath& destination,
-                                                     std::optional<mode_t> mode) {
-  if (mode && ::fchmod(fd(), *mode) != 0) return unexpected(io_failure(errno));
+                                                     const struct stat* replaced) {
+  if (replaced) {
+    // The bits are set while the file is surely the process's own; a change of owner after
+    // it leaves them as they are (it may clear only setuid and setgid, which are not kept:
+    // writing over the file in place would clear them too).
+    if (::fchmod(fd(), replaced->st_mode & kPermissionBits) != 0) {
+      return unexpected(io_failure(errno));
+    }
+    take_owner_and_group(fd(), *replaced);
+  }
   return flush().and_then([&] { return rename_to(destination); });
 }
 
@@ -129,15 +153,27 @@ void remove_partial_leftovers(const FilePath& folder) {
   std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
   if (!listing) return;
   const int folder_fd = ::dirfd(listing.get());
+  const uid_t self = ::geteuid();
   while (const dirent* entry = ::readdir(listing.get())) {
     if (!is_partial_file_name(entry->d_name)) continue;
-    // Opened for writing: some file systems (NFS) grant an exclusive lock only then.
-    UniqueFd fd(::openat(folder_fd, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened;
-    if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
-    // Since the listing its writer may have put it in place, or another run removed it.
+    // Looked at before it is opened: only a file this process could have left is ever
+    // opened, never a link, a device or a FIFO that bears the name.
     struct stat named;
+    if (::fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !could_be_own_leftover(named, self)) {
+      continue;
+    }
+    // Opened for writing: some file systems (NFS) grant an exclusive lock only then. The
+    // entry may have been swapped since the look, so what was opened is looked at again.
+    UniqueFd fd(::openat(folder_fd, entry->d_name,
+                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened;
+    if (!fd || ::fstat(fd.get(), &opened) != 0 || !same_file(opened, named) ||
+        !could_be_own_leftover(opened, self)) {
+      continue;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // its writer is at work
+    // Since the look its writer may have put it in place, or another run removed it.
     if (::fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !same_file(named, opened)) {
       continue;

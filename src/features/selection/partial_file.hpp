@@ -10,7 +10,6 @@
 #include <sys/types.h>
 
 #include <cerrno>
-#include <optional>
 #include <utility>
 #include <string_view>
 
@@ -47,10 +46,12 @@ class PartialFile {
 
   int fd() const { return fd_.get(); }
 
-  // Gives the file `mode` when set, starts its writeback to the disk, and renames it over
-  // `destination`: what stood there is replaced in one step.
+  // Gives the file the permission bits of `replaced` when given, and its owner and group
+  // where the system lets the process set them (else they stay the process's), starts its
+  // writeback to the disk, and renames it over `destination`: what stood there is replaced
+  // in one step.
   [[nodiscard]] Expected<void, IoError> place_replacing(const FilePath& destination,
-                                                        std::optional<mode_t> mode);
+                                                        const struct stat* replaced);
   // Starts the file's writeback to the disk and puts it at `destination` only if nothing
   // stands there, an entry made since the caller looked included; otherwise EEXIST and
   // nothing is replaced.
@@ -66,8 +67,9 @@ class PartialFile {
   bool placed_ = false;
 };
 
-// Removes the temporary files that killed writers left in `folder`; those of a writer
-// still at work, and every other entry, stay. Never fails: what it cannot look at stays.
+// Removes the temporary files that killed writers of this process's user left in `folder`:
+// regular files of that user with no other name and no writer at work. Every other entry
+// stays, and none but such a file is ever opened. Never fails: what it cannot look at stays.
 void remove_partial_leftovers(const FilePath& folder);
 
 }  // namespace varaza::selection
