@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "imaging/image_format.hpp"
 #include "result/expected.hpp"
 #include "text/file_name.hpp"
 
 namespace varaza::imaging {
+
+// The largest logo file read (the watermark's and the studio logo's): the memory one
+// decoded image may take, which no larger file could decode within.
+inline constexpr std::uint64_t kLogoFileSizeLimit = kDecodedSizeLimit;
 
 // The bytes of the file at `path`, at most `max_bytes` of them. Anything but a regular
 // file is refused at once: a FIFO would block the read for ever and a device may never

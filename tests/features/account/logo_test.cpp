@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "imaging/read_file.hpp"
 #include "support/memory_cap.hpp"
 #include "support/service_command.hpp"
 #include "support/temp_folder.hpp"
-#include "watermark/apply_watermark.hpp"
 
 namespace varaza {
 namespace {
@@ -79,13 +79,13 @@ TEST_F(LogoTest, FileIsReadBeforeTheAddressIsLookedAt) {
 // A file above the limit is refused from its size alone: the command ends well within a
 // memory cap that holds a small fraction of the file, and nothing is sent.
 TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
-  const std::uint64_t sizes[] = {watermark::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
+  const std::uint64_t sizes[] = {imaging::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
   std::vector<std::string> paths;
   for (std::uint64_t size : sizes)
     paths.push_back(folder_.sparse(std::to_string(size) + ".png", size));
   const std::string refused = status_failure(
-      "logoUploadFailed", "file is larger than the limit of " +
-                              std::to_string(watermark::kLogoFileSizeLimit) + " bytes");
+      "logoUploadFailed",
+      "file is larger than the limit of " + std::to_string(imaging::kLogoFileSizeLimit) + " bytes");
   testing::expect_within_memory(std::uint64_t{256} << 20, [&] {
     bool as_expected = true;
     for (const std::string& path : paths) {
@@ -103,7 +103,7 @@ TEST_F(LogoTest, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
 // A file of exactly the limit is read whole and goes on to the request, which here fails
 // on the unusable address.
 TEST_F(LogoTest, AFileAtTheLimitIsRead) {
-  const std::string path = folder_.sparse("at-limit.png", watermark::kLogoFileSizeLimit);
+  const std::string path = folder_.sparse("at-limit.png", imaging::kLogoFileSizeLimit);
   auto outcome = testing::invoke("upload_logo", upload_args("", path).dump());
   ASSERT_FALSE(outcome.fulfilled);
   EXPECT_EQ(outcome.answer["code"], "logoUploadFailed");

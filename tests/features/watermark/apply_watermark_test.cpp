@@ -11,6 +11,7 @@
 #include <future>
 #include <set>
 
+#include "imaging/read_file.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/temp_folder.hpp"
 
@@ -164,7 +165,7 @@ TEST_F(ApplyWatermarkTest, ALogoThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   const int writer = ::open((folder_ / "fifo.png").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   fs::create_symlink("/dev/zero", folder_ / "zero.png");
-  folder_.sparse("huge.png", kLogoFileSizeLimit + 1);
+  folder_.sparse("huge.png", imaging::kLogoFileSizeLimit + 1);
   const std::pair<std::string, std::string> cases[] = {
       {folder_ / "fifo.png", "not a regular file"},
       {folder_ / "zero.png", "not a regular file"},
