@@ -2,7 +2,7 @@
 # Installs everything the build and the tests need on Debian 12 (run as root).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev nlohmann-json3-dev
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
   libfreetype-dev fonts-dejavu-core

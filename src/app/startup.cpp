@@ -10,7 +10,6 @@
 #include "app/app_context.hpp"
 #include "commands/dispatcher.hpp"
 #include "runtime/runtime.hpp"
-#include "secret_store/secret_store.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {
@@ -69,8 +68,6 @@ void run() {
   auto app = std::move(builder).build(std::move(context));
   if (!app) startup::fatal("error while running the application: " + app.error());
   app->run();  // at once when the start was handed over to the window already open
-  // Keys the page stored just before the window closed still reach the secret store.
-  secret_store::wait_for_pending_stores(secret_store::kStoreDeadline * 2);
   runtime::shutdown_or_exit(0);
 }
 

@@ -44,8 +44,8 @@ Expected<Args, std::string> read_arguments(std::string_view command, std::string
   auto tree = json::parse(args_json, json::shape_of<Args>());
   json::Value object;  // anything but an object has no keys at all
   if (tree && tree->kind == json::Value::Kind::object) object = std::move(*tree);
-  return json::detail::read_fields<Args>(
-      object, [&](std::string_view key, const json::detail::FieldFailure& failure) {
+  return json::read_fields<Args>(
+      object, [&](std::string_view key, const json::FieldFailure& failure) {
         return failure.missing ? missing_argument_text(command, key)
                                : invalid_argument_text(command, key, failure.message);
       });

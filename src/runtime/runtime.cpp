@@ -33,6 +33,26 @@ ThreadPool& compute_pool() {
   return *pool;
 }
 
+// Made on first use and never destroyed, like the pools.
+struct Finishers {
+  std::mutex mutex;
+  std::vector<std::function<void()>> list;
+};
+
+Finishers& finishers() {
+  static auto* registered = new Finishers;
+  return *registered;
+}
+
+void run_finishers() {
+  std::vector<std::function<void()>> list;
+  {
+    std::lock_guard lock(finishers().mutex);
+    list = finishers().list;
+  }
+  for (const auto& finish : list) finish();
+}
+
 // One fan-out, shared with the helpers that join it. Slots are handed to the threads in the
 // order they join, the caller's being 0.
 struct FanOut {
@@ -143,7 +163,13 @@ void parallel_for_slots(std::size_t count, std::size_t slots,
   fan_out(count, std::max<std::size_t>(slots, 1), true, body);
 }
 
+void at_shutdown(std::function<void()> finish) {
+  std::lock_guard lock(finishers().mutex);
+  finishers().list.push_back(std::move(finish));
+}
+
 bool shutdown(std::chrono::milliseconds grace) {
+  run_finishers();
   // Tasks first: they are the ones handing out blocking jobs and fan-outs.
   const auto deadline = std::chrono::steady_clock::now() + grace;
   return task_pool().stop(deadline) && blocking_pool().stop(deadline) &&

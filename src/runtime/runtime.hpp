@@ -19,9 +19,13 @@
 //   passes band by band. So the resampler's passes ask that way, and with the decoder on one
 //   core a band takes one helper or none; the other fan-outs take up to every compute
 //   thread, one an item at most.
-// Threads that stay idle for a while end. None is detached: shutdown() ends and joins them
-// all, and each executable's main ends with shutdown_or_exit(), so that no thread of ours
-// runs while the process's static objects are destroyed.
+// Threads that stay idle for a while end. None of the pools' threads is detached: shutdown()
+// ends and joins them all, and each executable's main ends with shutdown_or_exit(), so that
+// none runs while the process's static objects are destroyed. The one detached thread is the
+// secret store's: the desktop's store may still answer a call abandoned at its deadline, and
+// that answer needs the thread's main loop, so the thread stays for the process's life.
+// shutdown() first runs the finisher the store registered (at_shutdown), which waits for its
+// pending stores; from then on the thread touches nothing a static destructor ends.
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -116,10 +120,15 @@ std::size_t compute_threads();
 // at least one, at most compute_threads().
 std::size_t threads_worth(std::size_t work, std::size_t share);
 
-// Ends the runtime's threads: queued tasks and jobs are dropped (a dropped command call
-// rejects itself), idle threads end, and running ones get until `grace` to end. Returns
-// true once every thread has ended and been joined (the runtime then starts afresh on the
-// next submission); false when some still ran at the deadline.
+// Registers `finish` to run at the start of every shutdown(), on the thread that shuts down
+// and before the pools stop: how a module with a thread of its own lets its pending work
+// end before the process does. `finish` bounds its own wait.
+void at_shutdown(std::function<void()> finish);
+
+// Ends the runtime's threads, after the finishers registered with at_shutdown: queued tasks and
+// jobs are dropped (a dropped command call rejects itself), idle threads end, and running ones get
+// until `grace` to end. Returns true once every thread has ended and been joined (the runtime then
+// starts afresh on the next submission); false when some still ran at the deadline.
 bool shutdown(std::chrono::milliseconds grace);
 
 // The last step of each executable's main: shutdown(grace); should a task still run then

@@ -34,6 +34,7 @@ class PendingScriptReply {
   // Main thread only; releases the WebKit objects here rather than on whichever thread
   // drops the last copy of the sink.
   void answer(bool fulfilled, const std::string& json) {
+    expect_main_thread();
     auto reply = std::move(reply_);
     auto context = std::move(context_);
     const std::string envelope = std::string(fulfilled ? "{\"ok\":" : "{\"err\":") + json + "}";
@@ -127,6 +128,7 @@ void connect_command_channel(ShellState& state) {
 }
 
 void ShellState::route(CommandCall call) {
+  expect_main_thread();
   constexpr std::string_view plugin_prefix = "plugin:";
   const std::string_view key = call.name;
   if (key.starts_with(plugin_prefix)) {

@@ -83,6 +83,7 @@ class EventPlugin final : public Plugin {
 }  // namespace
 
 std::uint64_t EventRouter::listen(std::string event, std::uint32_t handler) {
+  expect_main_thread();
   const std::uint64_t id = next_id_++;
   listeners_.push_back({id, std::move(event), handler});
   return id;
@@ -94,6 +95,7 @@ void EventRouter::unlisten(std::string_view event, std::uint64_t listener) {
 }
 
 void EventRouter::deliver(std::string_view event, const std::string& payload_json) {
+  expect_main_thread();
   if (!view_) return;
   std::vector<std::uint32_t> handlers;
   for (const Listener& l : listeners_) {

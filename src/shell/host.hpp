@@ -52,6 +52,10 @@ class ShellState : public PluginHost {
 // The command channel: calls from the page's `window.webkit.messageHandlers.varaza`.
 void connect_command_channel(ShellState& state);
 
+// The page scheme on `context`: the page's own files, answered from `state`'s asset table
+// (and a test host's extra pages); `state` is borrowed for the context's life.
+void register_page_scheme(WebKitWebContext* context, const ShellState& state);
+
 // The shell's own plug-ins: "app" (identity), "event" (listen, unlisten) and "window"
 // (read-only facts about the window).
 std::unique_ptr<Plugin> app_plugin();

@@ -2,7 +2,18 @@
 
 #include <glib.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 namespace varaza::shell {
+namespace {
+
+// Written once by the building thread, read from any thread.
+std::atomic<std::thread::id> main_thread_id;
+
+}  // namespace
 
 void post_to_main(std::function<void()> work) {
   // g_main_context_invoke would run at once on the main thread and overtake queued work.
@@ -14,6 +25,19 @@ void post_to_main(std::function<void()> work) {
       },
       new std::function<void()>(std::move(work)),
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void mark_main_thread() { main_thread_id = std::this_thread::get_id(); }
+
+bool on_main_thread() { return main_thread_id.load() == std::this_thread::get_id(); }
+
+void expect_main_thread([[maybe_unused]] std::source_location caller) {
+#ifndef NDEBUG
+  if (on_main_thread()) return;
+  std::fprintf(stderr, "%s:%u: %s is main-thread only and was called on another thread\n",
+               caller.file_name(), static_cast<unsigned>(caller.line()), caller.function_name());
+  std::abort();
+#endif
 }
 
 }  // namespace varaza::shell

@@ -223,6 +223,27 @@ TEST(RuntimeTest, ShutdownDropsQueuedTasksAndReportsOnesStillRunning) {
   EXPECT_FALSE(ran);
 }
 
+// A module's finisher runs at every shutdown before the pools stop: here a task that ends
+// only once the finisher has run, so the shutdown succeeds only in that order.
+TEST(RuntimeTest, ShutdownRunsTheRegisteredFinishersBeforeItStopsThePools) {
+  ASSERT_TRUE(runtime::shutdown(10s));
+  // Registered for the rest of the process, so it touches nothing of this test's stack.
+  static std::atomic<int> finished{0};
+  static const bool registered = (runtime::at_shutdown([] { ++finished; }), true);
+  ASSERT_TRUE(registered);
+  for (int round = 1; round <= 2; ++round) {
+    const int before = finished;
+    std::latch started(1);
+    runtime::spawn_task([&started, before] {
+      started.count_down();
+      for (int i = 0; i < 30'000 && finished == before; ++i) std::this_thread::sleep_for(1ms);
+    });
+    started.wait();
+    EXPECT_TRUE(runtime::shutdown(5s)) << "round " << round;
+    EXPECT_EQ(finished, before + 1) << "round " << round;
+  }
+}
+
 TEST(RuntimeDeathTest, ATaskStillRunningAtTheEndEndsTheProcessAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

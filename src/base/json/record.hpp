@@ -87,6 +87,12 @@ std::string duplicate_field(std::string_view name);
 template <class T>
 Read<T> read(const Value& value);
 
+// Why one declared member could not be read.
+struct FieldFailure {
+  bool missing;         // a required key is absent
+  std::string message;  // the reader's message
+};
+
 namespace detail {
 
 template <class T>
@@ -121,11 +127,6 @@ Read<T> read_integer(const Value& v) {
   return unexpected(type_error(v, integer_name<T>()));
 }
 
-struct FieldFailure {
-  bool missing;         // a required key is absent
-  std::string message;  // the reader's message
-};
-
 // Reads one declared member of `record` from the members of `object`.
 template <class Record, class Member>
 std::optional<FieldFailure> read_field(const Value& object, Record& record,
@@ -153,20 +154,24 @@ std::optional<FieldFailure> read_field(const Value& object, Record& record,
   return std::nullopt;
 }
 
-// Reads the declared members in order; `on_failure(name, failure)` turns the first
-// failure into the error text.
+}  // namespace detail
+
+// Reads the declared members of `T` from the members of `object`, in declared order;
+// `on_failure(name, failure)` turns the first failure into the error text.
 template <DeclaredRecord T, class OnFailure>
 Read<T> read_fields(const Value& object, OnFailure on_failure) {
   T record{};
   std::optional<std::string> error;
   auto step = [&](const auto& f) {
     if (error) return;
-    if (auto failure = read_field(object, record, f)) error = on_failure(f.name, *failure);
+    if (auto failure = detail::read_field(object, record, f)) error = on_failure(f.name, *failure);
   };
   std::apply([&](const auto&... fields) { (step(fields), ...); }, T::json_fields());
   if (error) return unexpected(std::move(*error));
   return record;
 }
+
+namespace detail {
 
 template <DeclaredRecord T>
 Read<T> read_record(const Value& v) {

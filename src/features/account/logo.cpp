@@ -4,7 +4,6 @@
 #include "imaging/read_file.hpp"
 #include "runtime/runtime.hpp"
 #include "text/file_name.hpp"
-#include "watermark/apply_watermark.hpp"
 
 namespace varaza::account {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 Expected<std::string, std::string> read_logo_file(const std::string& path_text) {
   const auto path = FilePath::from_text(path_text);
   if (!path) return unexpected(std::string(kNulInPathText));
-  return imaging::read_file<std::string>(*path, watermark::kLogoFileSizeLimit);
+  return imaging::read_file<std::string>(*path, imaging::kLogoFileSizeLimit);
 }
 
 AppError upload_failed(std::string detail) {

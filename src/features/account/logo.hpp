@@ -38,7 +38,7 @@ struct DeleteAccountLogoArgs {
 std::string logo_part_file_name(std::string_view logo_path);
 
 // Reads the whole file first (a failure, a file that is not regular or one above
-// watermark::kLogoFileSizeLimit, is logoUploadFailed with its text and sends nothing),
+// imaging::kLogoFileSizeLimit, is logoUploadFailed with its text and sends nothing),
 // then PUT /me/logo as one multipart part "logo". A too long file name is
 // fileNameTooLong.
 Result<void> upload_logo(UploadLogoArgs args);

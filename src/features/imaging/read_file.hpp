@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "imaging/image_format.hpp"
 #include "result/expected.hpp"
 #include "text/file_name.hpp"
 
 namespace varaza::imaging {
+
+// The largest logo file read (the watermark's and the studio logo's): the memory one
+// decoded image may take, which no larger file could decode within.
+inline constexpr std::uint64_t kLogoFileSizeLimit = kDecodedSizeLimit;
 
 // The bytes of the file at `path`, at most `max_bytes` of them, in a vector or (for bytes
 // that go on as a request's content, without a copy) a std::string. Anything but a regular

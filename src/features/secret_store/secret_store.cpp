@@ -9,12 +9,16 @@
 #include <optional>
 #include <thread>
 
+#include "runtime/runtime.hpp"
+
 namespace varaza::secret_store {
 namespace {
 
 constexpr char kAccountAttribute[] = "account";
 constexpr char kAccount[] = "default";
 constexpr char kLabel[] = "Varaza API key";
+// Long enough for the store under way and one queued behind it, each given kStoreDeadline.
+constexpr std::chrono::milliseconds kPendingStoresPatience = kStoreDeadline * 2;
 
 // One operation on the store; `key` empty for a read, or for a store that removes.
 struct Job {
@@ -35,7 +39,10 @@ class Store {
       g_main_context_push_thread_default(context_);
       g_main_loop_run(loop_);
     });
-    thread_.detach();  // lives as long as the process; nothing waits for it to end
+    thread_.detach();  // lives as long as the process (see runtime.hpp)
+    // Keys the page stored just before its window closed still reach the store before
+    // the process ends.
+    runtime::at_shutdown([this] { wait_until_idle(kPendingStoresPatience); });
   }
 
   void submit(Job job) {
@@ -219,7 +226,5 @@ void read_api_key(ReadApiKeyArgs, runtime::Reply reply) {
 void store_api_key(StoreApiKeyArgs args, runtime::Reply reply) {
   store().submit({true, std::move(args.apiKey), std::move(reply)});
 }
-
-void wait_for_pending_stores(std::chrono::milliseconds limit) { store().wait_until_idle(limit); }
 
 }  // namespace varaza::secret_store

@@ -28,11 +28,9 @@ inline constexpr std::chrono::milliseconds kStoreDeadline{4000};
 
 // Both return at once and answer from the store's own thread; stores are applied one after
 // another in call order, and a read made while stores are pending answers the last key
-// given to them.
+// given to them. Pending stores finish (or are abandoned) before runtime::shutdown ends
+// the pools, so before the process ends.
 void read_api_key(ReadApiKeyArgs args, runtime::Reply reply);
 void store_api_key(StoreApiKeyArgs args, runtime::Reply reply);
-
-// Waits, at most `limit`, until every pending store has completed or been abandoned.
-void wait_for_pending_stores(std::chrono::milliseconds limit);
 
 }  // namespace varaza::secret_store

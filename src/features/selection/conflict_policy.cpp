@@ -10,6 +10,7 @@
 #include <string>
 
 #include "file/unique_fd.hpp"
+#include "selection/io_failure.hpp"
 #include "selection/partial_file.hpp"
 
 namespace varaza::selection {

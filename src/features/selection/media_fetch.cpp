@@ -13,14 +13,20 @@ AppError fetch_failed(std::string detail) {
   return AppError::with_detail(ErrorCode::annotationsFetchFailed, std::move(detail));
 }
 
-Result<std::string> fetch_media(std::string_view server_url, std::string_view gallery_id,
-                                std::string_view api_key, std::string_view photo_id,
+// Where one call's media live: the service, the gallery and the key that opens it.
+struct GalleryMedia {
+  std::string_view server_url;
+  std::string_view gallery_id;
+  std::string_view api_key;
+};
+
+Result<std::string> fetch_media(const GalleryMedia& gallery, std::string_view photo_id,
                                 std::string_view kind) {
   // Every media request on a service value, and so a client, of its own.
-  http::Service service(server_url, std::string(api_key), fetch_failed);
+  http::Service service(gallery.server_url, std::string(gallery.api_key), fetch_failed);
   return service
       .send({.method = "GET",
-             .path = {"/galleries/", http::Id{gallery_id}, "/photos/", http::Id{photo_id},
+             .path = {"/galleries/", http::Id{gallery.gallery_id}, "/photos/", http::Id{photo_id},
                       "/annotation/", kind}})
       .and_then([](http::Response response) -> Result<std::string> {
         if (response.body_error) return unexpected(fetch_failed(*response.body_error));
@@ -31,8 +37,7 @@ Result<std::string> fetch_media(std::string_view server_url, std::string_view ga
 using PhotoOutcome = std::variant<SidecarAnnotation, FetchFailure>;
 
 // One photo's requests, strictly one after the other.
-PhotoOutcome fetch_photo(std::string_view server_url, std::string_view gallery_id,
-                         std::string_view api_key, const SelectedPhoto& photo,
+PhotoOutcome fetch_photo(const GalleryMedia& gallery, const SelectedPhoto& photo,
                          std::size_t position) {
   const AnnotationInfo& annotation = photo.annotation;
   SidecarAnnotation sidecar{
@@ -41,12 +46,12 @@ PhotoOutcome fetch_photo(std::string_view server_url, std::string_view gallery_i
     return FetchFailure{position, photo.fileName, std::move(error)};
   };
   if (annotation.hasAudio && annotation.audioExtension) {
-    auto audio = fetch_annotation_audio(server_url, gallery_id, api_key, photo.id);
+    auto audio = fetch_media(gallery, photo.id, "audio");
     if (!audio) return failure(std::move(audio).error());
     sidecar.audio = AnnotationAudio{*annotation.audioExtension, std::move(*audio)};
   }
   if (annotation.hasDrawing) {
-    auto drawing = fetch_annotation_drawing(server_url, gallery_id, api_key, photo.id);
+    auto drawing = fetch_media(gallery, photo.id, "drawing");
     if (!drawing) return failure(std::move(drawing).error());
     sidecar.drawing = std::move(*drawing);
   }
@@ -57,24 +62,24 @@ PhotoOutcome fetch_photo(std::string_view server_url, std::string_view gallery_i
 
 Result<std::string> fetch_annotation_audio(std::string_view server_url, std::string_view gallery_id,
                                            std::string_view api_key, std::string_view photo_id) {
-  return fetch_media(server_url, gallery_id, api_key, photo_id, "audio");
+  return fetch_media({server_url, gallery_id, api_key}, photo_id, "audio");
 }
 
 Result<std::string> fetch_annotation_drawing(std::string_view server_url,
                                              std::string_view gallery_id, std::string_view api_key,
                                              std::string_view photo_id) {
-  return fetch_media(server_url, gallery_id, api_key, photo_id, "drawing");
+  return fetch_media({server_url, gallery_id, api_key}, photo_id, "drawing");
 }
 
 FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url,
                                              std::string_view gallery_id, std::string_view api_key,
                                              const std::vector<SelectedPhoto>& photos) {
   // The jobs borrow the photos and arguments; join_in_order returns only once all ended.
+  const GalleryMedia gallery{server_url, gallery_id, api_key};
   std::vector<std::function<PhotoOutcome()>> jobs;
   jobs.reserve(photos.size());
   for (std::size_t i = 0; i < photos.size(); ++i) {
-    jobs.emplace_back(
-        [&, i] { return fetch_photo(server_url, gallery_id, api_key, photos[i], i); });
+    jobs.emplace_back([&, i] { return fetch_photo(gallery, photos[i], i); });
   }
   FetchedAnnotations fetched;
   for (PhotoOutcome& outcome : runtime::join_in_order(std::move(jobs), kMaxPhotosInFlight)) {

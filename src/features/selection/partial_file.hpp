@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <string_view>
 
@@ -22,17 +23,6 @@ namespace varaza::selection {
 
 // Whether `name` is one that PartialFile gives its temporary files.
 bool is_partial_file_name(std::string_view name);
-
-// Whether two looks at entries (stat, lstat, fstat) found one and the same file.
-inline bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Refusals after which another way of doing the same (putting a file in place, copying
-// its bytes) may still work.
-inline bool unsupported_here(int errnum) {
-  return errnum == EINVAL || errnum == ENOSYS || errnum == EOPNOTSUPP || errnum == EPERM;
-}
 
 class PartialFile {
  public:

@@ -83,7 +83,7 @@ Result<PlacedWatermark> logo_watermark(const std::string& path, const Frame& fra
   };
   const auto file = FilePath::from_text(path);
   if (!file) return unreadable(std::string(kNulInPathText));
-  auto bytes = imaging::read_file(*file, kLogoFileSizeLimit);
+  auto bytes = imaging::read_file(*file, imaging::kLogoFileSizeLimit);
   if (!bytes) return unreadable(std::move(bytes).error());
   auto format = imaging::format_for_path(path);
   if (!format) return unreadable(std::move(format).error());

@@ -9,10 +9,6 @@
 
 namespace varaza::watermark {
 
-// The largest logo file read: the memory one decoded image may take, which no larger
-// file could decode within.
-inline constexpr std::uint64_t kLogoFileSizeLimit = imaging::kDecodedSizeLimit;
-
 // The preset's watermark as drawn on a `width` x `height` photo whose faces are `faces`:
 // its layer (size and opacity applied; empty for text without glyphs) and where that
 // layer's top-left corner goes. Errors: fontLoadFailed, logoUnreadable, logoEmpty.

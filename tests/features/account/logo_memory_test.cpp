@@ -12,7 +12,7 @@
 #include "support/memory_cap.hpp"
 #include "support/service_command.hpp"
 #include "support/temp_folder.hpp"
-#include "watermark/apply_watermark.hpp"
+#include "imaging/read_file.hpp"
 
 namespace varaza {
 namespace {
@@ -30,13 +30,13 @@ nlohmann::ordered_json upload_args(const std::string& server_url, const std::str
 // memory cap that holds a small fraction of the file, and nothing is sent.
 TEST(LogoMemory, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
   testing::TempFolder folder;
-  const std::uint64_t sizes[] = {watermark::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
+  const std::uint64_t sizes[] = {imaging::kLogoFileSizeLimit + 1, std::uint64_t{100} << 30};
   std::vector<std::string> paths;
   for (std::uint64_t size : sizes)
     paths.push_back(folder.sparse(std::to_string(size) + ".png", size));
   const std::string refused = status_failure(
       "logoUploadFailed", "file is larger than the limit of " +
-                              std::to_string(watermark::kLogoFileSizeLimit) + " bytes");
+                              std::to_string(imaging::kLogoFileSizeLimit) + " bytes");
   testing::expect_within_memory(std::uint64_t{256} << 20, [&] {
     bool as_expected = true;
     for (const std::string& path : paths) {
@@ -54,7 +54,7 @@ TEST(LogoMemory, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
 // A file of the largest size uploaded goes out whole, within a quarter more memory than its
 // size. Bytes here and there, the rest zeros, show every piece arrives where it belongs.
 TEST(LogoMemory, AFileAtTheLimitIsSentHoldingItOnce) {
-  constexpr std::uint64_t size = watermark::kLogoFileSizeLimit;
+  constexpr std::uint64_t size = imaging::kLogoFileSizeLimit;
   const std::uint64_t marks[] = {0, 1, 65535, 65536, size / 3, size / 2 + 7, size - 2, size - 1};
   testing::TempFolder folder;
   const std::string path = folder.sparse("at limit.png", size);

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "imaging/read_file.hpp"
 #include "support/service_command.hpp"
 #include "support/temp_folder.hpp"
-#include "watermark/apply_watermark.hpp"
 
 namespace varaza {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(LogoTest, FileIsReadBeforeTheAddressIsLookedAt) {
 // A file of exactly the limit is read whole and goes on to the request, which here fails
 // on the unusable address.
 TEST_F(LogoTest, AFileAtTheLimitIsRead) {
-  const std::string path = folder_.sparse("at-limit.png", watermark::kLogoFileSizeLimit);
+  const std::string path = folder_.sparse("at-limit.png", imaging::kLogoFileSizeLimit);
   auto outcome = testing::invoke("upload_logo", upload_args("", path).dump());
   ASSERT_FALSE(outcome.fulfilled);
   EXPECT_EQ(outcome.answer["code"], "logoUploadFailed");

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "imaging/decode.hpp"
+#include "imaging/read_file.hpp"
 #include "imaging/resample.hpp"
 
 #include "support/image_fixtures.hpp"
@@ -196,7 +197,7 @@ TEST_F(ApplyWatermarkTest, ALogoThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   const int writer = ::open((folder_ / "fifo.png").c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   fs::create_symlink("/dev/zero", folder_ / "zero.png");
-  folder_.sparse("huge.png", kLogoFileSizeLimit + 1);
+  folder_.sparse("huge.png", imaging::kLogoFileSizeLimit + 1);
   const std::pair<std::string, std::string> cases[] = {
       {folder_ / "fifo.png", "not a regular file"},
       {folder_ / "zero.png", "not a regular file"},
