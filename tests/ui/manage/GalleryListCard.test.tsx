@@ -314,6 +314,54 @@ describe('the virtual list', () => {
   });
 });
 
+describe('two rows of one id', () => {
+  // The service listed one id twice: each row keeps its own open mark and its own "Deleting…".
+  const twins = [gallery('g', { name: 'First' }), gallery('g', { name: 'Second' }), gallery('h', { name: 'Other' })];
+  const marks = () =>
+    [...document.querySelectorAll('.gallery-row')].map((row) => ({
+      name: row.querySelector('strong')!.textContent,
+      open: row.classList.contains('active') && row.querySelector('.gallery-active-hint')?.textContent === 'Shown below',
+      button: row.querySelector('button')!.textContent,
+    }));
+
+  test('opening the second marks only it, also through a filter and a reload', async () => {
+    serve(twins);
+    renderManage();
+    await settle();
+    await userEvent.click(screen.getByRole('button', { name: 'View selections: Second' }));
+    await settle();
+    const second = [
+      { name: 'First', open: false, button: 'Delete' },
+      { name: 'Second', open: true, button: 'Delete' },
+      { name: 'Other', open: false, button: 'Delete' },
+    ];
+    expect(marks()).toEqual(second);
+    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), { target: { value: 'sec' } });
+    expect(marks()).toEqual([second[1]]);
+    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), { target: { value: '' } });
+    serve(twins.map((row) => ({ ...row })));
+    await userEvent.click(refresh());
+    await settle();
+    expect(marks()).toEqual(second);
+  });
+
+  test('deleting the first shows "Deleting…" on it alone', async () => {
+    serve(twins);
+    renderManage();
+    await settle();
+    const deletion = deferred();
+    shell.on('delete_gallery', () => deletion.promise);
+    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: First' })).getByRole('button', { name: 'Delete' }));
+    await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
+    expect(marks()).toEqual([
+      { name: 'First', open: false, button: 'Deleting…' },
+      { name: 'Second', open: false, button: 'Delete' },
+      { name: 'Other', open: false, button: 'Delete' },
+    ]);
+    expect(shell.callsOf('delete_gallery').map((c) => c.args.galleryId)).toEqual(['g']);
+  });
+});
+
 describe('deleting', () => {
   test('confirmed: "Deleting…" until the reloaded list drops the row', async () => {
     serve([gallery('a'), gallery('b')]);
