@@ -5,6 +5,7 @@ import { App } from '../../ui/src/App';
 import { progressEvents } from '../../ui/src/shell/contract';
 import { installShellStub, type ShellStub } from './support/shellStub';
 import { settle } from './support/page';
+import { isolated } from './support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -72,12 +73,12 @@ describe('switching tabs', () => {
     });
     const [create, manage] = screen.getAllByRole('tab');
     await userEvent.click(manage!);
-    expect(screen.queryByText('✓ a.jpg')).toBeNull();
+    expect(screen.queryByText(`✓ ${isolated('a.jpg')}`)).toBeNull();
     act(() => shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'b.jpg', index: 2, total: 2 }));
     await userEvent.click(create!);
-    const log = screen.getByText('✓ a.jpg').parentElement!;
+    const log = screen.getByText(`✓ ${isolated('a.jpg')}`).parentElement!;
     expect(log.className).toBe('log');
-    expect(log.textContent).toBe('✓ a.jpg✓ b.jpg');
+    expect(log.textContent).toBe(`✓ ${isolated('a.jpg')}✓ ${isolated('b.jpg')}`);
     expect(document.querySelector('.progress')!.textContent).toBe('2/2');
   });
 });

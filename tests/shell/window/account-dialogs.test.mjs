@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { pasteInto, waitForStoredKey } from './page-user.mjs';
+import { isolated, pasteInto, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, screenshotTo, userEnvironment, userFolders } from './webdriver.mjs';
 
 const apiKey = 'test-key-4f1c';
@@ -135,7 +135,7 @@ test('About shows the version, and Licences the fragment the build made', async 
   const { session } = window;
   await session.run(() => document.querySelector('.menu-trigger').click());
   await clickText(session, '.menu-list button', 'About');
-  await eventually(() => text(session, '.about-modal p').then((t) => /^Version 1\.3\.0 \(4880903\)$/.test(t ?? '')),
+  await eventually(() => text(session, '.about-modal p').then((t) => t === `Version ${isolated('1.3.0')} (${isolated('4880903')})`),
     'the version line');
   await screenshotTo(session, 'about-dark');
   await clickText(session, '.about-modal button', 'Licenses');

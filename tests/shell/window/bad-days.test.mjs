@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { PageUser, reloadPage, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
+import { isolated, PageUser, reloadPage, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
 import { eventually, freePort, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const gallery = { id: 'g1', accessToken: 'tok' };
@@ -124,7 +124,7 @@ test('a photo damaged partway through: the interruption warning, the gallery lef
   await preparePublish(user, photos);
   await user.click('button', 'Publish gallery');
   const [line] = await errorsIn(user, publishCard);
-  assert.match(line, /^Could not read image .*03 pier\.webp \(.+\)$/);
+  assert.match(line, /^Could not read image \u2068.*03 pier\.webp\u2069 \(.+\)$/);
   const warning = await user.texts('.warning');
   assert.equal(warning.length, 1);
   assert.match(warning[0], /Publishing was interrupted/);
@@ -178,7 +178,7 @@ test('a read-only export folder: the Selections card reports each copy that fail
     const lines = await user.texts('.log > *');
     return lines.some((l) => l.startsWith('Done:')) && lines;
   }, 'the export to end');
-  assert.ok(log.some((l) => /^✗ 01 beach\.jpg — /.test(l)), JSON.stringify(log));
+  assert.ok(log.some((l) => l.startsWith(`✗ ${isolated('01 beach.jpg')} — `)), JSON.stringify(log));
   assert.ok(log.includes('Done: 0 photos exported (not counting sidecars), 1 failed, 0 skipped.'), JSON.stringify(log));
   assert.deepEqual(snapshot(photos), originals);
   await eventually(() => user.texts('button').then((b) => b.includes('Export selected originals')), 'Export again');

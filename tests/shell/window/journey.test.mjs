@@ -217,7 +217,7 @@ test('in Manage the filter finds the gallery among 500, and its selections are e
 
   await click('button', 'Export selected originals');
   await eventually(async () => (await text('.modal h2')).includes('File already exists'), 'the conflict prompt');
-  assert.match((await text('.modal p')).join(' '), /"04 portrait.tif" already exists/);
+  assert.match((await text('.modal p')).join(' '), /"\u206804 portrait.tif\u2069" already exists/);
   await click('button', 'Skip');
   await eventually(
     async () => (await text('.log > *')).some((line) => line.startsWith('Done: 1 photos exported')),

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { answerFolderDialog, waitForStoredKey } from './page-user.mjs';
+import { answerFolderDialog, isolated, waitForStoredKey } from './page-user.mjs';
 import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
 
 
@@ -127,7 +127,7 @@ test('open a gallery from the list, choose both folders, export with one file ov
   await waitForText('File 1 of 1', 'the conflict prompt');
   await screenshot('manage-conflict-prompt');
   assert.equal(await page(() => document.querySelector('.modal p').textContent),
-    '"IMG_0001.jpg" already exists at the destination. What would you like to do?');
+    `"${isolated('IMG_0001.jpg')}" already exists at the destination. What would you like to do?`);
   await clickButton('Overwrite');
   await waitForText('Done: 2 photos exported (not counting sidecars), 0 failed, 0 skipped.', 'the closing line');
   await screenshot('manage-exported');

@@ -13,6 +13,10 @@ import { buildDir, eventually, loadedMachineWaitMs, userEnvironment } from './we
 const run = promisify(execFile);
 export const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
+// A text from outside as the page puts it into its own words: inside a directional isolate,
+// so that it cannot reorder them.
+export const isolated = (text) => `\u2068${text}\u2069`;
+
 export const sha256Of = (bytes) => createHash('sha256').update(bytes).digest('hex');
 // Every file of a folder by name, with its content's digest.
 export const snapshot = (folder) =>

@@ -54,7 +54,7 @@ test('three photos published: "3/3", a "✓" line each, the share link, and the 
   await publishFolder(folder, 'Alice & Bob');
   await waitForText(window.session, '.log > div', 'Gallery published!');
   assert.deepEqual(await textsOf(window.session, '.progress span'), ['3/3']);
-  assert.deepEqual(await textsOf(window.session, '.log > div'), [...names.map((n) => `✓ ${n}`), 'Gallery published!']);
+  assert.deepEqual(await textsOf(window.session, '.log > div'), [...names.map((n) => `✓ ${isolated(n)}`), 'Gallery published!']);
   const [link] = await textsOf(window.session, '.gallery-result a');
   assert.match(link, /\/g\/tok-1$/);
   if (shots) await screenshot(window.session, path.join(shots, 'publish-finished.png'));
@@ -93,14 +93,14 @@ test('a second upload failing three times: the warning and the error, the bar at
   if (shots) await screenshot(window.session, path.join(shots, 'publish-interrupted.png'));
   const [warning] = await textsOf(window.session, '.warning');
   assert.match(warning, /Publishing was interrupted/);
-  assert.match(warning, /“Portraits” was created, but uploading stopped partway through: 1 of 3 photos sent\./);
+  assert.match(warning, /“\u2068Portraits\u2069” was created, but uploading stopped partway through: 1 of 3 photos sent\./);
   const [error] = await textsOf(window.session, '.card p.error');
-  assert.match(error, new RegExp(`^Failed to upload ${names[1]} \\(`));
+  assert.match(error, new RegExp(`^Failed to upload \u2068${names[1]}\u2069 \\(`));
   assert.deepEqual(await textsOf(window.session, '.progress span'), ['1/3']);
   assert.deepEqual(await textsOf(window.session, '.log > div'), [
-    `✓ ${names[0]}`,
-    `Retrying ${names[1]} (2/3)…`,
-    `Retrying ${names[1]} (3/3)…`,
+    `✓ ${isolated(names[0])}`,
+    `Retrying ${isolated(names[1])} (2/3)…`,
+    `Retrying ${isolated(names[1])} (3/3)…`,
   ]);
   assert.equal(service.requests('POST', '/galleries/g-2/photos').length, 4);
 });

@@ -3,6 +3,7 @@ import { render, screen } from '@testing-library/react';
 import { createRef } from 'react';
 import { PublishCard, type PublishCardProps } from '../../../ui/src/create/PublishCard';
 import { idleRunner } from '../../../ui/src/tasks/taskRunner';
+import { isolated } from '../support/isolated';
 
 
 const idle: PublishCardProps = {
@@ -46,7 +47,7 @@ describe('PublishCard', () => {
     const lines = [...screen.getByRole('alert').children].map((child) => child.textContent);
     expect(lines).toEqual([
       'Publishing was interrupted',
-      'Gallery “<b>A & B</b>” was created, but uploading stopped partway through: 1 of 3 photos sent.',
+      `Gallery “${isolated('<b>A & B</b>')}” was created, but uploading stopped partway through: 1 of 3 photos sent.`,
       'Gallery link: https://v.test/g/t',
       'Delete it from the Manage tab, then publish again.',
     ]);

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, expect, test } from 'vitest';
 import { App } from '../../../ui/src/App';
 import { installShellStub, type ShellStub } from '../support/shellStub';
 import { chooseFolder, emitPublish, logLines, photos, publishButton, settle, typeName } from './createHarness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -37,7 +38,7 @@ test('a publish in the page: the Create tab stays in front, and its progress sur
   fireEvent.click(create!);
   expect(container.querySelector('.progress')?.textContent).toBe('2/2');
   await emitPublish(shell, { status: 'finished', galleryId: 'g', url: 'https://view.test/g/t' });
-  expect(logLines(container)).toEqual(['✓ p1.jpg', '✓ p2.jpg', 'Gallery published!']);
+  expect(logLines(container)).toEqual([`✓ ${isolated('p1.jpg')}`, `✓ ${isolated('p2.jpg')}`, 'Gallery published!']);
   expect(screen.getAllByRole('tab').map((t) => t.getAttribute('aria-selected'))).toEqual(['true', 'false']);
   expect(container.querySelector('.gallery-result .path')?.textContent).toBe('Gallery link: https://view.test/g/t');
 });

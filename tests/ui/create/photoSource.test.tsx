@@ -2,6 +2,7 @@ import { fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { chooseFolder, chooseInDialog, photos, renderCreateTab, settle } from './createHarness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -66,7 +67,7 @@ describe('choosing the source folder', () => {
     });
     const { container } = await renderCreateTab();
     await chooseFolder(shell, '/photos');
-    expect(countLine(container)).toEqual([['error', '/photos is not a valid folder']]);
+    expect(countLine(container)).toEqual([['error', `${isolated('/photos')} is not a valid folder`]]);
     await chooseFolder(shell, '/photos');
     expect(listings()).toHaveLength(2);
     expect(countLine(container)).toEqual([['hint', '2 images detected']]);
@@ -116,7 +117,7 @@ describe('stale listing answers', () => {
       case: 'an older answer after a newer failure',
       older: 'answer',
       newer: 'failure',
-      shown: [['error', 'Could not read folder /photos (denied)']],
+      shown: [['error', `Could not read folder ${isolated('/photos')} (${isolated('denied')})`]],
     },
   ])('$case is dropped whole', async ({ older, newer, shown }) => {
     const answers = [deferred(), deferred()];

@@ -12,6 +12,7 @@ import {
   settle,
   typeName,
 } from './createHarness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -178,7 +179,10 @@ describe('following a publish', () => {
       { status: 'photoUploaded', fileName: 'p3.jpg', index: 3, total: 3 },
       { status: 'finished', galleryId: 'g-9', url: 'https://view.test/g/tok' },
     );
-    expect(logLines(container)).toEqual(['✓ p1.jpg', 'Retrying p2.jpg (2/3)…', '✓ p2.jpg', '✓ p3.jpg', 'Gallery published!']);
+    expect(logLines(container)).toEqual([
+      `✓ ${isolated('p1.jpg')}`, `Retrying ${isolated('p2.jpg')} (2/3)…`, `✓ ${isolated('p2.jpg')}`, `✓ ${isolated('p3.jpg')}`,
+      'Gallery published!',
+    ]);
     expect(progressText(container)).toBe('3/3');
     expect(container.querySelector('.gallery-result .path')?.textContent).toBe('Gallery link: https://view.test/g/tok');
     expect(publishButton()).toMatchObject({ disabled: false, textContent: 'Publish gallery' });
@@ -210,13 +214,13 @@ describe('following a publish', () => {
     await settle();
     expect([...screen.getByRole('alert').children].map((c) => c.textContent)).toEqual([
       'Publishing was interrupted',
-      'Gallery “Alice & Bob” was created, but uploading stopped partway through: 1 of 3 photos sent.',
+      `Gallery “${isolated('Alice & Bob')}” was created, but uploading stopped partway through: 1 of 3 photos sent.`,
       'Gallery link: https://view.test/g/t2',
       'Delete it from the Manage tab, then publish again.',
     ]);
-    expect(errorLines(container)).toEqual(['Failed to upload p2.jpg (HTTP 503)']);
+    expect(errorLines(container)).toEqual([`Failed to upload ${isolated('p2.jpg')} (${isolated('HTTP 503')})`]);
     expect(progressText(container)).toBe('1/3');
-    expect(logLines(container)).toEqual(['✓ p1.jpg']);
+    expect(logLines(container)).toEqual([`✓ ${isolated('p1.jpg')}`]);
     expect(events.failed).toHaveBeenCalledOnce();
     expect(events.published).not.toHaveBeenCalled();
     expect(container.querySelector('.gallery-result')).toBeNull();

@@ -4,6 +4,7 @@ import { App } from '../../../ui/src/App';
 import { startI18n } from '../../../ui/src/i18n';
 import { installShellStub, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
+import { isolated } from '../support/isolated';
 
 // The dialogs where the root view mounts them.
 let shell: ShellStub;
@@ -40,7 +41,7 @@ describe('the dialogs in the root view', () => {
     await settle();
     fireEvent.click(screen.getByRole('button', { name: 'Menu' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'About' }));
-    expect(screen.getByText('Version 1.3.0 (4880903)')).toBeTruthy();
+    expect(screen.getByText(`Version ${isolated('1.3.0')} (${isolated('4880903')})`)).toBeTruthy();
     expect(shell.callsOf('plugin:app|version')).toHaveLength(1);
   });
 });

@@ -10,6 +10,7 @@ import { Header } from '../../../ui/src/frame/Header';
 import { languageStorageKey, startI18n } from '../../../ui/src/i18n';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
+import { isolated } from '../support/isolated';
 
 // The header's menu and the two dialogs it leads to, wired as the root view wires them.
 function Harness() {
@@ -157,10 +158,10 @@ describe('the About dialog', () => {
     shell.on('plugin:app|version', () => version.promise);
     await start();
     await openAbout();
-    expect(screen.getByText('Version … (4880903)')).toBeTruthy();
+    expect(screen.getByText(`Version ${isolated('…')} (${isolated('4880903')})`)).toBeTruthy();
     version.resolve('1.3.0');
     await settle();
-    expect(screen.getByText('Version 1.3.0 (4880903)')).toBeTruthy();
+    expect(screen.getByText(`Version ${isolated('1.3.0')} (${isolated('4880903')})`)).toBeTruthy();
     expect(shell.callsOf('plugin:app|version')).toHaveLength(1);
   });
 
@@ -168,7 +169,7 @@ describe('the About dialog', () => {
     shell.on('plugin:app|version', () => Promise.reject('refused'));
     await start();
     await openAbout();
-    expect(screen.getByText('Version … (4880903)')).toBeTruthy();
+    expect(screen.getByText(`Version ${isolated('…')} (${isolated('4880903')})`)).toBeTruthy();
   });
 
   it('shows the icon, our copyright line and the two links', async () => {

@@ -6,6 +6,7 @@ import { startI18n } from '../../../ui/src/i18n';
 import { usePageSettings } from '../../../ui/src/page/usePage';
 import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
+import { isolated } from '../support/isolated';
 
 const account = (over: Partial<Record<string, unknown>> = {}) => ({
   email: 'ana@studio.example',
@@ -69,7 +70,7 @@ describe('opening', () => {
       .toEqual(['get_account_settings', 'list_languages']);
     expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String), apiKey: 'key-1' });
     expect(emailField().value).toBe('proofs@studio.example');
-    expect(screen.getByText(/Defaults to ana@studio\.example\./)).toBeTruthy();
+    expect(screen.getByText(`Defaults to ${isolated('ana@studio.example')}.`, { exact: false })).toBeTruthy();
     expect(languageSelect().value).toBe('fr');
     expect(screen.getByText('42/100')).toBeTruthy();
   });
@@ -79,7 +80,7 @@ describe('opening', () => {
     expect(accountCalls()).toEqual([]);
     expect(shell.callsOf('list_languages')).toHaveLength(1);
     expect(screen.queryByText('Photos used')).toBeNull();
-    expect(screen.getByText(/Defaults to \.$/)).toBeTruthy();
+    expect(screen.getByText(`Defaults to ${isolated('')}.`, { exact: false })).toBeTruthy();
     expect(languageSelect().disabled).toBe(false);
     for (const name of ['Save', 'Upload logo', 'Remove logo']) expect(button(name).disabled).toBe(true);
   });
@@ -246,7 +247,7 @@ describe('short actions', () => {
     await settle();
     expect(shell.callsOf('update_notification_email')[0]?.args.notificationEmail).toBe('Typed@X.Example');
     expect(emailField().value).toBe('saved@x.example');
-    expect(screen.getByText(/Defaults to ana@new\.example\./)).toBeTruthy();
+    expect(screen.getByText(`Defaults to ${isolated('ana@new.example')}.`, { exact: false })).toBeTruthy();
     fireEvent.change(emailField(), { target: { value: 'saved@x.example!' } });
     expect(screen.queryByText('Notification email saved.')).toBeNull();
   });

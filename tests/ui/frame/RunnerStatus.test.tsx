@@ -6,6 +6,7 @@ import { RunnerStatus } from '../../../ui/src/frame/RunnerStatus';
 import { RunnerStore } from '../../../ui/src/tasks/runnerStore';
 import { applyRunnerOperation, idleRunner, type RunnerOperation } from '../../../ui/src/tasks/taskRunner';
 import { useTaskRunner, type TaskRunner } from '../../../ui/src/tasks/useTaskRunner';
+import { isolated } from '../support/isolated';
 
 const after = (...operations: RunnerOperation[]) => operations.reduce(applyRunnerOperation, idleRunner);
 
@@ -33,7 +34,7 @@ describe('how a card shows its runner', () => {
     const { container } = render(
       <RunnerStatus runner={after({ op: 'start', total: 2 }, { op: 'fail', error: { code: 'notADirectory', path: '<i>/x</i>' } })} showEmptyRun={false} />,
     );
-    expect(container.querySelector('p.error')!.textContent).toBe('<i>/x</i> is not a valid folder');
+    expect(container.querySelector('p.error')!.textContent).toBe(`${isolated('<i>/x</i>')} is not a valid folder`);
     expect(container.querySelector('i')).toBeNull();
   });
 

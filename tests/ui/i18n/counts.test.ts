@@ -2,6 +2,7 @@ import { afterAll, describe, expect, test } from 'vitest';
 import { translate, type TranslationKey } from '../../../ui/src/i18n';
 import { en } from '../../../ui/src/i18n/en';
 import { placeholders, startIn, texts } from '../support/catalogueTexts';
+import { isolated } from '../support/isolated';
 
 // Placeholders that hold no count: names, addresses, paths, messages, and `value`, a
 // percentage or a pixel size written with its unit symbol, which agrees with nothing. Every
@@ -16,11 +17,11 @@ const approved: Record<'fr' | 'es' | 'pt', Record<string, readonly [string, stri
   fr: {
     'folders.imagesDetected': ['0 image détectée', '1 image détectée', '2 images détectées'],
     'common.progressCount': ['0/0', '1/1', '2/2'],
-    'publish.logRetrying': ['Nouvel essai pour a.jpg (0/0)…', 'Nouvel essai pour a.jpg (1/1)…', 'Nouvel essai pour a.jpg (2/2)…'],
+    'publish.logRetrying': [`Nouvel essai pour ${isolated('a.jpg')} (0/0)…`, `Nouvel essai pour ${isolated('a.jpg')} (1/1)…`, `Nouvel essai pour ${isolated('a.jpg')} (2/2)…`],
     'publish.interruptedBody': [
-      "La galerie « Été » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 0 sur 0).",
-      "La galerie « Été » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 1 sur 1).",
-      "La galerie « Été » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 2 sur 2).",
+      `La galerie « ${isolated('Été')} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 0 sur 0).`,
+      `La galerie « ${isolated('Été')} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 1 sur 1).`,
+      `La galerie « ${isolated('Été')} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 2 sur 2).`,
     ],
     'galleries.counts': ['Sélection : 0/0', 'Sélection : 1/1', 'Sélection : 2/2'],
     'galleries.targetLabel': ['objectif : 0', 'objectif : 1', 'objectif : 2'],
@@ -41,14 +42,14 @@ const approved: Record<'fr' | 'es' | 'pt', Record<string, readonly [string, stri
     'folders.imagesDetected': ['0 imágenes detectadas', '1 imagen detectada', '2 imágenes detectadas'],
     'common.progressCount': ['0/0', '1/1', '2/2'],
     'publish.logRetrying': [
-      'Reintentando la subida de a.jpg (0/0)…',
-      'Reintentando la subida de a.jpg (1/1)…',
-      'Reintentando la subida de a.jpg (2/2)…',
+      `Reintentando la subida de ${isolated('a.jpg')} (0/0)…`,
+      `Reintentando la subida de ${isolated('a.jpg')} (1/1)…`,
+      `Reintentando la subida de ${isolated('a.jpg')} (2/2)…`,
     ],
     'publish.interruptedBody': [
-      'La galería «Été» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: 0 de 0).',
-      'La galería «Été» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: 1 de 1).',
-      'La galería «Été» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: 2 de 2).',
+      `La galería «${isolated('Été')}» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: 0 de 0).`,
+      `La galería «${isolated('Été')}» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: 1 de 1).`,
+      `La galería «${isolated('Été')}» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: 2 de 2).`,
     ],
     'galleries.counts': ['Selección: 0/0', 'Selección: 1/1', 'Selección: 2/2'],
     'galleries.targetLabel': ['objetivo: 0', 'objetivo: 1', 'objetivo: 2'],
@@ -69,14 +70,14 @@ const approved: Record<'fr' | 'es' | 'pt', Record<string, readonly [string, stri
     'folders.imagesDetected': ['0 imagem detectada', '1 imagem detectada', '2 imagens detectadas'],
     'common.progressCount': ['0/0', '1/1', '2/2'],
     'publish.logRetrying': [
-      'Tentando enviar a.jpg novamente (0/0)…',
-      'Tentando enviar a.jpg novamente (1/1)…',
-      'Tentando enviar a.jpg novamente (2/2)…',
+      `Tentando enviar ${isolated('a.jpg')} novamente (0/0)…`,
+      `Tentando enviar ${isolated('a.jpg')} novamente (1/1)…`,
+      `Tentando enviar ${isolated('a.jpg')} novamente (2/2)…`,
     ],
     'publish.interruptedBody': [
-      'A galeria “Été” foi criada, mas o envio parou no meio do caminho (fotos enviadas: 0 de 0).',
-      'A galeria “Été” foi criada, mas o envio parou no meio do caminho (fotos enviadas: 1 de 1).',
-      'A galeria “Été” foi criada, mas o envio parou no meio do caminho (fotos enviadas: 2 de 2).',
+      `A galeria “${isolated('Été')}” foi criada, mas o envio parou no meio do caminho (fotos enviadas: 0 de 0).`,
+      `A galeria “${isolated('Été')}” foi criada, mas o envio parou no meio do caminho (fotos enviadas: 1 de 1).`,
+      `A galeria “${isolated('Été')}” foi criada, mas o envio parou no meio do caminho (fotos enviadas: 2 de 2).`,
     ],
     'galleries.counts': ['Seleção: 0/0', 'Seleção: 1/1', 'Seleção: 2/2'],
     'galleries.targetLabel': ['meta: 0', 'meta: 1', 'meta: 2'],

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { translate, type TranslationKey } from '../../../ui/src/i18n';
 import { catalogues, startIn } from '../support/catalogueTexts';
+import { isolated } from '../support/isolated';
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -52,25 +53,25 @@ describe('placeholders', () => {
       what: 'values inserted without escaping',
       key: 'publish.logUploaded',
       values: { fileName: '<b>R&D "1"</b>.jpg' },
-      text: '✓ <b>R&D "1"</b>.jpg',
+      text: `✓ ${isolated('<b>R&D "1"</b>.jpg')}`,
     },
     {
       what: 'a placeholder without a value stays',
       key: 'publish.logRetrying',
       values: { fileName: 'a.jpg', attempt: 2 },
-      text: 'Retrying a.jpg (2/{{attempts}})…',
+      text: `Retrying ${isolated('a.jpg')} (2/{{attempts}})…`,
     },
     {
       what: 'an inserted value is not searched for placeholders',
       key: 'selections.logFailed',
       values: { fileName: '{{error}} {{count}}', error: 'disk full', count: 3 },
-      text: '✗ {{error}} {{count}} — disk full',
+      text: `✗ ${isolated('{{error}} {{count}}')} — ${isolated('disk full')}`,
     },
     {
       what: 'an inserted value is not searched for nested keys or replacement patterns',
       key: 'errors.unknown',
       values: { detail: "$t(about.open) $& $1 $$ $'" },
-      text: "Unexpected error: $t(about.open) $& $1 $$ $'",
+      text: `Unexpected error: ${isolated("$t(about.open) $& $1 $$ $'")}`,
     },
     {
       what: 'a value of 0 is inserted',

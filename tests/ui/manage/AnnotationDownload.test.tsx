@@ -5,6 +5,7 @@ import type { GallerySummary, SelectedPhoto } from '../../../ui/src/manage/types
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { gallery, photo } from './fixtures';
 import { emitAnnotation, emitExport, renderManage, settle } from './harness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -56,7 +57,7 @@ describe('the button', () => {
 
   test('the fetch error stands above the button', async () => {
     await open({ annotatedAnswer: () => { throw new Refusal({ code: 'annotationsFetchFailed', detail: 'HTTP 500' }); } });
-    const error = card().getByText('Could not fetch a client annotation (HTTP 500)');
+    const error = card().getByText(`Could not fetch a client annotation (${isolated('HTTP 500')})`);
     expect(error.compareDocumentPosition(downloadButton()!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });
 
@@ -66,7 +67,7 @@ describe('the button', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Refresh list' }));
     await settle();
     expect(state()).toBeNull();
-    expect(card().getByRole('link').textContent).toBe('Lisbon ↗');
+    expect(card().getByRole('link').textContent).toBe(`${isolated('Lisbon')} ↗`);
   });
 });
 
@@ -120,10 +121,10 @@ describe('downloading', () => {
     await settle();
     expect(state()).toEqual(['Download annotations to source folder', false]);
     expect(logLines()).toEqual([
-      '✗ IMG_2.jpg — Could not fetch a client annotation (HTTP 404)',
-      '✓ IMG_1.comment.txt',
-      '○ IMG_1.annotation-drawing.png — skipped (kept the existing file)',
-      '✓ IMG_3.comment.txt',
+      `✗ ${isolated('IMG_2.jpg')} — ${isolated(`Could not fetch a client annotation (${isolated('HTTP 404')})`)}`,
+      `✓ ${isolated('IMG_1.comment.txt')}`,
+      `○ ${isolated('IMG_1.annotation-drawing.png')} — skipped (kept the existing file)`,
+      `✓ ${isolated('IMG_3.comment.txt')}`,
       'Done: 2 annotation files downloaded, 1 failed, 1 skipped.',
     ]);
   });
@@ -143,12 +144,12 @@ describe('downloading', () => {
     await settle();
     expect(shell.callsOf('download_annotations')).toHaveLength(1);
     expect(state()).toEqual(['Download annotations to source folder', false]);
-    expect(logLines()).toEqual(['✓ IMG_1.comment.txt', 'Done: 1 annotation files downloaded, 0 failed, 0 skipped.']);
+    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.comment.txt')}`, 'Done: 1 annotation files downloaded, 0 failed, 0 skipped.']);
   });
 
   test.each([
-    ['the pre-check', 'precheck_annotation_conflicts', { code: 'notADirectory', path: '/photos/lisbon' }, '/photos/lisbon is not a valid folder'],
-    ['the download', 'download_annotations', 'invalid args `selections`', 'Unexpected error: invalid args `selections`'],
+    ['the pre-check', 'precheck_annotation_conflicts', { code: 'notADirectory', path: '/photos/lisbon' }, `${isolated('/photos/lisbon')} is not a valid folder`],
+    ['the download', 'download_annotations', 'invalid args `selections`', `Unexpected error: ${isolated('invalid args `selections`')}`],
   ])('a failure of %s shows under the earlier numbers', async (_, command, error, message) => {
     await open();
     shell.on('precheck_annotation_conflicts', () => []);
@@ -222,6 +223,6 @@ describe('an export and a download at once', () => {
     expect([downloadArgs.overwriteFileNames, downloadArgs.skipFileNames]).toEqual([['IMG_2.annotation-audio.m4a'], ['IMG_1.comment.txt']]);
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 1 });
     emitAnnotation(shell, { status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 1, total: 3 });
-    expect(logLines()).toEqual(['✓ IMG_1.jpg', '✓ IMG_1.comment.txt']);
+    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`, `✓ ${isolated('IMG_1.comment.txt')}`]);
   });
 });

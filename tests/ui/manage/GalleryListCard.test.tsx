@@ -5,6 +5,7 @@ import type { GallerySummary } from '../../../ui/src/manage/types';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { gallery } from './fixtures';
 import { renderManage, settle } from './harness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -131,7 +132,7 @@ describe('loading and the key', () => {
       throw new Refusal({ code: 'galleriesFetchFailed', detail: 'HTTP 502' });
     });
     await userEvent.click(refresh());
-    expect(screen.getByText('Could not fetch your galleries (HTTP 502)').className).toBe('error');
+    expect(screen.getByText(`Could not fetch your galleries (${isolated('HTTP 502')})`).className).toBe('error');
     expect(rowNames()).toEqual(['Gallery a']);
     serve([gallery('a')]);
     await userEvent.click(refresh());
@@ -143,9 +144,9 @@ describe('rows', () => {
   test.each<[string, Partial<GallerySummary>, string[], boolean]>([
     ['plain', {}, ['Gallery g', '3/40 selected'], false],
     ['with everything', { clientReference: 'REF-7', targetSelectionCount: 20, annotatedCount: 1, lockedAt: 'x' },
-      ['Gallery g', 'Client ref.: REF-7', '3/40 selected · target: 20 · 1 comment · Locked'], true],
+      ['Gallery g', `Client ref.: ${isolated('REF-7')}`, '3/40 selected · target: 20 · 1 comment · Locked'], true],
     ['an empty reference', { clientReference: '' }, ['Gallery g', '3/40 selected'], false],
-    ['a reference of one space', { clientReference: ' ', annotatedCount: 2 }, ['Gallery g', 'Client ref.:  ', '3/40 selected · 2 comments'], true],
+    ['a reference of one space', { clientReference: ' ', annotatedCount: 2 }, ['Gallery g', `Client ref.: ${isolated(' ')}`, '3/40 selected · 2 comments'], true],
   ])('%s', async (_, fields, lines, tall) => {
     serve([gallery('g', { selectedCount: 3, ...fields })]);
     renderManage();
@@ -206,7 +207,7 @@ describe('rows', () => {
     for (const name of ['Delta', 'Alpha']) {
       await userEvent.click(screen.getByRole('button', { name: `View selections: ${name}` }));
       await settle();
-      const link = selectionsCard().getByRole('link', { name: `${name} ↗` });
+      const link = selectionsCard().getByRole('link', { name: `${isolated(name)} ↗` });
       expect(link.getAttribute('href')).toMatch(new RegExp(`/g/tok-${name.toLowerCase()}$`));
     }
   });
@@ -313,6 +314,54 @@ describe('the virtual list', () => {
   });
 });
 
+describe('two rows of one id', () => {
+  // The service listed one id twice: each row keeps its own open mark and its own "Deleting…".
+  const twins = [gallery('g', { name: 'First' }), gallery('g', { name: 'Second' }), gallery('h', { name: 'Other' })];
+  const marks = () =>
+    [...document.querySelectorAll('.gallery-row')].map((row) => ({
+      name: row.querySelector('strong')!.textContent,
+      open: row.classList.contains('active') && row.querySelector('.gallery-active-hint')?.textContent === 'Shown below',
+      button: row.querySelector('button')!.textContent,
+    }));
+
+  test('opening the second marks only it, also through a filter and a reload', async () => {
+    serve(twins);
+    renderManage();
+    await settle();
+    await userEvent.click(screen.getByRole('button', { name: 'View selections: Second' }));
+    await settle();
+    const second = [
+      { name: 'First', open: false, button: 'Delete' },
+      { name: 'Second', open: true, button: 'Delete' },
+      { name: 'Other', open: false, button: 'Delete' },
+    ];
+    expect(marks()).toEqual(second);
+    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), { target: { value: 'sec' } });
+    expect(marks()).toEqual([second[1]]);
+    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), { target: { value: '' } });
+    serve(twins.map((row) => ({ ...row })));
+    await userEvent.click(refresh());
+    await settle();
+    expect(marks()).toEqual(second);
+  });
+
+  test('deleting the first shows "Deleting…" on it alone', async () => {
+    serve(twins);
+    renderManage();
+    await settle();
+    const deletion = deferred();
+    shell.on('delete_gallery', () => deletion.promise);
+    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: First' })).getByRole('button', { name: 'Delete' }));
+    await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
+    expect(marks()).toEqual([
+      { name: 'First', open: false, button: 'Deleting…' },
+      { name: 'Second', open: false, button: 'Delete' },
+      { name: 'Other', open: false, button: 'Delete' },
+    ]);
+    expect(shell.callsOf('delete_gallery').map((c) => c.args.galleryId)).toEqual(['g']);
+  });
+});
+
 describe('deleting', () => {
   test('confirmed: "Deleting…" until the reloaded list drops the row', async () => {
     serve([gallery('a'), gallery('b')]);
@@ -322,7 +371,7 @@ describe('deleting', () => {
     shell.on('delete_gallery', () => deletion.promise);
     const reload = deferred<GallerySummary[]>();
     await userEvent.click(within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole('button', { name: 'Delete' }));
-    expect(screen.getByText(/Permanently delete gallery "Gallery b"/)).toBeTruthy();
+    expect(screen.getByText(`Permanently delete gallery "${isolated('Gallery b')}"`, { exact: false })).toBeTruthy();
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     expect(screen.queryByText('Delete this gallery?')).toBeNull();
     expect(shell.callsOf('delete_gallery').map((c) => c.args)).toEqual([
@@ -366,7 +415,7 @@ describe('deleting', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Delete' }));
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     await settle();
-    expect(screen.getByText('Could not delete the gallery (HTTP 500)').className).toBe('error');
+    expect(screen.getByText(`Could not delete the gallery (${isolated('HTTP 500')})`).className).toBe('error');
     expect(rowNames()).toEqual(['Gallery a']);
     expect(screen.getByRole('button', { name: 'Delete' })).toHaveProperty('disabled', false);
     expect(shell.callsOf('list_galleries')).toHaveLength(1);

@@ -5,6 +5,7 @@ import { App } from '../../../ui/src/App';
 import { installShellStub, type ShellStub } from '../support/shellStub';
 import { gallery, photo } from './fixtures';
 import { emitExport, settle } from './harness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -35,9 +36,9 @@ test('in the page: the list loads at start, a row opens, export records reach th
   await settle();
   emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 1 });
   await userEvent.click(screen.getByRole('tab', { name: 'Create a gallery' }));
-  expect(screen.queryByText('✓ IMG_1.jpg')).toBeNull();
+  expect(screen.queryByText(`✓ ${isolated('IMG_1.jpg')}`)).toBeNull();
   await userEvent.click(screen.getByRole('tab', { name: 'Manage galleries' }));
-  expect(screen.getByText('✓ IMG_1.jpg')).toBeTruthy();
+  expect(screen.getByText(`✓ ${isolated('IMG_1.jpg')}`)).toBeTruthy();
   expect(screen.getByText('1/1')).toBeTruthy();
   expect(screen.getByRole('button', { name: 'Exporting…' })).toHaveProperty('disabled', true);
 });

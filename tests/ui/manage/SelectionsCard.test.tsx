@@ -5,6 +5,7 @@ import type { GallerySummary, SelectedPhoto } from '../../../ui/src/manage/types
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { gallery, photo } from './fixtures';
 import { emitExport, renderManage, settle } from './harness';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -60,7 +61,7 @@ describe('opening a gallery', () => {
     renderManage();
     await settle();
     await openRow('Lisbon');
-    const link = card().getByRole('link', { name: 'Lisbon ↗' });
+    const link = card().getByRole('link', { name: `${isolated('Lisbon')} ↗` });
     expect(link.getAttribute('href')).toMatch(/\/g\/tok\/1$/);
     expect(card().getByText('/photos/lisbon').className).toBe('path');
     expect(card().queryByRole('button', { name: 'Choose export folder' })).toBeNull();
@@ -89,7 +90,7 @@ describe('opening a gallery', () => {
     await openRow('Porto');
     end(late);
     await settle();
-    expect(card().getByRole('link').textContent).toBe('Porto ↗');
+    expect(card().getByRole('link').textContent).toBe(`${isolated('Porto')} ↗`);
     expect(document.querySelector('.card .error')).toBeNull();
     expect(card().getByText("The client hasn't selected or commented on anything yet.")).toBeTruthy();
   });
@@ -149,7 +150,7 @@ describe('opening a gallery', () => {
     await settle();
     act(() => control.manage!.publishFinished({ id: 'g2', name: 'Porto, as typed', url: 'https://pub.example/g/t2', originalsFolder: '/photos/porto' }));
     await settle();
-    expect(card().getByRole('link').textContent).toBe('Porto, as typed ↗');
+    expect(card().getByRole('link').textContent).toBe(`${isolated('Porto, as typed')} ↗`);
     expect(card().getByText('/photos/porto')).toBeTruthy();
     expect(shell.callsOf('list_galleries')).toHaveLength(2);
     expect(screen.getByRole('button', { name: 'View selections: Porto' }).className).toContain('active');
@@ -176,7 +177,7 @@ describe('opening a gallery', () => {
     await openRow('Lisbon');
     deletion.resolve(null);
     await settle();
-    expect(card().getByRole('link').textContent).toBe('Lisbon ↗');
+    expect(card().getByRole('link').textContent).toBe(`${isolated('Lisbon')} ↗`);
   });
 });
 
@@ -194,7 +195,7 @@ describe('unlocking', () => {
     shell.on('unlock_gallery', () => null);
     shell.on('list_galleries', () => refreshed.promise);
     await userEvent.click(button('Unlock'));
-    expect(screen.getByText('The client will be able to select and deselect photos again for "Lisbon".')).toBeTruthy();
+    expect(screen.getByText(`The client will be able to select and deselect photos again for "${isolated('Lisbon')}".`)).toBeTruthy();
     await userEvent.click(screen.getAllByRole('button', { name: 'Unlock' }).at(-1)!);
     await settle();
     expect(shell.callsOf('unlock_gallery').map((c) => c.args)).toEqual([{ serverUrl: expect.any(String), galleryId: 'g1', apiKey: 'key-1' }]);
@@ -218,7 +219,7 @@ describe('unlocking', () => {
     await userEvent.click(button('Unlock'));
     await userEvent.click(screen.getAllByRole('button', { name: 'Unlock' }).at(-1)!);
     await settle();
-    const message = 'Could not unlock the gallery (HTTP 409)';
+    const message = `Could not unlock the gallery (${isolated('HTTP 409')})`;
     expect(card().getByText(message)).toBeTruthy();
     await openRow('Porto');
     expect(card().getByText(message)).toBeTruthy();
@@ -254,7 +255,7 @@ describe('exporting', () => {
     await settle();
     for (const [index, answer] of answers.entries()) {
       expect(screen.getByText(`File ${index + 1} of ${conflicts.length}`).className).toBe('hint');
-      expect(screen.getByText(`"${conflicts[index]}" already exists at the destination. What would you like to do?`)).toBeTruthy();
+      expect(screen.getByText(`"${isolated(conflicts[index]!)}" already exists at the destination. What would you like to do?`)).toBeTruthy();
       await answerPrompt([answer]);
     }
     await settle();
@@ -301,7 +302,7 @@ describe('exporting', () => {
     expect(screen.queryByText('File already exists')).toBeNull();
     expect(shell.callsOf('export_selected')).toHaveLength(1);
     expect(exportButton().textContent).toBe('Export selected originals');
-    expect(logLines()).toEqual(['✓ IMG_1.jpg', 'Done: 1 photos exported (not counting sidecars), 0 failed, 0 skipped.']);
+    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`, 'Done: 1 photos exported (not counting sidecars), 0 failed, 0 skipped.']);
     expect(progressText()).toEqual(['1/2']);
   });
 
@@ -333,7 +334,7 @@ describe('exporting', () => {
     });
     await userEvent.click(exportButton());
     await settle();
-    expect(card().getByText('/photos/lisbon is not a valid folder')).toBeTruthy();
+    expect(card().getByText(`${isolated('/photos/lisbon')} is not a valid folder`)).toBeTruthy();
     expect(progressText()).toEqual(['0/0']);
     expect(exportButton()).toHaveProperty('disabled', false);
     expect(shell.callsOf('export_selected')).toEqual([]);
@@ -369,12 +370,12 @@ describe('exporting', () => {
     await settle();
     expect(exportButton().textContent).toBe('Export selected originals');
     expect(logLines()).toEqual([
-      '✓ IMG_1.jpg',
-      '✓ IMG_1.CR2',
-      '○ IMG_1.xmp — skipped (kept the existing file)',
-      expect.stringMatching(/^✗ IMG_1\.comment\.txt — .*IMG_1\.comment\.txt/),
-      expect.stringMatching(/^✗ IMG_2\.jpg — .*IMG_2\.jpg/),
-      '○ IMG_3.jpg — skipped (kept the existing file)',
+      `✓ ${isolated('IMG_1.jpg')}`,
+      `✓ ${isolated('IMG_1.CR2')}`,
+      `○ ${isolated('IMG_1.xmp')} — skipped (kept the existing file)`,
+      expect.stringMatching(/^✗ \u2068IMG_1\.comment\.txt\u2069 — .*IMG_1\.comment\.txt/),
+      expect.stringMatching(/^✗ \u2068IMG_2\.jpg\u2069 — .*IMG_2\.jpg/),
+      `○ ${isolated('IMG_3.jpg')} — skipped (kept the existing file)`,
       'Done: 1 photos exported (not counting sidecars), 1 failed, 1 skipped.',
     ]);
   });
@@ -424,7 +425,7 @@ describe('exporting', () => {
     await settle();
     emitExport(shell, { status: 'started', total: 2 });
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 2 });
-    expect(logLines()).toEqual(['✓ IMG_1.jpg']);
+    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`]);
 
     await openRow('Lisbon');
     shell.on('plugin:dialog|open', () => '/exports/again');
@@ -449,7 +450,7 @@ describe('exporting', () => {
     await settle();
     expect(shell.callsOf('export_selected').map((c) => c.args.outputFolder)).toEqual(['/exports/lisbon', '/exports/again']);
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 2 });
-    expect(logLines()).toEqual(['✓ IMG_1.jpg']);
+    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`]);
   });
 
   test('a reset while the pre-check is under way abandons that run', async () => {

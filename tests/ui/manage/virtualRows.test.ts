@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { renderedRows, rowHeight, rowIndexAt, rowOffsetsOf } from '../../../ui/src/manage/virtualRows';
+import { renderedRows, rowHeight, rowIndexAt, rowOffsetsOf, shownRowKeys } from '../../../ui/src/manage/virtualRows';
+import { filterGalleries } from '../../../ui/src/manage/galleryFilter';
+import { gallery } from './fixtures';
 
 const plain = { clientReference: null };
 const referenced = { clientReference: 'REF-1' };
@@ -93,5 +95,19 @@ describe('the rows built at a scroll offset', () => {
 
   it('builds nothing without rows', () => {
     expect(renderedRows(rowOffsetsOf([]), 0)).toEqual({ first: 0, end: 0 });
+  });
+});
+
+describe('shownRowKeys', () => {
+  // A row keeps the key it has in the list as the service gave it, whatever the filter leaves
+  // before it; one object listed twice is two rows.
+  const locked = gallery('g', { name: 'Locked', lockedAt: 'x' });
+  const open = gallery('g', { name: 'Open' });
+  const listed = [locked, open, locked, gallery('h', { lockedAt: 'x' })];
+  it.each([
+    ['no filter', false, ['0:g', '1:g', '2:g', '0:h']],
+    ['locked only', true, ['0:g', '2:g', '0:h']],
+  ])('%s', (_, lockedOnly, keys) => {
+    expect(shownRowKeys(listed, filterGalleries(listed, '', lockedOnly))).toEqual(keys);
   });
 });

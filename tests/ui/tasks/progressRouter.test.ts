@@ -7,6 +7,7 @@ import {
   type InterruptedPublish,
 } from '../../../ui/src/tasks/progressRouter';
 import { applyRunnerOperation, idleRunner, type RunnerState } from '../../../ui/src/tasks/taskRunner';
+import { isolated } from '../support/isolated';
 
 // The routes drive a runner built on the real operations, so each case reads as what a card shows.
 function fixture(from: RunnerState = idleRunner) {
@@ -52,7 +53,7 @@ describe('publish route', () => {
     expect(f.runner).toMatchObject({
       state: 'done',
       progress: { done: 2, total: 2 },
-      log: ['✓ a.jpg', 'Retrying b.jpg (2/3)…', '✓ b.jpg', 'Gallery published!'],
+      log: [`✓ ${isolated('a.jpg')}`, `Retrying ${isolated('b.jpg')} (2/3)…`, `✓ ${isolated('b.jpg')}`, 'Gallery published!'],
     });
     expect(f.published).toEqual([['g1', 'https://x/g/t']]);
   });
@@ -68,16 +69,16 @@ describe('publish route', () => {
 
 describe('export route', () => {
   test.each([
-    [{ status: 'fileDone', fileName: 'a.jpg', index: 1, total: 3 }, '✓ a.jpg', { done: 1, total: 3 }],
+    [{ status: 'fileDone', fileName: 'a.jpg', index: 1, total: 3 }, `✓ ${isolated('a.jpg')}`, { done: 1, total: 3 }],
     [
       { status: 'fileFailed', fileName: 'b.jpg', index: 2, total: 3, error: { code: 'copyFailed', fileName: 'b.jpg', detail: 'no space' } },
-      '✗ b.jpg — Failed to copy b.jpg (no space)',
+      `✗ ${isolated('b.jpg')} — ${isolated(`Failed to copy ${isolated('b.jpg')} (${isolated('no space')})`)}`,
       { done: 2, total: 3 },
     ],
-    [{ status: 'fileSkipped', fileName: 'c.jpg', index: 3, total: 3 }, '○ c.jpg — skipped (kept the existing file)', { done: 3, total: 3 }],
-    [{ status: 'sidecarDone', fileName: 'a.cr2' }, '✓ a.cr2', { done: 0, total: 3 }],
-    [{ status: 'sidecarFailed', fileName: 'a.xmp', error: 'boom' }, '✗ a.xmp — Unexpected error: boom', { done: 0, total: 3 }],
-    [{ status: 'sidecarSkipped', fileName: 'a.xmp' }, '○ a.xmp — skipped (kept the existing file)', { done: 0, total: 3 }],
+    [{ status: 'fileSkipped', fileName: 'c.jpg', index: 3, total: 3 }, `○ ${isolated('c.jpg')} — skipped (kept the existing file)`, { done: 3, total: 3 }],
+    [{ status: 'sidecarDone', fileName: 'a.cr2' }, `✓ ${isolated('a.cr2')}`, { done: 0, total: 3 }],
+    [{ status: 'sidecarFailed', fileName: 'a.xmp', error: 'boom' }, `✗ ${isolated('a.xmp')} — ${isolated(`Unexpected error: ${isolated('boom')}`)}`, { done: 0, total: 3 }],
+    [{ status: 'sidecarSkipped', fileName: 'a.xmp' }, `○ ${isolated('a.xmp')} — skipped (kept the existing file)`, { done: 0, total: 3 }],
   ])('%j', (record, line, progress) => {
     const f = fixture();
     f.export({ status: 'started', total: 3 });
@@ -104,8 +105,8 @@ describe('annotation route', () => {
     f.annotation({ status: 'fileFailed', fileName: 'b.jpg', index: 2, total: 2, error: { code: 'unauthorized' } });
     f.annotation({ status: 'finished', succeeded: 1, failed: 1, skipped: 0 });
     expect(f.log).toEqual([
-      '✓ a.comment.txt',
-      '✗ b.jpg — Invalid or missing API key',
+      `✓ ${isolated('a.comment.txt')}`,
+      `✗ ${isolated('b.jpg')} — ${isolated('Invalid or missing API key')}`,
       'Done: 1 annotation files downloaded, 1 failed, 0 skipped.',
     ]);
     expect(f.runner).toMatchObject({ state: 'done', progress: { done: 2, total: 2 }, log: [] });

@@ -7,6 +7,7 @@ import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
 import { createRunners, useRunners } from '../../../ui/src/tasks/useRunners';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
+import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -68,8 +69,8 @@ describe('progress subscriptions', () => {
       shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'p.jpg', index: 1, total: 1 });
       shell.emit(progressEvents.publish, { status: 'finished', galleryId: 'g', url: 'u' });
     });
-    expect(result.current.selectionLog.lines).toEqual(['✓ a.jpg', '✓ a.comment.txt', '✓ a.cr2']);
-    expect(result.current.publishRunner.log).toEqual(['✓ p.jpg', 'Gallery published!']);
+    expect(result.current.selectionLog.lines).toEqual([`✓ ${isolated('a.jpg')}`, `✓ ${isolated('a.comment.txt')}`, `✓ ${isolated('a.cr2')}`]);
+    expect(result.current.publishRunner.log).toEqual([`✓ ${isolated('p.jpg')}`, 'Gallery published!']);
     expect(result.current.exportRunner.progress).toEqual({ done: 1, total: 2 });
   });
 });

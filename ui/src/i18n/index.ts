@@ -4,11 +4,13 @@ import { catalogueLanguages, type TranslationKey, type TranslationValues } from 
 import { en } from './en';
 import { es } from './es';
 import { fr } from './fr';
+import { isolate } from './isolate';
 import { acceptedLanguage, baseLanguage } from './language';
 import { catalogueForms } from './plurals';
 import { pt } from './pt';
 
 export type { TranslationKey, TranslationValues } from './catalogue';
+export { isolate } from './isolate';
 
 /** The local-storage key that remembers the UI language between runs. */
 export const languageStorageKey = 'varaza:lang';
@@ -75,11 +77,18 @@ function current(): i18n {
  * The text of `key` in the UI language, its placeholders filled from `values`: numbers as plain
  * digits, nothing escaped, a placeholder without a value left as it is, inserted values never
  * searched again. A numeric `count` chooses the plural form. A key without a text gives itself.
+ *
+ * Every text value is put in as a directional isolate: the texts put into the page's sentences
+ * are names, paths, addresses and messages from outside (or a sentence that holds one), and none
+ * of them may reorder the sentence around it. Numbers are the page's own digits and go in bare.
  */
 export function translate(key: TranslationKey, values?: TranslationValues): string {
   if (values === undefined) return current().t(key);
+  const replace = Object.fromEntries(
+    Object.entries(values).map(([name, value]) => [name, typeof value === 'string' ? isolate(value) : value]),
+  );
   const { count } = values;
-  return current().t(key, typeof count === 'number' ? { replace: values, count } : { replace: values });
+  return current().t(key, typeof count === 'number' ? { replace, count } : { replace });
 }
 
 /** The UI language exactly as chosen at start: "fr", or with a region, such as fr-FR. */

@@ -1,19 +1,20 @@
 import { ErrorLine } from '../frame/ErrorLine';
 import { translate } from '../i18n';
 import type { GalleryList } from './useGalleryList';
-import type { GallerySummary } from './types';
+import type { ActiveGallery, GallerySummary } from './types';
+import { activeRowKey } from './virtualRows';
 import { VirtualGalleryList } from './VirtualGalleryList';
 
 interface GalleryListCardProps {
   list: GalleryList;
   /** The key as the page holds it; a blank one disables Refresh. */
   apiKey: string;
-  activeId: string | undefined;
-  onOpen(gallery: GallerySummary): void;
+  activeGallery: ActiveGallery;
+  onOpen(gallery: GallerySummary, row: string): void;
 }
 
 /** The first card of the Manage tab: Refresh, the filter, the errors and the virtual list. */
-export function GalleryListCard({ list, apiKey, activeId, onOpen }: GalleryListCardProps) {
+export function GalleryListCard({ list, apiKey, activeGallery, onOpen }: GalleryListCardProps) {
   const { galleryList, filtered } = list;
   return (
     <section className="card">
@@ -49,10 +50,11 @@ export function GalleryListCard({ list, apiKey, activeId, onOpen }: GalleryListC
       {filtered.length > 0 && (
         <VirtualGalleryList
           galleries={filtered}
+          rowKeys={list.filteredRowKeys}
           rowOffsets={list.rowOffsets}
           scrollResetKey={list.scrollResetKey}
-          activeId={activeId}
-          deletingIds={list.deleting}
+          activeRow={activeRowKey(activeGallery)}
+          deletingRows={list.deleting}
           onOpen={onOpen}
           onDelete={list.askDelete}
         />

@@ -9,8 +9,8 @@ interface GalleryRowProps {
   height: number;
   active: boolean;
   deleting: boolean;
-  onOpen(gallery: GallerySummary): void;
-  onDelete(gallery: GallerySummary): void;
+  onOpen(): void;
+  onDelete(): void;
 }
 
 const separator = ' · ';
@@ -22,7 +22,7 @@ export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onD
     if (event.target !== event.currentTarget) return;
     if (event.key === 'Enter' || event.key === ' ') {
       event.preventDefault();
-      onOpen(gallery);
+      onOpen();
     }
   };
   const counts: (string | { text: string; className: string })[] = [
@@ -44,7 +44,7 @@ export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onD
       aria-label={`${translate('galleries.view')}: ${gallery.name}`}
       // The name may be cut to the row's width; its tooltip gives it whole.
       title={gallery.name}
-      onClick={() => onOpen(gallery)}
+      onClick={onOpen}
       onKeyDown={onKeyDown}
     >
       <div className="gallery-info">
@@ -66,7 +66,7 @@ export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onD
         disabled={deleting}
         onClick={(event) => {
           event.stopPropagation();
-          onDelete(gallery);
+          onDelete();
         }}
       >
         {deleting ? translate('galleries.deleting') : translate('galleries.delete')}

@@ -20,7 +20,7 @@ export function ManageTab({ manage, apiKey, exportRunner, annotationRunner, sele
       <GalleryListCard
         list={manage.list}
         apiKey={apiKey}
-        activeId={manage.selections.card.activeGallery.id}
+        activeGallery={manage.selections.card.activeGallery}
         onOpen={manage.selections.openGallery}
       />
       <SelectionsCard

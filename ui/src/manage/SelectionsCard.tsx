@@ -1,6 +1,6 @@
 import { ErrorLine } from '../frame/ErrorLine';
 import { LogBox } from '../frame/LogBox';
-import { translate } from '../i18n';
+import { isolate, translate } from '../i18n';
 import type { RunnerState } from '../tasks/taskRunner';
 import type { SelectionLog } from '../tasks/useTaskRunner';
 import { AnnotationDownload } from './AnnotationDownload';
@@ -44,7 +44,7 @@ export function SelectionsCard({
                 model.openShareLink(shareLink);
               }}
             >
-              {`${activeGallery.name} ↗`}
+              {`${isolate(activeGallery.name)} ↗`}
             </a>
           ) : (
             activeGallery.name

@@ -1,17 +1,19 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { GalleryRow } from './GalleryRow';
 import type { GallerySummary } from './types';
-import { renderedRows, rowKeysOf } from './virtualRows';
+import { renderedRows } from './virtualRows';
 
 interface VirtualGalleryListProps {
   galleries: readonly GallerySummary[];
+  /** Each row's key (see rowKey): what the open mark and the deletions in flight name. */
+  rowKeys: readonly string[];
   rowOffsets: Float64Array;
   /** A change scrolls the list back to its top (a new filter). */
   scrollResetKey: string;
-  activeId: string | undefined;
-  deletingIds: ReadonlySet<string>;
-  onOpen(gallery: GallerySummary): void;
-  onDelete(gallery: GallerySummary): void;
+  activeRow: string | undefined;
+  deletingRows: ReadonlySet<string>;
+  onOpen(gallery: GallerySummary, row: string): void;
+  onDelete(gallery: GallerySummary, row: string): void;
 }
 
 /**
@@ -21,10 +23,11 @@ interface VirtualGalleryListProps {
  */
 export function VirtualGalleryList({
   galleries,
+  rowKeys,
   rowOffsets,
   scrollResetKey,
-  activeId,
-  deletingIds,
+  activeRow,
+  deletingRows,
   onOpen,
   onDelete,
 }: VirtualGalleryListProps) {
@@ -39,21 +42,21 @@ export function VirtualGalleryList({
     setScrollTop(0);
   }, [scrollResetKey]);
 
-  const rowKeys = useMemo(() => rowKeysOf(galleries), [galleries]);
   const { first, end } = renderedRows(rowOffsets, scrollTop);
   const rows = [];
   for (let i = first; i < end; i++) {
     const gallery = galleries[i]!;
+    const row = rowKeys[i]!;
     rows.push(
       <GalleryRow
-        key={rowKeys[i]}
+        key={row}
         gallery={gallery}
         top={rowOffsets[i]!}
         height={rowOffsets[i + 1]! - rowOffsets[i]!}
-        active={gallery.id === activeId}
-        deleting={deletingIds.has(gallery.id)}
-        onOpen={onOpen}
-        onDelete={onDelete}
+        active={row === activeRow}
+        deleting={deletingRows.has(row)}
+        onOpen={() => onOpen(gallery, row)}
+        onDelete={() => onDelete(gallery, row)}
       />,
     );
   }

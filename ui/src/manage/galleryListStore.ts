@@ -3,6 +3,7 @@ import { StateStore } from '../state/store';
 import type { Failure } from './selectionsCardState';
 import type { GallerySummary } from './types';
 import { withId } from './idSet';
+import { rowKey } from './virtualRows';
 
 export interface GalleryListState {
   galleryList: readonly GallerySummary[] | undefined;
@@ -15,6 +16,9 @@ export interface GalleryListState {
   filterText: string;
   lockedOnly: boolean;
   awaitingDelete: GallerySummary | undefined;
+  /** The key of the row whose Delete asked for the confirmation (see rowKey). */
+  awaitingDeleteRow: string | undefined;
+  /** The keys of the rows whose deletion is in flight: of two rows of one id, only the one asked. */
   deleting: ReadonlySet<string>;
   deleteFailure: Failure | undefined;
 }
@@ -49,6 +53,7 @@ export class GalleryListStore extends StateStore<GalleryListState> {
       filterText: '',
       lockedOnly: false,
       awaitingDelete: undefined,
+      awaitingDeleteRow: undefined,
       deleting: new Set(),
       deleteFailure: undefined,
     });
@@ -88,18 +93,21 @@ export class GalleryListStore extends StateStore<GalleryListState> {
 
   readonly setFilterText = (filterText: string) => this.patch({ filterText });
   readonly setLockedOnly = (lockedOnly: boolean) => this.patch({ lockedOnly });
-  readonly askDelete = (gallery: GallerySummary) => this.patch({ awaitingDelete: gallery });
-  readonly cancelDelete = () => this.patch({ awaitingDelete: undefined });
+  /** A row's Delete: `row` is its key; without one, the first row of the gallery's id. */
+  readonly askDelete = (gallery: GallerySummary, row = rowKey(gallery.id)) =>
+    this.patch({ awaitingDelete: gallery, awaitingDeleteRow: row });
+  readonly cancelDelete = () => this.patch({ awaitingDelete: undefined, awaitingDeleteRow: undefined });
 
   readonly confirmDelete = async () => {
-    const gallery = this.snapshot().awaitingDelete;
-    if (!gallery) return;
+    const { awaitingDelete: gallery, awaitingDeleteRow: row } = this.snapshot();
+    if (!gallery || row === undefined) return;
     this.patch({
       awaitingDelete: undefined,
-      deleting: withId(this.snapshot().deleting, gallery.id, true),
+      awaitingDeleteRow: undefined,
+      deleting: withId(this.snapshot().deleting, row, true),
       deleteFailure: undefined,
     });
-    const stopDeleting = () => this.patch({ deleting: withId(this.snapshot().deleting, gallery.id, false) });
+    const stopDeleting = () => this.patch({ deleting: withId(this.snapshot().deleting, row, false) });
     try {
       await commands.deleteGallery({ galleryId: gallery.id, apiKey: this.links.currentKey() });
     } catch (error) {

@@ -87,8 +87,11 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
     );
   }
 
-  /** A row of the list chosen (again): it becomes the card's gallery, fetched afresh. */
-  readonly openGallery = (summary: GallerySummary) => {
+  /**
+   * A row of the list chosen (again): it becomes the card's gallery, fetched afresh. `row` is the
+   * row's key, so that of two rows of one id only the one chosen is marked.
+   */
+  readonly openGallery = (summary: GallerySummary, row?: string) => {
     this.dispatch({
       type: 'activate',
       gallery: {
@@ -96,6 +99,7 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
         name: summary.name,
         shareLink: shareLinkOf(summary.accessToken),
         originalsFolder: readOriginalsFolders()[summary.id],
+        row,
       },
     });
     this.reset();

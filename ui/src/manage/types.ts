@@ -8,4 +8,6 @@ export interface ActiveGallery {
   name?: string;
   shareLink?: string;
   originalsFolder?: string;
+  /** The key of the row it was opened from (see rowKey); none when a publish handed it over. */
+  row?: string;
 }

@@ -3,7 +3,7 @@ import { useSettled } from '../tasks/useSettled';
 import { useStore } from '../state/store';
 import { filterGalleries, normalizeFilterText } from './galleryFilter';
 import type { GalleryListStore } from './galleryListStore';
-import { rowOffsetsOf } from './virtualRows';
+import { rowOffsetsOf, shownRowKeys } from './virtualRows';
 
 /**
  * The gallery list as the view draws it, for the key the page holds (`apiKey`): the list loads
@@ -21,6 +21,7 @@ export function useGalleryList(store: GalleryListStore, apiKey: string) {
     [galleryList, normalizedFilter, lockedOnly],
   );
   const rowOffsets = useMemo(() => rowOffsetsOf(filtered), [filtered]);
+  const filteredRowKeys = useMemo(() => shownRowKeys(galleryList ?? [], filtered), [galleryList, filtered]);
 
   return {
     ...state,
@@ -31,6 +32,8 @@ export function useGalleryList(store: GalleryListStore, apiKey: string) {
     /** Changes whenever the list must scroll back to its top. */
     scrollResetKey: `${lockedOnly}\u0000${normalizedFilter}`,
     filtered,
+    /** Each filtered row's key (see rowKey), by which the open mark and "Deleting…" follow it. */
+    filteredRowKeys,
     rowOffsets,
     askDelete: store.askDelete,
     cancelDelete: store.cancelDelete,

@@ -1,4 +1,4 @@
-import type { GallerySummary } from './types';
+import type { ActiveGallery, GallerySummary } from './types';
 
 export const rowHeightPx = 56;
 export const rowWithReferenceHeightPx = 72;
@@ -50,14 +50,38 @@ export function renderedRows(rowOffsets: Float64Array, scrollTop: number): { fir
 }
 
 /**
- * A key per row that stays unique when the service lists one id twice: the id, prefixed by
- * how many rows before it had the same id.
+ * What tells a row from the others when the service lists one id twice: the id, prefixed by
+ * how many rows before it in the list as the service gave it had the same id. It stays with
+ * the row through filtering, and through a reload that lists the same galleries.
  */
-export function rowKeysOf(galleries: readonly Pick<GallerySummary, 'id'>[]): string[] {
+export const rowKey = (id: string, occurrence = 0) => `${occurrence}:${id}`;
+
+/** The key of each row of `listed`, the list as the service gave it. */
+export function rowKeysOf(listed: readonly Pick<GallerySummary, 'id'>[]): string[] {
   const seen = new Map<string, number>();
-  return galleries.map(({ id }) => {
+  return listed.map(({ id }) => {
     const occurrence = seen.get(id) ?? 0;
     seen.set(id, occurrence + 1);
-    return `${occurrence}:${id}`;
+    return rowKey(id, occurrence);
   });
+}
+
+/**
+ * The keys, as `listed` gives them, of the rows of `shown`, the rows of `listed` that a filter
+ * kept in their order. The filter decides by a row's contents alone, so a row of `listed` that
+ * is the next of `shown` is kept whenever it is that very row or one alike in everything.
+ */
+export function shownRowKeys(listed: readonly GallerySummary[], shown: readonly GallerySummary[]): string[] {
+  const keys = rowKeysOf(listed);
+  if (shown === listed) return keys;
+  const kept: string[] = [];
+  listed.forEach((gallery, index) => {
+    if (gallery === shown[kept.length]) kept.push(keys[index]!);
+  });
+  return kept;
+}
+
+/** The row marked as open: the one it was opened from, else the first row of its id. */
+export function activeRowKey(active: ActiveGallery): string | undefined {
+  return active.id === undefined ? undefined : (active.row ?? rowKey(active.id));
 }
