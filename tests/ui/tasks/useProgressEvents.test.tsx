@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { translate } from '../../../ui/src/i18n';
 import { progressEvents } from '../../../ui/src/shell/contract';
 import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
-import { createRunners, useRunners } from '../../../ui/src/tasks/useRunners';
+import { createRunners } from '../../../ui/src/tasks/runnerStore';
+import { useRunners } from '../../../ui/src/tasks/useRunners';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
 

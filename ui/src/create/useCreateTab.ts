@@ -1,16 +1,15 @@
-import { publicGalleryUrl, serviceApiUrl, stylePreviewUrl } from '../config';
+import { publicGalleryUrl, stylePreviewUrl } from '../config';
 import { translate, uiBaseLanguage } from '../i18n';
 import { openUrl, type OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
 import { commands } from '../shell/contract';
 import { parentFolder } from '../storage/lastFolders';
-import { cutToCodeUnits } from '../storage/codeUnits';
-import { watermarkTextLimit, type PublishSettings } from '../storage/publishSettings';
+import { cutWatermarkText, type PublishSettings } from '../storage/publishSettings';
 import { useStore } from '../state/store';
-import type { LastFoldersStore, PublishSettingsStore } from '../storage/useStoredSettings';
+import type { LastFoldersStore, PublishSettingsStore } from '../storage/settingsStores';
 import { formatError } from '../tasks/errors';
 import { followRun } from '../tasks/followRun';
-import type { usePublishOutcome } from '../tasks/usePublishOutcome';
+import type { PublishOutcome, PublishOutcomeStore } from '../tasks/publishOutcomeStore';
 import type { TaskRunner } from '../tasks/useTaskRunner';
 import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
 import type { InformationCardProps } from './InformationCard';
@@ -33,6 +32,7 @@ export interface CreateTabInputs {
   publishRunner: TaskRunner;
   /** Where the published gallery and the interrupted-publish warning are kept. */
   outcome: PublishOutcome;
+  outcomeStore: PublishOutcomeStore;
   /** The settings as drawn; the flows read and change them in `stores.settings`. */
   settings: PublishSettings;
   stores: { tab: CreateTabStore; settings: PublishSettingsStore; lastFolders: LastFoldersStore };
@@ -53,8 +53,6 @@ export interface CreateTabCards {
   publish: PublishCardProps;
 }
 
-type PublishOutcome = ReturnType<typeof usePublishOutcome>;
-
 
 const logoDialog = (defaultPath: string | null): OpenDialogOptions => ({
   multiple: false,
@@ -67,7 +65,7 @@ const openInBrowser = (address: string) => void openUrl(address).catch(() => {})
 /** The Create tab as its cards draw it, over the stores `App` holds for the life of the page. */
 export function useCreateTab(inputs: CreateTabInputs) {
   const { publishRunner, settings, outcome } = inputs;
-  const { setPublishedGallery, setInterruptedPublish } = outcome;
+  const { setPublishedGallery, setInterruptedPublish } = inputs.outcomeStore;
   // Handlers that run after an await read the stores, not a past draw.
   const { tab, lastFolders, settings: currentSettings } = inputs.stores;
   const { sourceFolder, form } = useStore(tab);
@@ -130,7 +128,6 @@ export function useCreateTab(inputs: CreateTabInputs) {
     tab.runFolder = sourceFolder;
     const call = commands.publishGallery(
       publishArguments(form, {
-        serverUrl: serviceApiUrl,
         publicBaseUrl: publicGalleryUrl,
         sourceFolder,
         extensions,
@@ -162,7 +159,7 @@ export function useCreateTab(inputs: CreateTabInputs) {
       settings,
       onChange: (change) =>
         updateSettings(
-          change.text === undefined ? change : { ...change, text: cutToCodeUnits(change.text, watermarkTextLimit) },
+          change.text === undefined ? change : { ...change, text: cutWatermarkText(change.text) },
         ),
       onPickLogo: () => void pickLogo(),
     },

@@ -1,10 +1,10 @@
 import { createManageStores } from '../manage/manageStores';
 import { CreateTabStore } from '../create/createTabStore';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
-import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/useStoredSettings';
+import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/settingsStores';
 import type { ProgressTargets } from '../tasks/useProgressEvents';
-import { PublishOutcomeStore } from '../tasks/usePublishOutcome';
-import { createRunners } from '../tasks/useRunners';
+import { PublishOutcomeStore } from '../tasks/publishOutcomeStore';
+import { createRunners } from '../tasks/runnerStore';
 
 /**
  * The page's state outside the view, built once for the life of `App`, and the hand-overs

@@ -7,7 +7,6 @@ import { useStore } from '../state/store';
 import type { ApiKey } from '../storage/useApiKey';
 import { useAdditionalExtensions, usePublishSettings } from '../storage/useStoredSettings';
 import { useProgressEvents } from '../tasks/useProgressEvents';
-import { usePublishOutcome } from '../tasks/usePublishOutcome';
 import { useRunners } from '../tasks/useRunners';
 import type { PageStores } from './pageStores';
 
@@ -19,7 +18,7 @@ export function usePage(stores: PageStores, apiKey: ApiKey) {
   const publishSettings = usePublishSettings(stores.publishSettings);
   const additionalExtensions = useAdditionalExtensions(stores.additionalExtensions);
   const runners = useRunners(stores.runners);
-  const outcome = usePublishOutcome(stores.outcome);
+  const outcome = useStore(stores.outcome);
   const { exportRunner, annotationRunner } = runners;
 
   const manage = useManage(stores.manage, { apiKey: apiKey.key, exportRunner, annotationRunner });
@@ -28,6 +27,7 @@ export function usePage(stores: PageStores, apiKey: ApiKey) {
     apiKey: apiKey.key,
     publishRunner: runners.publishRunner,
     outcome,
+    outcomeStore: stores.outcome,
     settings: publishSettings,
     stores: { tab: stores.createTab, settings: stores.publishSettings, lastFolders: stores.lastFolders },
     onPublishStarting: stores.manage.publishStarting,
