@@ -1,6 +1,9 @@
-import { createManageStores } from '../manage/manageStores';
 import { CreateTabStore } from '../create/createTabStore';
+import { SettingsStore } from '../dialogs/settingsStore';
+import { ApiKeyStore } from '../frame/apiKeyStore';
+import { createManageStores } from '../manage/manageStores';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
+import { createApiKeyWriter } from '../storage/storedApiKey';
 import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/settingsStores';
 import type { ProgressTargets } from '../tasks/useProgressEvents';
 import { PublishOutcomeStore } from '../tasks/publishOutcomeStore';
@@ -12,8 +15,13 @@ import { createRunners } from '../tasks/runnerStore';
  * Selections card, one that fails reloads the gallery list, one that finishes becomes the
  * Manage tab's active gallery; a gallery deleted in the Manage tab drops the interrupted
  * warning that names it. The progress records reach these same stores (`progressTargets`).
+ * The key is held once (`apiKey`, from the key the secret store held at start); each key that
+ * settles reloads the gallery list and, while Settings is open, fills it from the key's one
+ * account request.
  */
-export function createPageStores({ currentKey }: { currentKey(): string }) {
+export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
+  const apiKey = new ApiKeyStore(storedApiKey, createApiKeyWriter());
+  const currentKey = apiKey.current;
   const runners = createRunners();
   const publishSettings = new PublishSettingsStore();
   const lastFolders = new LastFoldersStore();
@@ -28,6 +36,11 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
     lastFolders,
     additionalExtensions,
     onGalleryDeleted: (galleryId) => outcome.forgetInterrupted(galleryId),
+  });
+  const settings = new SettingsStore({ currentKey, lastFolders });
+  apiKey.onSettled((settled) => {
+    manage.list.keySettled(settled.key);
+    settings.keySettled(settled);
   });
   // Reached by the `finished` record and by the publish answer alike; the gallery name is the
   // form's at this moment, the folder the one the run started with.
@@ -52,6 +65,8 @@ export function createPageStores({ currentKey }: { currentKey(): string }) {
   };
 
   return {
+    apiKey,
+    settings,
     runners,
     publishSettings,
     lastFolders,
