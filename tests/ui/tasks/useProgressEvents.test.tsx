@@ -6,6 +6,7 @@ import { progressEvents } from '../../../ui/src/shell/contract';
 import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
 import { createRunners } from '../../../ui/src/tasks/runnerStore';
 import { useRunners } from '../../../ui/src/tasks/useRunners';
+import { useTaskRunner } from '../../../ui/src/tasks/useTaskRunner';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
 
@@ -17,7 +18,7 @@ afterEach(() => shell.uninstall());
 
 function usePage() {
   const [stores] = useState(createRunners);
-  const runners = useRunners(stores);
+  const runners = { ...useRunners(stores), publishRunner: useTaskRunner(stores.publishRunner) };
   useProgressEvents(
     {
       publish: { runner: runners.publishRunner, interrupted: () => {}, published: () => {} },

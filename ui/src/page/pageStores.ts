@@ -1,4 +1,6 @@
+import { CreateTabFlows } from '../create/createTabFlows';
 import { CreateTabStore } from '../create/createTabStore';
+import type { CreateTabStores } from '../create/useCreateTab';
 import { SettingsStore } from '../dialogs/settingsStore';
 import { ApiKeyStore } from '../frame/apiKeyStore';
 import { createManageStores } from '../manage/manageStores';
@@ -46,7 +48,7 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
   // form's at this moment, the folder the one the run started with.
   const publishedGallery = (galleryId: string, url: string) => {
     outcome.setPublishedGallery({ galleryId, url });
-    const folder = createTab.runFolder;
+    const folder = createTab.snapshot().runFolder;
     if (folder === null) return;
     rememberOriginalsFolder(galleryId, folder);
     manage.publishFinished({ id: galleryId, name: createTab.snapshot().form.name, url, originalsFolder: folder });
@@ -56,12 +58,32 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
       runner: runners.publishRunner,
       interrupted: (warning) => {
         outcome.setInterruptedPublish(warning);
-        if (createTab.runFolder !== null) rememberOriginalsFolder(warning.galleryId, createTab.runFolder);
+        const folder = createTab.snapshot().runFolder;
+        if (folder !== null) rememberOriginalsFolder(warning.galleryId, folder);
       },
       published: publishedGallery,
     },
     export: manage.runs.exportTargets,
     annotation: manage.runs.annotationTargets,
+  };
+  const create: CreateTabStores = {
+    tab: createTab,
+    // The hand-overs are looked up at each call, so a test's watch on them sees every one.
+    flows: new CreateTabFlows({
+      tab: createTab,
+      settings: publishSettings,
+      lastFolders,
+      publishRunner: runners.publishRunner,
+      outcome,
+      currentKey,
+      onPublishStarting: () => manage.publishStarting(),
+      onPublishFailed: () => manage.publishFailed(),
+      onPublished: (galleryId, url) => publishedGallery(galleryId, url),
+    }),
+    settings: publishSettings,
+    outcome,
+    publishRunner: runners.publishRunner,
+    apiKey,
   };
 
   return {
@@ -72,9 +94,8 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
     lastFolders,
     additionalExtensions,
     outcome,
-    createTab,
+    create,
     manage,
-    publishedGallery,
     progressTargets,
   };
 }

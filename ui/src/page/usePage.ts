@@ -3,7 +3,7 @@ import { useSettingsDialog } from '../dialogs/useSettingsDialog';
 import { translate } from '../i18n';
 import { useManage } from '../manage/useManage';
 import { useStore } from '../state/store';
-import { useAdditionalExtensions, usePublishSettings } from '../storage/useStoredSettings';
+import { useAdditionalExtensions } from '../storage/useStoredSettings';
 import { useProgressEvents } from '../tasks/useProgressEvents';
 import { useRunners } from '../tasks/useRunners';
 import type { PageStores } from './pageStores';
@@ -14,25 +14,11 @@ import type { PageStores } from './pageStores';
  */
 export function usePage(stores: PageStores) {
   const { key } = useStore(stores.apiKey);
-  const publishSettings = usePublishSettings(stores.publishSettings);
   const additionalExtensions = useAdditionalExtensions(stores.additionalExtensions);
   const runners = useRunners(stores.runners);
-  const outcome = useStore(stores.outcome);
   const { exportRunner, annotationRunner } = runners;
-
   const manage = useManage(stores.manage, { apiKey: key, exportRunner, annotationRunner });
-
-  const create = useCreateTab({
-    apiKey: key,
-    publishRunner: runners.publishRunner,
-    outcome,
-    outcomeStore: stores.outcome,
-    settings: publishSettings,
-    stores: { tab: stores.createTab, settings: stores.publishSettings, lastFolders: stores.lastFolders },
-    onPublishStarting: stores.manage.publishStarting,
-    onPublishFailed: stores.manage.publishFailed,
-    onPublished: stores.publishedGallery,
-  });
+  const create = useCreateTab(stores.create);
 
   useProgressEvents(stores.progressTargets, translate);
 
