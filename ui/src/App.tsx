@@ -27,9 +27,9 @@ interface AppProps {
  * the views `usePage` and `usePageSettings` draw from them, and the frame:
  * - `stores.apiKey`: the key for every command and every blank test (already trimmed), the
  *   Settings field's text, the key's settling and whether the service refuses it.
- * - `page.publishRunner`, `.exportRunner`, `.annotationRunner` (each a `TaskRunner`: state,
- *   progress, log, error, logRef and the six operations) and `page.selectionLog`;
- *   `RunnerStatus` and `LogBox` draw them.
+ * - `page.create.cards` and `page.manage`: each tab's cards get everything they draw through
+ *   these, the runners (`TaskRunner`: state, progress, log, error, logRef and the six
+ *   operations) and the Selections card's log included; `RunnerStatus` and `LogBox` draw them.
  * - `stores.settings.show()` for anything that opens Settings, `frame.closeMenu()` for the menu.
  */
 export function App({ storedApiKey }: AppProps) {
@@ -55,14 +55,7 @@ export function App({ storedApiKey }: AppProps) {
       {frame.currentTab === 'create' ? (
         <CreateTab cards={create.cards} />
       ) : (
-        <ManageTab
-          manage={manage}
-          apiKey={page.apiKey}
-          exportRunner={page.exportRunner}
-          annotationRunner={page.annotationRunner}
-          selectionLog={page.selectionLog}
-          additionalExtensions={page.additionalExtensions}
-        />
+        <ManageTab manage={manage} />
       )}
       {/* The open dialogs, in this order: Settings, About, Licences, the delete confirmation,
           the unlock confirmation, the conflict prompt; each draws itself in a `Modal`. */}

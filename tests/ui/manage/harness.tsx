@@ -26,14 +26,7 @@ function ManagePart({ stores }: PagePartProps) {
   return (
     <main>
       <input aria-label="API key" value={fieldText} onChange={(event) => stores.apiKey.change(event.target.value)} />
-      <ManageTab
-        manage={page.manage}
-        apiKey={page.apiKey}
-        exportRunner={page.exportRunner}
-        annotationRunner={page.annotationRunner}
-        selectionLog={page.selectionLog}
-        additionalExtensions={page.additionalExtensions}
-      />
+      <ManageTab manage={page.manage} />
       <ManageDialogs manage={page.manage} />
     </main>
   );

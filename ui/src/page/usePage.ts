@@ -9,20 +9,19 @@ import { useRunners } from '../tasks/useRunners';
 import type { PageStores } from './pageStores';
 
 /**
- * The two tabs as the view draws them, from the page's stores: the runners and the log, the
- * Manage tab, the Create tab with its hand-overs, and the three progress subscriptions.
+ * The two tabs as the view draws them, from the page's stores: the Manage tab with its runners
+ * and log, the Create tab, and the three progress subscriptions.
  */
 export function usePage(stores: PageStores) {
   const { key } = useStore(stores.apiKey);
   const additionalExtensions = useAdditionalExtensions(stores.additionalExtensions);
   const runners = useRunners(stores.runners);
-  const { exportRunner, annotationRunner } = runners;
-  const manage = useManage(stores.manage, { apiKey: key, exportRunner, annotationRunner });
+  const manage = useManage(stores.manage, { apiKey: key, ...runners, additionalExtensions });
   const create = useCreateTab(stores.create);
 
   useProgressEvents(stores.progressTargets, translate);
 
-  return { ...runners, apiKey: key, additionalExtensions, manage, create };
+  return { manage, create };
 }
 
 /** The Settings dialog, opened by the menu and the key notices through `stores.settings.show`. */
