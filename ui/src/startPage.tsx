@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { startI18n } from './i18n';
-import { readStoredApiKey } from './storage/apiKeyStore';
+import { readStoredApiKey } from './storage/storedApiKey';
 
 const refuseContextMenu = (event: Event) => event.preventDefault();
 

@@ -20,8 +20,8 @@ function watchHandOvers(stores: PageStores) {
   };
 }
 
-function CreatePart({ apiKey, stores }: PagePartProps) {
-  return <CreateTab cards={usePage(stores, apiKey).create.cards} />;
+function CreatePart({ stores }: PagePartProps) {
+  return <CreateTab cards={usePage(stores).create.cards} />;
 }
 
 export async function renderCreateTab(apiKey = 'key-1') {

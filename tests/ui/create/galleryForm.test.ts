@@ -2,7 +2,6 @@ import { describe, expect, test } from 'vitest';
 import { initialGalleryForm, publishArguments, type PublishSource } from '../../../ui/src/create/galleryForm';
 
 const source: PublishSource = {
-  serverUrl: 'https://api.example.test',
   publicBaseUrl: 'https://view.example.test',
   sourceFolder: '/home/ana/wedding',
   extensions: ['jpg', 'jpeg'],
@@ -21,7 +20,6 @@ describe('publishArguments', () => {
   test('a form left as it starts, with a name, gives the whole argument object in order', () => {
     const args = publishArguments({ ...initialGalleryForm, name: 'Alice & Bob' }, source);
     expect(Object.keys(args)).toEqual([
-      'serverUrl',
       'publicBaseUrl',
       'name',
       'subtitle',
@@ -38,7 +36,6 @@ describe('publishArguments', () => {
       'apiKey',
     ]);
     expect(args).toEqual({
-      serverUrl: 'https://api.example.test',
       publicBaseUrl: 'https://view.example.test',
       name: 'Alice & Bob',
       subtitle: null,

@@ -1,7 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SettingsDialog } from '../../../ui/src/dialogs/SettingsDialog';
-import { useFrame } from '../../../ui/src/frame/useFrame';
 import { startI18n } from '../../../ui/src/i18n';
 import { usePageSettings } from '../../../ui/src/page/usePage';
 import { renderPagePart, settle, type PagePartProps } from '../support/page';
@@ -19,14 +18,13 @@ const account = (over: Partial<Record<string, unknown>> = {}) => ({
 const languages = [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }, { code: 'es', label: 'Español' }];
 const refused = { code: 'unauthorized' };
 
-// The dialog as the root view holds it: open and closed by the frame.
-function SettingsPart({ apiKey, stores }: PagePartProps) {
-  const frame = useFrame();
-  const settings = usePageSettings(stores, frame, apiKey);
+// The dialog as the root view holds it, opened as the menu and the notices open it.
+function SettingsPart({ stores }: PagePartProps) {
+  const settings = usePageSettings(stores);
   return (
     <>
-      <button type="button" onClick={frame.openSettings}>open settings</button>
-      {frame.settingsOpen && <SettingsDialog settings={settings} apiKey={apiKey} />}
+      <button type="button" onClick={stores.settings.show}>open settings</button>
+      {settings.state.open && <SettingsDialog settings={settings} />}
     </>
   );
 }

@@ -1,8 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { keyNoticeFor } from '../../../ui/src/frame/keyNotice';
-import { useKeyRefused } from '../../../ui/src/frame/useKeyRefused';
-import { useApiKey } from '../../../ui/src/storage/useApiKey';
+import { ApiKeyStore } from '../../../ui/src/frame/apiKeyStore';
+import { useKeyNotice } from '../../../ui/src/frame/useKeyNotice';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 
 let shell: ShellStub;
@@ -11,7 +10,6 @@ const refused = { code: 'unauthorized' };
 beforeEach(() => {
   vi.useFakeTimers();
   shell = installShellStub();
-  shell.on('store_api_key', () => null);
   // The service refuses every key that begins "bad".
   shell.on('get_account_settings', (args) => {
     if (String(args.apiKey).startsWith('bad')) throw new Refusal(refused);
@@ -24,14 +22,11 @@ afterEach(() => {
 });
 
 function page(storedKey: string) {
-  const view = renderHook(() => {
-    const apiKey = useApiKey(storedKey);
-    const keyRefused = useKeyRefused(apiKey.key, apiKey.current);
-    return { apiKey, notice: keyNoticeFor(apiKey.key, keyRefused) };
-  });
+  const apiKey = new ApiKeyStore(storedKey, () => {});
+  const view = renderHook(() => useKeyNotice(apiKey));
   return {
-    notice: () => view.result.current.notice,
-    type: (text: string) => act(() => view.result.current.apiKey.change(text)),
+    notice: () => view.result.current,
+    type: (text: string) => act(() => apiKey.change(text)),
     wait: (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms)),
     probes: () => shell.callsOf('get_account_settings').map((c) => c.args.apiKey),
   };

@@ -8,6 +8,7 @@ import { ManageTab } from '../../../ui/src/manage/ManageTab';
 import type { ManageStores } from '../../../ui/src/manage/manageStores';
 import { usePage } from '../../../ui/src/page/usePage';
 import { progressEvents } from '../../../ui/src/shell/contract';
+import { useStore } from '../../../ui/src/state/store';
 import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import type { ShellStub } from '../support/shellStub';
 
@@ -19,19 +20,13 @@ export interface Control {
   readonly deleted: string[];
 }
 
-function ManagePart({ apiKey, stores }: PagePartProps) {
-  const page = usePage(stores, apiKey);
+function ManagePart({ stores }: PagePartProps) {
+  const page = usePage(stores);
+  const { fieldText } = useStore(stores.apiKey);
   return (
     <main>
-      <input aria-label="API key" value={apiKey.fieldText} onChange={(event) => apiKey.change(event.target.value)} />
-      <ManageTab
-        manage={page.manage}
-        apiKey={apiKey.key}
-        exportRunner={page.exportRunner}
-        annotationRunner={page.annotationRunner}
-        selectionLog={page.selectionLog}
-        additionalExtensions={page.additionalExtensions}
-      />
+      <input aria-label="API key" value={fieldText} onChange={(event) => stores.apiKey.change(event.target.value)} />
+      <ManageTab manage={page.manage} />
       <ManageDialogs manage={page.manage} />
     </main>
   );

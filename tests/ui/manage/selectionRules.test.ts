@@ -6,6 +6,7 @@ import {
   hasSelectedAnnotation,
   isSameFolderAsText,
 } from '../../../ui/src/manage/selectionRules';
+import { initialSelectionsCard, type SelectionsCardState } from '../../../ui/src/manage/selectionsCardState';
 import { gallery, photo } from './fixtures';
 
 describe('the active summary', () => {
@@ -41,50 +42,42 @@ it.each([
   expect(isSameFolderAsText(exportFolder, originals)).toBe(same);
 });
 
+// The card as the flows and the view hold it, with one field changed per case.
+const cardWith = (change: Partial<SelectionsCardState>): SelectionsCardState => ({
+  ...initialSelectionsCard,
+  activeGallery: { id: 'g1', originalsFolder: '/raw' },
+  ...change,
+});
+
 describe('the Export button', () => {
-  const ready = {
-    originalsFolder: '/raw',
-    exportFolder: '/out',
-    selectedPhotos: [photo('a.jpg')],
-    runnerRunning: false,
-    busy: false,
-    commandInFlight: false,
-  };
+  const ready = { exportFolder: '/out', selectedPhotos: [photo('a.jpg')] };
   it.each([
-    ['everything set', {}, true, false],
-    ['no originals folder', { originalsFolder: undefined }, false, false],
-    ['no export folder', { exportFolder: undefined }, false, false],
-    ['no selection fetched', { selectedPhotos: undefined }, false, false],
-    ['an empty selection', { selectedPhotos: [] }, false, false],
-    ['the runner running', { runnerRunning: true }, false, true],
-    ['the pre-check or prompt under way', { busy: true }, false, true],
-    ['an export still writing after a reset', { commandInFlight: true }, false, true],
-  ])('%s', (_, change, enabled, working) => {
-    expect(exportButton({ ...ready, ...change })).toEqual({ enabled, working });
+    ['everything set', {}, false, true, false],
+    ['no originals folder', { activeGallery: { id: 'g1' } }, false, false, false],
+    ['no export folder', { exportFolder: undefined }, false, false, false],
+    ['no selection fetched', { selectedPhotos: undefined }, false, false, false],
+    ['an empty selection', { selectedPhotos: [] }, false, false, false],
+    ['the runner running', {}, true, false, true],
+    ['the pre-check or prompt under way', { exportBusy: true }, false, false, true],
+    ['an export still writing after a reset', { exportCommand: 'abandoned' as const }, false, false, true],
+  ])('%s', (_, change, runnerRunning, enabled, working) => {
+    expect(exportButton({ card: cardWith({ ...ready, ...change }), runnerRunning })).toEqual({ enabled, working });
   });
 });
 
 describe('the annotation download button', () => {
-  const ready = {
-    galleryActive: true,
-    originalsFolder: '/raw',
-    annotatedPhotos: [photo('a.jpg', { text: 'nice' })],
-    annotatedPhotosFailed: false,
-    runnerRunning: false,
-    busy: false,
-    commandInFlight: false,
-  };
+  const ready = { annotatedPhotos: [photo('a.jpg', { text: 'nice' })] };
   it.each([
-    ['ready', {}, true, 'download'],
-    ['annotated photos not answered yet', { annotatedPhotos: undefined }, false, 'checking'],
-    ['their fetch failed', { annotatedPhotos: undefined, annotatedPhotosFailed: true }, false, 'download'],
-    ['none annotated', { annotatedPhotos: [] }, false, 'download'],
-    ['no originals folder', { originalsFolder: undefined }, false, 'download'],
-    ['no gallery active', { galleryActive: false }, false, 'download'],
-    ['running', { runnerRunning: true }, false, 'downloading'],
-    ['busy while still checking', { busy: true, annotatedPhotos: undefined }, false, 'downloading'],
-    ['a download still writing after a reset', { commandInFlight: true }, false, 'downloading'],
-  ])('%s', (_, change, enabled, label) => {
-    expect(downloadButton({ ...ready, ...change })).toEqual({ enabled, label });
+    ['ready', {}, false, true, 'download'],
+    ['annotated photos not answered yet', { annotatedPhotos: undefined }, false, false, 'checking'],
+    ['their fetch failed', { annotatedPhotos: undefined, annotatedFailure: { error: 'x' } }, false, false, 'download'],
+    ['none annotated', { annotatedPhotos: [] }, false, false, 'download'],
+    ['no originals folder', { activeGallery: { id: 'g1' } }, false, false, 'download'],
+    ['no gallery active', { activeGallery: { originalsFolder: '/raw' } }, false, false, 'download'],
+    ['running', {}, true, false, 'downloading'],
+    ['busy while still checking', { annotationBusy: true, annotatedPhotos: undefined }, false, false, 'downloading'],
+    ['a download still writing after a reset', { annotationCommand: 'abandoned' as const }, false, false, 'downloading'],
+  ])('%s', (_, change, runnerRunning, enabled, label) => {
+    expect(downloadButton({ card: cardWith({ ...ready, ...change }), runnerRunning })).toEqual({ enabled, label });
   });
 });

@@ -1,4 +1,5 @@
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { settleDelayMs } from '../../../ui/src/frame/apiKeyStore';
 import { createPageStores } from '../../../ui/src/page/pageStores';
 import { gallery } from '../manage/fixtures';
 import { installShellStub, type ShellStub } from '../support/shellStub';
@@ -10,7 +11,10 @@ beforeEach(() => {
   shell.on('delete_gallery', () => null);
   shell.on('list_galleries', () => []);
 });
-afterEach(() => shell.uninstall());
+afterEach(() => {
+  shell.uninstall();
+  vi.useRealTimers();
+});
 
 const warning = (galleryId: string) => ({ galleryId, name: 'Porto', uploaded: 1, total: 3, url: 'https://pub.example/g/t' });
 
@@ -20,10 +24,34 @@ async function deleteGallery(stores: ReturnType<typeof createPageStores>, galler
 }
 
 test('a gallery deleted in the Manage tab takes the interrupted warning that names it, and no other', async () => {
-  const stores = createPageStores({ currentKey: () => 'key-1' });
+  const stores = createPageStores({ storedApiKey: 'key-1' });
   stores.outcome.setInterruptedPublish(warning('g1'));
   await deleteGallery(stores, 'g2');
   expect(stores.outcome.snapshot().interruptedPublish).toEqual(warning('g1'));
   await deleteGallery(stores, 'g1');
   expect(stores.outcome.snapshot().interruptedPublish).toBeNull();
+});
+
+test('with Settings open, one change of the key asks the service for the account once, for the list, the notice and the dialog', async () => {
+  vi.useFakeTimers();
+  const account = vi.fn((args: Record<string, unknown>) =>
+    args.apiKey === 'key-2'
+      ? { email: 'b@studio.example', notificationEmail: 'b@studio.example', language: 'es', totalPhotoLimit: 10, totalPhotosUsed: 3 }
+      : { email: 'a@studio.example', notificationEmail: 'a@studio.example', language: 'fr', totalPhotoLimit: null, totalPhotosUsed: 0 },
+  );
+  shell.on('get_account_settings', account);
+  shell.on('store_api_key', () => null);
+  shell.on('list_languages', () => []);
+  const stores = createPageStores({ storedApiKey: 'key-1' });
+  stores.settings.show();
+  await vi.advanceTimersByTimeAsync(0);
+  account.mockClear();
+
+  stores.apiKey.change('key-2');
+  await vi.advanceTimersByTimeAsync(settleDelayMs);
+
+  expect(account.mock.calls.map(([args]) => args.apiKey)).toEqual(['key-2']);
+  expect(shell.callsOf('list_galleries').map((c) => c.args.apiKey)).toEqual(['key-2']);
+  expect(stores.settings.snapshot()).toMatchObject({ notificationEmail: 'b@studio.example', language: 'es', photosUsed: 3 });
+  expect(stores.apiKey.snapshot().refused).toBe(false);
 });

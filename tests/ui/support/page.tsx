@@ -1,18 +1,17 @@
 // The page built as App builds it, through its one composition (createPageStores and the
 // hooks of ui/src/page), with only the part a test looks at drawn.
 import { act, render } from '@testing-library/react';
-import { useState, type ComponentType } from 'react';
+import { useEffect, useState, type ComponentType } from 'react';
 import { createPageStores, type PageStores } from '../../../ui/src/page/pageStores';
-import { useApiKey, type ApiKey } from '../../../ui/src/storage/useApiKey';
 
 export interface PagePartProps {
-  apiKey: ApiKey;
   stores: PageStores;
 }
 
 /**
  * Draws `Part` over the page's stores, built once with the key `storedKey`; `prepare` sees them
- * before the first draw (to spy on a hand-over, say).
+ * before the first draw (to spy on a hand-over, say). A key still settling when the part goes
+ * settles no more, so it cannot reach the next test's shell.
  */
 export function renderPagePart(
   storedKey: string,
@@ -20,13 +19,13 @@ export function renderPagePart(
   prepare: (stores: PageStores) => void = () => {},
 ) {
   function Page() {
-    const apiKey = useApiKey(storedKey);
     const [stores] = useState(() => {
-      const built = createPageStores({ currentKey: apiKey.current });
+      const built = createPageStores({ storedApiKey: storedKey });
       prepare(built);
       return built;
     });
-    return <Part apiKey={apiKey} stores={stores} />;
+    useEffect(() => () => stores.apiKey.stop(), [stores]);
+    return <Part stores={stores} />;
   }
   return render(<Page />);
 }

@@ -4,7 +4,9 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { translate } from '../../../ui/src/i18n';
 import { progressEvents } from '../../../ui/src/shell/contract';
 import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
-import { createRunners, useRunners } from '../../../ui/src/tasks/useRunners';
+import { createRunners } from '../../../ui/src/tasks/runnerStore';
+import { useRunners } from '../../../ui/src/tasks/useRunners';
+import { useTaskRunner } from '../../../ui/src/tasks/useTaskRunner';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
 import { isolated } from '../support/isolated';
@@ -17,7 +19,7 @@ afterEach(() => shell.uninstall());
 
 function usePage() {
   const [stores] = useState(createRunners);
-  const runners = useRunners(stores);
+  const runners = { ...useRunners(stores), publishRunner: useTaskRunner(stores.publishRunner) };
   useProgressEvents(
     {
       publish: { runner: runners.publishRunner, interrupted: () => {}, published: () => {} },

@@ -1,4 +1,5 @@
 import { translate } from '../i18n';
+import { maxDimensionRange } from '../storage/publishSettings';
 import { maxDimensionLabel } from './sliderLabels';
 
 export interface OutputSizeCardProps {
@@ -15,9 +16,9 @@ export function OutputSizeCard({ maxDimension, onChange }: OutputSizeCardProps) 
           {maxDimensionLabel(translate, maxDimension)}
           <input
             type="range"
-            min={600}
-            max={1600}
-            step={8}
+            min={maxDimensionRange.min}
+            max={maxDimensionRange.max}
+            step={maxDimensionRange.step}
             value={maxDimension}
             onChange={(event) => onChange(Number(event.target.value))}
           />

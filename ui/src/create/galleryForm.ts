@@ -1,4 +1,4 @@
-import type { PublishArguments } from '../shell/contract';
+import type { WithoutServer } from '../shell/contract';
 import type { WatermarkPreset } from './watermarkPreset';
 
 /** The Information and Gallery options cards: kept in memory only, as typed. */
@@ -30,7 +30,6 @@ export const initialGalleryForm: GalleryForm = {
 
 /** What a publish is started from besides the form, read at the press. */
 export interface PublishSource {
-  serverUrl: string;
   publicBaseUrl: string;
   sourceFolder: string;
   extensions: string[];
@@ -45,12 +44,12 @@ function trimmedOrNull(text: string): string | null {
 
 /**
  * The arguments of `publish_gallery`. The name goes as typed; the service judges every value,
- * so a count of 0 or 2.5 is sent as it is and comes back refused.
+ * so a count of 0 or 2.5 is sent as it is and comes back refused. The service's address is
+ * added by the command call, as for every service command.
  */
-export function publishArguments(form: GalleryForm, source: PublishSource): PublishArguments {
+export function publishArguments(form: GalleryForm, source: PublishSource): WithoutServer<'publish_gallery'> {
   const count = form.targetSelectionCount.trim();
   return {
-    serverUrl: source.serverUrl,
     publicBaseUrl: source.publicBaseUrl,
     name: form.name,
     subtitle: trimmedOrNull(form.subtitle),

@@ -1,4 +1,5 @@
-import type { WatermarkPreset } from './watermarkPreset';
+import type { CreateTabState } from './createTabStore';
+import { buildWatermarkPreset, type WatermarkPreset, type WatermarkSettings } from './watermarkPreset';
 
 export interface PublishReadiness {
   sourceFolder: string | null;
@@ -25,4 +26,22 @@ export function canPublish(readiness: PublishReadiness): boolean {
     readiness.apiKey.trim() !== '' &&
     !readiness.publishRunning
   );
+}
+
+/** The rule's input as the tab, the settings and the key stand, for the view and the press alike. */
+export function publishReadiness(
+  tab: CreateTabState,
+  settings: WatermarkSettings,
+  apiKey: string,
+  publishRunning: boolean,
+): PublishReadiness {
+  return {
+    sourceFolder: tab.sourceFolder,
+    listingPending: tab.listingPending,
+    photoCount: tab.photos.length,
+    preset: buildWatermarkPreset(settings),
+    galleryName: tab.form.name,
+    apiKey,
+    publishRunning,
+  };
 }

@@ -1,19 +1,11 @@
-import { cutToCodeUnits } from '../storage/codeUnits';
-import { watermarkTextLimit, type PublishSettings, type WatermarkPosition } from '../storage/publishSettings';
+import type { PublishArguments } from '../shell/contract';
+import { cutWatermarkText, type PublishSettings } from '../storage/publishSettings';
 
 /** The watermark and output settings as the cards edit them: percentages as whole numbers. */
 export type WatermarkSettings = Omit<PublishSettings, 'enabledFormats'>;
 
-export type WatermarkContent = { kind: 'text'; text: string } | { kind: 'logo'; path: string };
-
-export interface WatermarkPreset {
-  content: WatermarkContent;
-  position: WatermarkPosition;
-  opacity: number;
-  scale: number;
-  margin: number;
-  maxDimension: number;
-}
+export type WatermarkPreset = PublishArguments['preset'];
+export type WatermarkContent = WatermarkPreset['content'];
 
 /**
  * The preset of a publish, or null while the watermark is not valid: a blank text, or a logo
@@ -24,7 +16,7 @@ export function buildWatermarkPreset(settings: WatermarkSettings): WatermarkPres
   let content: WatermarkContent;
   if (settings.kind === 'text') {
     if (settings.text.trim() === '') return null;
-    content = { kind: 'text', text: cutToCodeUnits(settings.text, watermarkTextLimit) };
+    content = { kind: 'text', text: cutWatermarkText(settings.text) };
   } else {
     if (!settings.logoPath) return null;
     content = { kind: 'logo', path: settings.logoPath };

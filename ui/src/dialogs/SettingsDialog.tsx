@@ -2,7 +2,6 @@ import { Modal } from '../frame/Modal';
 import { ProgressRow } from '../frame/ProgressRow';
 import { ErrorLine } from '../frame/ErrorLine';
 import { translate } from '../i18n';
-import type { ApiKey } from '../storage/useApiKey';
 import { ActionMessage } from './ActionMessage';
 import {
   actionMessage,
@@ -16,13 +15,11 @@ import type { SettingsDialogModel } from './useSettingsDialog';
 
 interface SettingsDialogProps {
   settings: SettingsDialogModel;
-  apiKey: ApiKey;
 }
 
 /** The API key and the account's settings on the service. Drawn only while open. */
-export function SettingsDialog({ settings, apiKey }: SettingsDialogProps) {
-  const { state } = settings;
-  const key = apiKey.key;
+export function SettingsDialog({ settings }: SettingsDialogProps) {
+  const { state, key } = settings;
   const usage = photoUsage(state);
   const toggleLabel = translate(state.keyShown ? 'settings.hideApiKey' : 'settings.showApiKey');
   const logoRunning = state.logoStatus === 'running';
@@ -38,8 +35,8 @@ export function SettingsDialog({ settings, apiKey }: SettingsDialogProps) {
             id="settings-api-key"
             className="text-input"
             type={state.keyShown ? 'text' : 'password'}
-            value={apiKey.fieldText}
-            onChange={(event) => apiKey.change(event.target.value)}
+            value={settings.fieldText}
+            onChange={(event) => settings.changeKey(event.target.value)}
             autoComplete="off"
             spellCheck={false}
           />

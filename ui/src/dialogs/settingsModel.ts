@@ -1,11 +1,7 @@
 // The Settings dialog's state and its rules, without a view: what each answer changes, which
 // buttons may be pressed and which message line shows.
 import type { AccountSettings, LanguageOption, NotificationEmailSettings } from '../shell/contract';
-
-/** An error held for a message line; the wrapper keeps any value, a falsy one included. */
-export interface Failure {
-  readonly error: unknown;
-}
+import type { Failure } from '../tasks/errors';
 
 export type ActionStatus = 'idle' | 'running' | 'done';
 

@@ -1,5 +1,5 @@
-import type { AdditionalExtensionsStore, LastFoldersStore } from '../storage/useStoredSettings';
-import type { RunnerStores } from '../tasks/useRunners';
+import type { AdditionalExtensionsStore, LastFoldersStore } from '../storage/settingsStores';
+import type { RunnerStores } from '../tasks/runnerStore';
 import { ConflictQueue } from './conflictQueue';
 import { GalleryListStore } from './galleryListStore';
 import { SelectionRuns } from './selectionRuns';

@@ -1,3 +1,4 @@
+import { busyField, commandField, type RunKind, type SelectionsCardState } from './selectionsCardState';
 import type { ActiveGallery, GallerySummary, SelectedPhoto } from './types';
 
 /** The summary in the list of the gallery the card works on, or none. */
@@ -30,49 +31,46 @@ export function isSameFolderAsText(exportFolder: string, originalsFolder: string
 /** The one error the page makes itself. */
 export const sameFolderError = { code: 'exportOutputSameAsSource' } as const;
 
-export interface ExportButtonInputs {
-  originalsFolder: string | undefined;
-  exportFolder: string | undefined;
-  selectedPhotos: readonly SelectedPhoto[] | undefined;
+/**
+ * What the Export and Download buttons are judged from, the card's flows and its view alike:
+ * the card as it stands, and whether the button's runner is running at this moment.
+ */
+export interface RunButtonInputs {
+  card: SelectionsCardState;
   runnerRunning: boolean;
-  busy: boolean;
-  /** An export command still writing, even when a reset has since cleared the runner and flag. */
-  commandInFlight: boolean;
 }
 
-export function exportButton(inputs: ExportButtonInputs): { enabled: boolean; working: boolean } {
-  const working = inputs.runnerRunning || inputs.busy || inputs.commandInFlight;
+// A run's pre-check or prompt, or a command still writing after a reset cleared the runner and
+// the busy flag, holds its button back as much as a running runner.
+function working({ card, runnerRunning }: RunButtonInputs, kind: RunKind): boolean {
+  return runnerRunning || card[busyField[kind]] || card[commandField[kind]] !== 'none';
+}
+
+export function exportButton(inputs: RunButtonInputs): { enabled: boolean; working: boolean } {
+  const { card } = inputs;
+  const busy = working(inputs, 'export');
   const enabled =
-    inputs.originalsFolder !== undefined &&
-    inputs.exportFolder !== undefined &&
-    (inputs.selectedPhotos?.length ?? 0) > 0 &&
-    !working;
-  return { enabled, working };
+    card.activeGallery.originalsFolder !== undefined &&
+    card.exportFolder !== undefined &&
+    (card.selectedPhotos?.length ?? 0) > 0 &&
+    !busy;
+  return { enabled, working: busy };
 }
 
 export type DownloadLabel = 'downloading' | 'checking' | 'download';
 
-export interface DownloadButtonInputs {
-  galleryActive: boolean;
-  originalsFolder: string | undefined;
-  annotatedPhotos: readonly SelectedPhoto[] | undefined;
-  annotatedPhotosFailed: boolean;
-  runnerRunning: boolean;
-  busy: boolean;
-  commandInFlight: boolean;
-}
-
-export function downloadButton(inputs: DownloadButtonInputs): { enabled: boolean; label: DownloadLabel } {
-  const working = inputs.runnerRunning || inputs.busy || inputs.commandInFlight;
-  const label: DownloadLabel = working
+export function downloadButton(inputs: RunButtonInputs): { enabled: boolean; label: DownloadLabel } {
+  const { card } = inputs;
+  const busy = working(inputs, 'annotation');
+  const label: DownloadLabel = busy
     ? 'downloading'
-    : inputs.annotatedPhotos === undefined && !inputs.annotatedPhotosFailed
+    : card.annotatedPhotos === undefined && card.annotatedFailure === undefined
       ? 'checking'
       : 'download';
   const enabled =
-    inputs.originalsFolder !== undefined &&
-    inputs.galleryActive &&
-    (inputs.annotatedPhotos?.length ?? 0) > 0 &&
-    !working;
+    card.activeGallery.originalsFolder !== undefined &&
+    card.activeGallery.id !== undefined &&
+    (card.annotatedPhotos?.length ?? 0) > 0 &&
+    !busy;
   return { enabled, label };
 }

@@ -1,5 +1,5 @@
 import { commands } from '../shell/contract';
-import type { AdditionalExtensionsStore } from '../storage/useStoredSettings';
+import type { AdditionalExtensionsStore } from '../storage/settingsStores';
 import type { SelectionTargets } from '../tasks/progressRouter';
 import type { RunnerStore, SelectionLogStore } from '../tasks/runnerStore';
 import type { ConflictQueue } from './conflictQueue';
@@ -82,14 +82,7 @@ export class SelectionRuns {
     const current = card.snapshot();
     const { id: galleryId, originalsFolder } = current.activeGallery;
     const { exportFolder, selectedPhotos, includeAnnotations } = current;
-    const rule = exportButton({
-      originalsFolder,
-      exportFolder,
-      selectedPhotos,
-      runnerRunning: exportRunner.isRunning(),
-      busy: current.exportBusy,
-      commandInFlight: current.exportCommand !== 'none',
-    });
+    const rule = exportButton({ card: current, runnerRunning: exportRunner.isRunning() });
     if (!rule.enabled || galleryId === undefined || !originalsFolder || !exportFolder || !selectedPhotos) return;
     if (isSameFolderAsText(exportFolder, originalsFolder)) {
       exportRunner.fail(sameFolderError);
@@ -117,15 +110,7 @@ export class SelectionRuns {
     const current = card.snapshot();
     const { id: galleryId, originalsFolder } = current.activeGallery;
     const { annotatedPhotos } = current;
-    const rule = downloadButton({
-      galleryActive: galleryId !== undefined,
-      originalsFolder,
-      annotatedPhotos,
-      annotatedPhotosFailed: current.annotatedFailure !== undefined,
-      runnerRunning: annotationRunner.isRunning(),
-      busy: current.annotationBusy,
-      commandInFlight: current.annotationCommand !== 'none',
-    });
+    const rule = downloadButton({ card: current, runnerRunning: annotationRunner.isRunning() });
     if (!rule.enabled || galleryId === undefined || !originalsFolder || !annotatedPhotos) return;
     const files = { sourceFolder: originalsFolder, selections: annotatedPhotos };
     const key = currentKey();

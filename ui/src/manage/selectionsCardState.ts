@@ -1,9 +1,5 @@
+import type { Failure } from '../tasks/errors';
 import type { ActiveGallery, SelectedPhoto } from './types';
-
-/** An error value held by an area; any value, undefined included, can be one. */
-export interface Failure {
-  error: unknown;
-}
 
 /**
  * Where the last command of one kind (export, annotation download) stands: none in flight, the
@@ -60,7 +56,7 @@ export type CardAction =
   | { type: 'commandCalled'; kind: RunKind }
   | { type: 'commandAnswered'; kind: RunKind };
 
-const busyField = { export: 'exportBusy', annotation: 'annotationBusy' } as const;
+export const busyField = { export: 'exportBusy', annotation: 'annotationBusy' } as const;
 export const commandField = { export: 'exportCommand', annotation: 'annotationCommand' } as const;
 
 /** The abandoned mark of a run whose command still writes: the reset leaves it in flight. */

@@ -1,5 +1,4 @@
 import { useEffect, useMemo } from 'react';
-import { useSettled } from '../tasks/useSettled';
 import { useStore } from '../state/store';
 import { filterGalleries, normalizeFilterText } from './galleryFilter';
 import type { GalleryListStore } from './galleryListStore';
@@ -7,12 +6,12 @@ import { rowOffsetsOf, shownRowKeys } from './virtualRows';
 
 /**
  * The gallery list as the view draws it, for the key the page holds (`apiKey`): the list loads
- * after the first draw when a key is stored, and again once a changed key has settled.
+ * after the first draw when a key is stored, and again once a changed key has settled (the
+ * page's stores pass each settled key on).
  */
 export function useGalleryList(store: GalleryListStore, apiKey: string) {
   const state = useStore(store);
   useEffect(() => store.start(), [store]);
-  useSettled(apiKey, store.keySettled);
 
   const { galleryList, lockedOnly } = state;
   const normalizedFilter = normalizeFilterText(state.filterText);

@@ -15,23 +15,8 @@ export function useSelectionsCard({ card: store, runs, unlock }: ManageStores, v
   const card = useStore(store);
   const unlockState = useStore(unlock);
   const activeSummary = activeSummaryOf(view.galleryList, card.activeGallery);
-  const exportRule = exportButton({
-    originalsFolder: card.activeGallery.originalsFolder,
-    exportFolder: card.exportFolder,
-    selectedPhotos: card.selectedPhotos,
-    runnerRunning: view.exportRunner.state === 'running',
-    busy: card.exportBusy,
-    commandInFlight: card.exportCommand !== 'none',
-  });
-  const downloadRule = downloadButton({
-    galleryActive: card.activeGallery.id !== undefined,
-    originalsFolder: card.activeGallery.originalsFolder,
-    annotatedPhotos: card.annotatedPhotos,
-    annotatedPhotosFailed: card.annotatedFailure !== undefined,
-    runnerRunning: view.annotationRunner.state === 'running',
-    busy: card.annotationBusy,
-    commandInFlight: card.annotationCommand !== 'none',
-  });
+  const exportRule = exportButton({ card, runnerRunning: view.exportRunner.state === 'running' });
+  const downloadRule = downloadButton({ card, runnerRunning: view.annotationRunner.state === 'running' });
 
   return {
     card,

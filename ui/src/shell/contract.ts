@@ -75,7 +75,7 @@ function call<C extends CommandName>(name: C, args: ArgumentsOf<C>): Promise<Ans
 }
 
 // The commands that talk to the service get its address here, so no caller writes it.
-type WithoutServer<C extends CommandName> = Omit<ArgumentsOf<C>, 'serverUrl'>;
+export type WithoutServer<C extends CommandName> = Omit<ArgumentsOf<C>, 'serverUrl'>;
 function callService<C extends CommandName>(name: C, args: WithoutServer<C>): Promise<AnswerOf<C>> {
   return call(name, { serverUrl: serviceApiUrl, ...args } as ArgumentsOf<C>);
 }
@@ -92,7 +92,7 @@ export const commands = {
   updateLanguage: (args: WithoutServer<'update_language'>) => callService('update_language', args),
   uploadLogo: (args: WithoutServer<'upload_logo'>) => callService('upload_logo', args),
   deleteAccountLogo: (args: WithoutServer<'delete_account_logo'>) => callService('delete_account_logo', args),
-  publishGallery: (args: PublishArguments) => call('publish_gallery', args),
+  publishGallery: (args: WithoutServer<'publish_gallery'>) => callService('publish_gallery', args),
   exportSelected: (args: WithoutServer<'export_selected'>) => callService('export_selected', args),
   fetchSelections: (args: WithoutServer<'fetch_selections'>) => callService('fetch_selections', args),
   downloadAnnotations: (args: WithoutServer<'download_annotations'>) => callService('download_annotations', args),

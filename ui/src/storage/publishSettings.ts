@@ -1,16 +1,10 @@
 import { translate } from '../i18n';
+import { contract } from '../shell/contract';
 import { cutToCodeUnits } from './codeUnits';
 import { readItem, storageKeys, writeItem } from './localStore';
 
-export const watermarkPositions = [
-  'topLeft',
-  'topRight',
-  'bottomLeft',
-  'bottomRight',
-  'center',
-  'auto',
-  'random',
-] as const;
+/** The seven positions in the order the Position list offers them, as the contract names them. */
+export const watermarkPositions = contract.commands.publish_gallery.args.preset.record.position.enum;
 
 export type WatermarkPosition = (typeof watermarkPositions)[number];
 
@@ -18,6 +12,12 @@ export const photoFormatLabels = ['JPEG', 'PNG', 'WEBP', 'TIFF'] as const;
 
 /** The longest watermark text, in UTF-16 code units as the text fields count. */
 export const watermarkTextLimit = 200;
+
+/** A watermark text brought within `watermarkTextLimit`, however it was entered. */
+export const cutWatermarkText = (text: string) => cutToCodeUnits(text, watermarkTextLimit);
+
+/** The long side of a published photo: its range in pixels and the slider's step. */
+export const maxDimensionRange = { min: 600, max: 1600, step: 8 } as const;
 
 /** The watermark and output settings of the Create tab, as stored. */
 export interface PublishSettings {
@@ -47,7 +47,7 @@ export function defaultPublishSettings(text: string): PublishSettings {
     opacity: 70,
     scale: 20,
     margin: 3,
-    maxDimension: 1600,
+    maxDimension: maxDimensionRange.max,
     enabledFormats: [...photoFormatLabels],
   };
 }
@@ -58,7 +58,7 @@ const ranges: Record<NumberField, readonly [number, number]> = {
   opacity: [0, 100],
   scale: [20, 75],
   margin: [0, 10],
-  maxDimension: [600, 1600],
+  maxDimension: [maxDimensionRange.min, maxDimensionRange.max],
 };
 
 function clamped(value: unknown, [low, high]: readonly [number, number], fallback: number): number {
@@ -90,7 +90,7 @@ export function parsePublishSettings(stored: string | null, defaultText: string)
   let text = defaults.text;
   if (has('text')) {
     if (typeof fields.text !== 'string') return defaults;
-    text = cutToCodeUnits(fields.text, watermarkTextLimit);
+    text = cutWatermarkText(fields.text);
   }
   const number = (name: NumberField) => (has(name) ? clamped(fields[name], ranges[name], defaults[name]) : defaults[name]);
 

@@ -1,17 +1,7 @@
 import { useEffect } from 'react';
-import { StateStore, useStore } from '../state/store';
-import { readLastFolders, writeLastFolder, type LastFolder, type LastFolders } from './lastFolders';
-import { readItem, storageKeys, writeItem } from './localStore';
-import { loadPublishSettings, savePublishSettings, type PublishSettings } from './publishSettings';
-
-/** The watermark and output settings, loaded once when the page's stores are built. */
-export class PublishSettingsStore extends StateStore<PublishSettings> {
-  constructor() {
-    super(loadPublishSettings());
-  }
-
-  readonly update = (change: Partial<PublishSettings>) => this.patch(change);
-}
+import { useStore } from '../state/store';
+import { savePublishSettings, type PublishSettings } from './publishSettings';
+import type { AdditionalExtensionsStore, PublishSettingsStore } from './settingsStores';
 
 /**
  * The settings as the view draws them, written back right after the first draw (so a first
@@ -21,30 +11,6 @@ export function usePublishSettings(store: PublishSettingsStore): PublishSettings
   const settings = useStore(store);
   useEffect(() => savePublishSettings(settings), [settings]);
   return settings;
-}
-
-/** The four dialogs' starting folders, held in memory and storage together. */
-export class LastFoldersStore extends StateStore<LastFolders> {
-  constructor() {
-    super(readLastFolders());
-  }
-
-  readonly remember = (which: LastFolder, folder: string) => {
-    writeLastFolder(which, folder);
-    this.patch({ [which]: folder });
-  };
-}
-
-/** The Selections card's additional-extensions text, stored exactly as typed. */
-export class AdditionalExtensionsStore extends StateStore<string> {
-  constructor() {
-    super(readItem(storageKeys.selectionAdditionalExtensions) ?? '');
-  }
-
-  readonly change = (value: string) => {
-    writeItem(storageKeys.selectionAdditionalExtensions, value);
-    this.set(value);
-  };
 }
 
 export function useAdditionalExtensions(store: AdditionalExtensionsStore) {

@@ -4,12 +4,15 @@ import { contract, type AppErrorCode } from '../shell/contract';
 /** The codes of the native side's errors, in their declared order. */
 const knownErrorCodes = Object.keys(contract.errors) as readonly AppErrorCode[];
 
-/** An error of the native side as the page receives it. */
-export interface AppError {
-  code: AppErrorCode;
-  path?: unknown;
-  fileName?: unknown;
-  detail?: unknown;
+/** The text fields an error of the native side may carry. */
+type ErrorField = (typeof contract.errors)[AppErrorCode][number];
+
+/** An error of the native side as the page receives it: a known code, and its text fields. */
+export type AppError = { code: AppErrorCode } & { [F in ErrorField]?: unknown };
+
+/** An error held for an area's error line; the wrapper keeps any value, a falsy one included. */
+export interface Failure {
+  readonly error: unknown;
 }
 
 const codes: ReadonlySet<string> = new Set(knownErrorCodes);
@@ -21,10 +24,6 @@ export function isAppError(value: unknown): value is AppError {
 }
 
 export type Translate = (key: TranslationKey, values?: Record<string, string | number>) => string;
-
-// The placeholders an error message may hold; each is filled only from a text member of the
-// error, so a missing member leaves its placeholder visible rather than inventing a value.
-const errorFields = ['path', 'fileName', 'detail'] as const;
 
 function detailOf(value: unknown): string {
   if (value instanceof Error) return value.message;
@@ -45,8 +44,10 @@ function detailOf(value: unknown): string {
 /** The message of any error value, in the language of `t`. Never fails. */
 export function formatError(t: Translate, value: unknown): string {
   if (isAppError(value)) {
+    // The placeholders are the fields its code carries, each filled only from a text member,
+    // so a missing member leaves its placeholder visible rather than inventing a value.
     const values: Record<string, string> = {};
-    for (const field of errorFields) {
+    for (const field of contract.errors[value.code]) {
       const member = value[field];
       if (typeof member === 'string') values[field] = member;
     }

@@ -36,3 +36,20 @@ export class SelectionLogStore extends StateStore<readonly string[]> {
   readonly append = (line: string) => this.set([...this.snapshot(), line]);
   readonly clear = () => this.set([]);
 }
+
+/** The page's three runners and the Selections card's log. */
+export interface RunnerStores {
+  publishRunner: RunnerStore;
+  exportRunner: RunnerStore;
+  annotationRunner: RunnerStore;
+  selectionLog: SelectionLogStore;
+}
+
+export function createRunners(): RunnerStores {
+  return {
+    publishRunner: new RunnerStore(),
+    exportRunner: new RunnerStore(),
+    annotationRunner: new RunnerStore(),
+    selectionLog: new SelectionLogStore(),
+  };
+}

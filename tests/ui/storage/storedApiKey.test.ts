@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { createApiKeyWriter, readStoredApiKey } from '../../../ui/src/storage/apiKeyStore';
+import { createApiKeyWriter, readStoredApiKey } from '../../../ui/src/storage/storedApiKey';
 import { deferred } from '../support/shellStub';
 
 describe('reading the stored key at start', () => {

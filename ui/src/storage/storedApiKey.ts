@@ -35,14 +35,13 @@ export function createApiKeyWriter(store: (apiKey: string) => Promise<unknown> =
 
   const run = (apiKey: string) => {
     busy = true;
-    store(apiKey)
-      .catch(() => {})
-      .then(() => {
-        busy = false;
-        const next = waiting;
-        waiting = undefined;
-        if (next !== undefined) run(next);
-      });
+    const next = () => {
+      busy = false;
+      const newest = waiting;
+      waiting = undefined;
+      if (newest !== undefined) run(newest);
+    };
+    store(apiKey).then(next, next);
   };
 
   return (apiKey) => {

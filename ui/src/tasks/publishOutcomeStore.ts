@@ -1,4 +1,4 @@
-import { StateStore, useStore } from '../state/store';
+import { StateStore } from '../state/store';
 import type { InterruptedPublish } from './progressRouter';
 
 export interface PublishedGallery {
@@ -6,7 +6,7 @@ export interface PublishedGallery {
   url: string;
 }
 
-interface PublishOutcome {
+export interface PublishOutcome {
   publishedGallery: PublishedGallery | null;
   interruptedPublish: InterruptedPublish | null;
 }
@@ -24,9 +24,4 @@ export class PublishOutcomeStore extends StateStore<PublishOutcome> {
   readonly forgetInterrupted = (galleryId: string) => {
     if (this.snapshot().interruptedPublish?.galleryId === galleryId) this.setInterruptedPublish(null);
   };
-}
-
-export function usePublishOutcome(store: PublishOutcomeStore) {
-  const outcome = useStore(store);
-  return { ...outcome, setPublishedGallery: store.setPublishedGallery, setInterruptedPublish: store.setInterruptedPublish };
 }
