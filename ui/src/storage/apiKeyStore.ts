@@ -35,7 +35,7 @@ export function createApiKeyWriter(store: (apiKey: string) => Promise<unknown> =
 
   const run = (apiKey: string) => {
     busy = true;
-    store(apiKey)
+    void store(apiKey)
       .catch(() => {})
       .then(() => {
         busy = false;
