@@ -11,7 +11,7 @@ const refuseContextMenu = (event: Event) => event.preventDefault();
  * about a second at most), then no context menu anywhere, then the first draw.
  */
 export async function startPage(root: HTMLElement): Promise<void> {
-  await startI18n();
+  startI18n();
   const storedApiKey = await readStoredApiKey();
   document.addEventListener('contextmenu', refuseContextMenu);
   createRoot(root).render(

@@ -1,6 +1,7 @@
 // The service's longest texts at the window's own 800 × 600, in one UI language and theme a
 // file run (VARAZA_LANGUAGE, VARAZA_THEME): gallery rows keep their Delete button whatever
-// their name, and long names and e-mails stay inside the cards and dialogs that show them.
+// their name, the fullest row's counts line shows whole, and long names and e-mails stay
+// inside the cards and dialogs that show them.
 // VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -107,6 +108,8 @@ test('every gallery row keeps its Delete button and its lines inside it', async 
     { name: solidName, height: 56, deleteInside: true, linesInside: true },
     { name: 'Porto', height: 56, deleteInside: true, linesInside: true },
   ]);
+  // The fullest row's counts line is whole, to the open gallery's mark at its end.
+  assert.deepEqual(await page(escapees, '.gallery-row.active .gallery-info > :last-child'), []);
 });
 
 test('a long gallery name stays inside the Selections card and the delete confirmation', async () => {

@@ -17,6 +17,7 @@ import {
   waitForText,
 } from './create-tab.mjs';
 import { FakeService } from './fake-service.mjs';
+import { isolated } from './page-user.mjs';
 import { eventually, loadedMachineWaitMs } from './webdriver.mjs';
 
 const run = promisify(execFile);

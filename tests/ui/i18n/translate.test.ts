@@ -25,10 +25,10 @@ describe('plural forms', () => {
   });
 
   test.each([
-    { language: 'fr-CA', count: 0, text: '0 commentaire' },
-    { language: 'fr-CA', count: 2_000_000, text: '2000000 commentaires' },
-    { language: 'pt-BR', count: 1, text: '1 comentário' },
-    { language: 'es-419', count: 1_000_000, text: '1000000 comentarios' },
+    { language: 'fr-CA', count: 0, text: '0 annotée' },
+    { language: 'fr-CA', count: 2_000_000, text: '2000000 annotées' },
+    { language: 'pt-BR', count: 1, text: '1 anotada' },
+    { language: 'es-419', count: 1_000_000, text: '1000000 anotadas' },
     { language: 'en-GB', count: 0, text: '0 comments' },
   ])('a regional language takes the forms of its language: $language, $count', ({ language, count, text }) => {
     startIn(language);

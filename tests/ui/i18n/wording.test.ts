@@ -10,8 +10,20 @@ const english = texts(en);
 test.each([
   {
     thing: 'the export folder',
-    keys: ['selections.pickOutput', 'errors.outputDirUnavailable', 'errors.exportOutputSameAsSource', 'errors.destinationFileExists'],
+    keys: ['selections.pickOutput', 'errors.outputDirUnavailable', 'errors.exportOutputSameAsSource'],
     fr: "dossier d'export", es: 'carpeta de exportación', pt: 'pasta de exportação',
+  },
+  {
+    // The export writes into the export folder and the annotation download into the originals
+    // folder; both report a file already there.
+    thing: 'the folder a run writes into',
+    keys: ['selections.conflictBody', 'errors.destinationFileExists'],
+    fr: 'dossier de destination', es: 'carpeta de destino', pt: 'pasta de destino',
+  },
+  {
+    thing: 'audio annotations',
+    keys: ['publish.allowAudioAnnotations', 'selections.includeAnnotations'],
+    fr: 'commentaires audio', es: 'comentarios de audio', pt: 'comentários de áudio',
   },
   {
     thing: 'a skipped file',
@@ -77,9 +89,18 @@ test.each([
     key: 'errors.invalidTargetSelectionCount',
     text: 'Le nombre de photos à sélectionner doit être un nombre entier compris entre 1 et 100\u202f000.',
   },
+  // Spanish parts a number from "%" and from a unit, and groups a number of five digits.
+  { language: 'es', key: 'watermark.opacity', text: 'Opacidad: {{value}}\u00a0%' },
+  { language: 'es', key: 'size.maxDimension', text: 'Resolución máx.: {{value}}\u00a0px (lado mayor)' },
+  {
+    language: 'es',
+    key: 'errors.invalidTargetSelectionCount',
+    text: 'El número de fotos a seleccionar debe ser un entero positivo (100\u00a0000 como máximo).',
+  },
   { language: 'es', key: 'errors.invalidLanguage', text: 'Este idioma no está disponible.' },
   { language: 'es', key: 'errors.invalidStyle', text: 'Este estilo no está disponible.' },
   { language: 'pt', key: 'styles.poudre', text: 'Pó de arroz' },
+  { language: 'pt', key: 'size.maxDimension', text: 'Resolução máx.: {{value}}\u00a0px (lado maior)' },
   { language: 'pt', key: 'selections.downloadAnnotations', text: 'Baixar as anotações para a pasta de origem' },
   { language: 'pt', key: 'errors.invalidLanguage', text: 'Este idioma não está disponível.' },
   { language: 'pt', key: 'errors.invalidStyle', text: 'Este estilo não está disponível.' },

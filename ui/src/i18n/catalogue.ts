@@ -12,7 +12,7 @@ export type Catalogue = {
   readonly [Group in keyof typeof en]: { readonly [Key in keyof (typeof en)[Group]]: string };
 };
 
-type Group = keyof Catalogue & string;
+type Group = keyof Catalogue;
 type StoredKey = { [G in Group]: `${G}.${keyof Catalogue[G] & string}` }[Group];
 
 // Views ask for the base key of a plural pair and pass the count; the forms themselves are not

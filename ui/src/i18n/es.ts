@@ -1,7 +1,8 @@
 import type { Catalogue } from './catalogue';
 import { websiteHost } from './websiteHost';
 
-// The Spanish catalogue.
+// The Spanish catalogue. A no-break space (\u00a0) parts a number from its unit symbol and
+// groups the thousands of a number written out in a text.
 export const es: Catalogue = {
   app: {
     subtitle: 'Marca de agua por lotes, sin tocar nunca los archivos originales.',
@@ -82,14 +83,14 @@ export const es: Catalogue = {
     position: 'Posición',
     autoPositionHint: 'Evita automáticamente tapar los rostros, según dónde se detectan en cada foto.',
     randomPositionHint: 'Coloca la marca de agua en un lugar aleatorio de cada foto, sin intentar evitar los rostros.',
-    opacity: 'Opacidad: {{value}}%',
-    size: 'Tamaño: {{value}}%',
-    margin: 'Margen: {{value}}%',
+    opacity: 'Opacidad: {{value}}\u00a0%',
+    size: 'Tamaño: {{value}}\u00a0%',
+    margin: 'Margen: {{value}}\u00a0%',
     marginNotApplicable: ' (no se aplica en posición centrada)',
   },
   size: {
     sectionTitle: 'Tamaño de salida',
-    maxDimension: 'Resolución máx.: {{value}}px (lado largo)',
+    maxDimension: 'Resolución máx.: {{value}}\u00a0px (lado mayor)',
   },
   positions: {
     topLeft: 'Arriba a la izquierda',
@@ -155,12 +156,12 @@ export const es: Catalogue = {
     lockedOnlyFilter: 'Solo galerías bloqueadas',
     noMatch: 'Ninguna galería coincide con este filtro.',
     counts: 'Selección: {{selected}}/{{total}}',
-    targetLabel: 'objetivo: {{target}}',
-    annotationsCount_one: '{{count}} comentario',
-    annotationsCount_other: '{{count}} comentarios',
+    targetLabel: 'Objetivo: {{target}}',
+    annotationsCount_one: '{{count}} anotada',
+    annotationsCount_other: '{{count}} anotadas',
     clientReferenceLabel: 'Ref. del cliente: {{reference}}',
     view: 'Ver las selecciones',
-    active: 'Se muestra abajo',
+    active: 'Mostrada',
     delete: 'Eliminar',
     deleting: 'Eliminando…',
     confirmDeleteTitle: '¿Eliminar esta galería?',
@@ -183,14 +184,14 @@ export const es: Catalogue = {
     additionalExtensions: 'Extensiones adicionales',
     additionalExtensionsPlaceholder: 'p. ej., CR2, XMP, NEF',
     additionalExtensionsHint: 'Sin punto; sin distinguir mayúsculas y minúsculas.',
-    includeAnnotations: 'Incluir las anotaciones del cliente (comentarios, notas de voz, dibujos)',
+    includeAnnotations: 'Incluir las anotaciones del cliente (comentarios de texto, comentarios de audio, dibujos)',
     run: 'Exportar los originales seleccionados',
     running: 'Exportando…',
     downloadAnnotations: 'Descargar las anotaciones en la carpeta de origen',
     downloadingAnnotations: 'Descargando…',
     checkingAnnotations: 'Comprobando…',
     conflictTitle: 'El archivo ya existe',
-    conflictBody: '"{{fileName}}" ya existe en el destino. ¿Qué quieres hacer?',
+    conflictBody: '"{{fileName}}" ya existe en la carpeta de destino. ¿Qué quieres hacer?',
     conflictProgress: 'Archivo {{current}} de {{total}}',
     conflictCancel: 'Cancelar',
     conflictSkip: 'Omitir',
@@ -216,7 +217,7 @@ export const es: Catalogue = {
     galleryNameTooLong: 'El nombre de la galería supera el límite de 200 caracteres.',
     gallerySubtitleTooLong: 'El subtítulo supera el límite de 200 caracteres.',
     clientReferenceTooLong: 'La referencia del cliente supera el límite de 200 caracteres.',
-    invalidTargetSelectionCount: 'El número de fotos a seleccionar debe ser un entero positivo (100000 como máximo).',
+    invalidTargetSelectionCount: 'El número de fotos a seleccionar debe ser un entero positivo (100\u00a0000 como máximo).',
     photoLimitReached: 'Has alcanzado el límite de fotos de tu plan para esta galería. Mejora tu plan para añadir más fotos.',
     totalPhotoLimitReached: 'Has alcanzado el límite total de fotos de tu plan entre todas tus galerías. Mejora tu plan o elimina algunas fotos para añadir más.',
     photoResolutionExceeded: 'Una foto supera la resolución máxima permitida.',
@@ -239,7 +240,7 @@ export const es: Catalogue = {
     sourcePhotoMissing: 'No se ha encontrado la foto en la carpeta de origen: {{fileName}}',
     unsafeFileName: 'Se ha rechazado el nombre de archivo devuelto por el servidor: {{fileName}}',
     copyFailed: 'No se pudo copiar {{fileName}} ({{detail}})',
-    destinationFileExists: '{{fileName}} ya existe en la carpeta de exportación y no se ha sobrescrito.',
+    destinationFileExists: '{{fileName}} ya existe en la carpeta de destino y no se ha sobrescrito.',
     galleriesFetchFailed: 'No se pudieron obtener tus galerías ({{detail}})',
     galleryDeleteFailed: 'No se pudo eliminar la galería ({{detail}})',
     galleryUnlockFailed: 'No se pudo desbloquear la galería ({{detail}})',

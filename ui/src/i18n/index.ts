@@ -38,7 +38,9 @@ export function startI18n(): void {
 function createTranslator(): i18n {
   const detector = new LanguageDetector().addDetector(preferredLanguages);
   const instance = i18next.createInstance();
-  instance
+  // With initAsync off the instance is ready when init returns; its promise adds nothing, and
+  // with the catalogue given inline it has nothing to fail on.
+  void instance
     .use(detector)
     .use(catalogueForms)
     .init({

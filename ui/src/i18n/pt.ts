@@ -1,7 +1,8 @@
 import type { Catalogue } from './catalogue';
 import { websiteHost } from './websiteHost';
 
-// The Portuguese catalogue, in Brazilian usage.
+// The Portuguese catalogue, in Brazilian usage: a no-break space (\u00a0) parts a number from
+// "px", while "%" stands against it.
 export const pt: Catalogue = {
   app: {
     subtitle: "Marca d'água em lote, sem nunca tocar nos seus arquivos originais.",
@@ -89,7 +90,7 @@ export const pt: Catalogue = {
   },
   size: {
     sectionTitle: 'Tamanho de saída',
-    maxDimension: 'Resolução máx.: {{value}}px (lado maior)',
+    maxDimension: 'Resolução máx.: {{value}}\u00a0px (lado maior)',
   },
   positions: {
     topLeft: 'Superior esquerdo',
@@ -155,12 +156,12 @@ export const pt: Catalogue = {
     lockedOnlyFilter: 'Somente galerias bloqueadas',
     noMatch: 'Nenhuma galeria corresponde a este filtro.',
     counts: 'Seleção: {{selected}}/{{total}}',
-    targetLabel: 'meta: {{target}}',
-    annotationsCount_one: '{{count}} comentário',
-    annotationsCount_other: '{{count}} comentários',
+    targetLabel: 'Meta: {{target}}',
+    annotationsCount_one: '{{count}} anotada',
+    annotationsCount_other: '{{count}} anotadas',
     clientReferenceLabel: 'Ref. do cliente: {{reference}}',
     view: 'Ver as seleções',
-    active: 'Exibida abaixo',
+    active: 'Exibida',
     delete: 'Excluir',
     deleting: 'Excluindo…',
     confirmDeleteTitle: 'Excluir esta galeria?',
@@ -183,14 +184,14 @@ export const pt: Catalogue = {
     additionalExtensions: 'Extensões adicionais',
     additionalExtensionsPlaceholder: 'ex.: CR2, XMP, NEF',
     additionalExtensionsHint: 'Sem ponto; sem diferenciar maiúsculas e minúsculas.',
-    includeAnnotations: 'Incluir as anotações do cliente (comentários, notas de voz, desenhos)',
+    includeAnnotations: 'Incluir as anotações do cliente (comentários de texto, comentários de áudio, desenhos)',
     run: 'Exportar os originais selecionados',
     running: 'Exportando…',
     downloadAnnotations: 'Baixar as anotações para a pasta de origem',
     downloadingAnnotations: 'Baixando…',
     checkingAnnotations: 'Verificando…',
     conflictTitle: 'O arquivo já existe',
-    conflictBody: '"{{fileName}}" já existe no destino. O que você deseja fazer?',
+    conflictBody: '"{{fileName}}" já existe na pasta de destino. O que você deseja fazer?',
     conflictProgress: 'Arquivo {{current}} de {{total}}',
     conflictCancel: 'Cancelar',
     conflictSkip: 'Ignorar',
@@ -239,7 +240,7 @@ export const pt: Catalogue = {
     sourcePhotoMissing: 'Foto não encontrada na pasta de origem: {{fileName}}',
     unsafeFileName: 'O nome de arquivo retornado pelo servidor foi recusado: {{fileName}}',
     copyFailed: 'Falha ao copiar {{fileName}} ({{detail}})',
-    destinationFileExists: '{{fileName}} já existe na pasta de exportação e não foi substituído.',
+    destinationFileExists: '{{fileName}} já existe na pasta de destino e não foi substituído.',
     galleriesFetchFailed: 'Não foi possível obter suas galerias ({{detail}})',
     galleryDeleteFailed: 'Não foi possível excluir a galeria ({{detail}})',
     galleryUnlockFailed: 'Não foi possível desbloquear a galeria ({{detail}})',

@@ -14,7 +14,7 @@ export function readOriginalsFolders(): OriginalsFolders {
   }
   if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return {};
   // Only text entries are folders; anything else would reach a command as its folder.
-  const folders: OriginalsFolders = Object.create(null);
+  const folders = Object.create(null) as OriginalsFolders;
   for (const [galleryId, folder] of Object.entries(parsed)) {
     if (typeof folder === 'string') folders[galleryId] = folder;
   }

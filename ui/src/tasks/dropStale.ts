@@ -4,14 +4,13 @@
  * promise never settles.
  */
 export function dropStale<T>(call: Promise<T>, isCurrent: () => boolean): Promise<T> {
-  return new Promise<T>((resolve, reject) => {
-    call.then(
-      (answer) => {
-        if (isCurrent()) resolve(answer);
-      },
-      (error: unknown) => {
-        if (isCurrent()) reject(error);
-      },
-    );
-  });
+  const never = () => new Promise<never>(() => {});
+  return call.then(
+    (answer) => (isCurrent() ? answer : never()),
+    (error: unknown) => {
+      // The error value goes on as the command gave it (errors are values, not Error objects).
+      if (isCurrent()) throw error;
+      return never();
+    },
+  );
 }
