@@ -35,8 +35,8 @@ TEST(LogoMemory, AFileAboveTheLimitIsRefusedBeforeItIsRead) {
   for (std::uint64_t size : sizes)
     paths.push_back(folder.sparse(std::to_string(size) + ".png", size));
   const std::string refused = status_failure(
-      "logoUploadFailed", "file is larger than the limit of " +
-                              std::to_string(imaging::kLogoFileSizeLimit) + " bytes");
+      "logoUploadFailed",
+      "file is larger than the limit of " + std::to_string(imaging::kLogoFileSizeLimit) + " bytes");
   testing::expect_within_memory(std::uint64_t{256} << 20, [&] {
     bool as_expected = true;
     for (const std::string& path : paths) {

@@ -246,11 +246,12 @@ TEST(TiffSamples, TheDecodedSizeLimitCountsTheFilesOwnSamples) {
     TIFFClose(tiff);
     return testing::read_whole_file(path);
   };
-  auto refused = decode_image(ImageFormat::tiff, header(16384, 8193));
+  // Fitted, so that the whole RGBA image the unfitted decode would hold does not count.
+  auto refused = decode_fitted(ImageFormat::tiff, header(16384, 8193), 1600);
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().find("512 MiB"), std::string::npos) << refused.error();
   // Within the limit, the strip is what fails.
-  auto read = decode_image(ImageFormat::tiff, header(16384, 8192));
+  auto read = decode_fitted(ImageFormat::tiff, header(16384, 8192), 1600);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().find("512 MiB"), std::string::npos) << read.error();
 }
