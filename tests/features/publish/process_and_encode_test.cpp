@@ -51,6 +51,19 @@ bool near(Pixel a, Pixel b, int tolerance = 24) {
   return true;
 }
 
+// `jpeg` with the size its frame header declares changed, its image data left as it was.
+Bytes with_declared_size(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t at = 2; at + 9 < jpeg.size(); at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3])) {
+    if (jpeg[at + 1] >= 0xC0 && jpeg[at + 1] <= 0xC2) {
+      const std::uint8_t size[] = {std::uint8_t(height >> 8), std::uint8_t(height),
+                                   std::uint8_t(width >> 8), std::uint8_t(width)};
+      std::copy(std::begin(size), std::end(size), jpeg.begin() + at + 5);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 class ProcessAndEncodeTest : public ::testing::Test {
  protected:
   std::string file(const std::string& name, const Bytes& bytes) {
@@ -267,6 +280,10 @@ TEST_F(ProcessAndEncodeTest, ExtremeShapesAreRefusedOrFittedWithinTheLimit) {
       {"tall.png", testing::grey_png_header(1, 100'000'000, 1)},
       {"tall-interlaced.png", testing::grey_png_header(1, 100'000'000, 1, true)},
       {"wide.tif", testing::bilevel_tiff(268'435'457, 1)},
+      // 300 million samples, but a progressive image is held as 600 MB of coefficients.
+      {"progressive.jpg", with_declared_size(testing::jpeg_file(testing::quadrant_image(64, 64),
+                                                                {.progressive = true}),
+                                             10000, 10000)},
   };
   std::vector<std::string> paths;
   for (const auto& [name, bytes] : refused) paths.push_back(file(name, bytes));
