@@ -142,6 +142,7 @@ Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
       info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
     }
   }
+  if (options.progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   if (options.orientation != 0) {
     const Bytes exif = exif_with_orientation(options.orientation, true, true);

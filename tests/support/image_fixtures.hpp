@@ -34,6 +34,7 @@ struct JpegFixture {
   // Adobe CMYK as Photoshop stores it (inverted): red, green and blue go in as C, M and Y,
   // with no black ink.
   bool cmyk = false;
+  bool progressive = false;
   std::uint16_t orientation = 0;  // 0: no EXIF block
 };
 Bytes jpeg_file(const imaging::RgbaImage& image, const JpegFixture& options = {});

@@ -23,7 +23,8 @@ struct DecodedImage {
 // Decodes `source` with the decoder of `format`: grey or colour, 8 or 16 bits per sample,
 // with or without alpha, all as RGBA with 8 bits (16-bit samples rounded, missing alpha
 // opaque). Refuses images beyond kDecodedSizeLimit from their header, before anything
-// else is read or allocated. The error is the library's message, or the I/O error's text.
+// else is read or allocated: in their samples, or as the RGBA image made of them (see
+// FittedDecoder). The error is the library's message, or the I/O error's text.
 Expected<DecodedImage, std::string> decode_image(ImageFormat format, const ByteSource& source);
 Expected<DecodedImage, std::string> decode_image(ImageFormat format,
                                                  std::span<const std::uint8_t> bytes);

@@ -23,7 +23,8 @@ Expected<void, std::string> check_decoded_size(std::uint32_t width, std::uint32_
                                                std::uint32_t bytes_per_pixel);
 
 // Refuses, with check_decoded_size's text, a `width` x `height` image whose decoding and
-// fitting would allocate `bytes` beyond its samples, more than kDecodedSizeLimit.
+// fitting would allocate `bytes`, more than kDecodedSizeLimit, in buffers that
+// check_decoded_size does not count.
 Expected<void, std::string> check_working_size(std::uint32_t width, std::uint32_t height,
                                                std::uint64_t bytes);
 

@@ -21,6 +21,24 @@ Orientation orientation_of_markers(const jpeg_decompress_struct& info) {
   return Orientation::upright;
 }
 
+// What libjpeg holds of an image whose scans each carry only part of it (progressive, or a
+// component at a time) until its last scan: every block of DCT coefficients of every
+// component, whatever scale it is decoded at. Nothing for an image decoded in one pass, a
+// few rows at a time.
+std::uint64_t whole_image_bytes(j_decompress_ptr info) {
+  if (!jpeg_has_multiple_scans(info)) return 0;
+  const auto round_up = [](std::uint64_t count, int multiple) {
+    return (count + multiple - 1) / multiple * multiple;
+  };
+  std::uint64_t bytes = 0;
+  for (int i = 0; i < info->num_components; ++i) {
+    const jpeg_component_info& component = info->comp_info[i];
+    bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
+             round_up(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
 // libjpeg's input from a file, pulled through a buffer as the decoder needs it; it ends
 // like libjpeg's own sources: an empty file is an error, a truncated one a warning (which
 // the error trap turns into an error).
@@ -101,6 +119,11 @@ class JpegReader final : public RowReader {
     info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_RGBA;
     const std::uint32_t file_samples = info_.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
     if (auto fits = check_decoded_size(info_.image_width, info_.image_height, file_samples);
+        !fits) {
+      return unexpected(std::move(fits).error());
+    }
+    if (auto fits =
+            check_working_size(info_.image_width, info_.image_height, whole_image_bytes(&info_));
         !fits) {
       return unexpected(std::move(fits).error());
     }

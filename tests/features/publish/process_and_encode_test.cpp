@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <tuple>
+#include <vector>
+
 #include "imaging/decode.hpp"
 #include "imaging/encode_jpeg.hpp"
 #include "imaging/fit_image.hpp"
@@ -45,6 +49,19 @@ bool near(Pixel a, Pixel b, int tolerance = 24) {
     if (std::abs(int(a[c]) - int(b[c])) > tolerance) return false;
   }
   return true;
+}
+
+// `jpeg` with the size its frame header declares changed, its image data left as it was.
+Bytes with_declared_size(Bytes jpeg, std::uint16_t width, std::uint16_t height) {
+  for (std::size_t at = 2; at + 9 < jpeg.size(); at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3])) {
+    if (jpeg[at + 1] >= 0xC0 && jpeg[at + 1] <= 0xC2) {
+      const std::uint8_t size[] = {std::uint8_t(height >> 8), std::uint8_t(height),
+                                   std::uint8_t(width >> 8), std::uint8_t(width)};
+      std::copy(std::begin(size), std::end(size), jpeg.begin() + at + 5);
+      break;
+    }
+  }
+  return jpeg;
 }
 
 class ProcessAndEncodeTest : public ::testing::Test {
@@ -251,42 +268,51 @@ TEST_F(ProcessAndEncodeTest, MemoryFollowsTheDecodedSizeLimitForOneBitImages) {
 // within the limit.
 TEST_F(ProcessAndEncodeTest, ExtremeShapesAreRefusedOrFittedWithinTheLimit) {
   const std::string too_large = "pixels need more than the 512 MiB allowed for one decoded image";
-  struct Shape {
-    std::string name;
-    Bytes bytes;
-    imaging::Size fitted;  // none: refused
+  const auto refused_as = [&](const Result<EncodedPhoto>& encoded, ErrorCode code) {
+    return !encoded && encoded.error().code() == code &&
+           encoded.error().to_json_text().find(too_large) != std::string::npos;
   };
-  const Shape shapes[] = {
-      {"wide.png", testing::bilevel_png(400'000'000, 1), {}},
-      {"wide-grey.png", testing::grey_png_header(300'000'000, 1, 8), {}},
-      {"tall.png", testing::grey_png_header(1, 100'000'000, 1), {}},
-      {"tall-interlaced.png", testing::grey_png_header(1, 100'000'000, 1, true), {}},
-      {"wide.tif", testing::bilevel_tiff(268'435'457, 1), {}},
+  // Refused from the header: all of them in one capped process, which only their headers
+  // are read into.
+  const std::pair<std::string, Bytes> refused[] = {
+      {"wide.png", testing::bilevel_png(400'000'000, 1)},
+      {"wide-grey.png", testing::grey_png_header(300'000'000, 1, 8)},
+      {"tall.png", testing::grey_png_header(1, 100'000'000, 1)},
+      {"tall-interlaced.png", testing::grey_png_header(1, 100'000'000, 1, true)},
+      {"wide.tif", testing::bilevel_tiff(268'435'457, 1)},
+      // 300 million samples, but a progressive image is held as 600 MB of coefficients.
+      {"progressive.jpg", with_declared_size(testing::jpeg_file(testing::quadrant_image(64, 64),
+                                                                {.progressive = true}),
+                                             10000, 10000)},
+  };
+  std::vector<std::string> paths;
+  for (const auto& [name, bytes] : refused) paths.push_back(file(name, bytes));
+  // A logo of such a shape is refused as unreadable, with the same reason.
+  WatermarkPreset with_logo = preset(1600);
+  with_logo.content = WatermarkContent{WatermarkLogo{paths[0]}};
+  const std::string photo = file("a.jpg", testing::jpeg_file(testing::quadrant_image(40, 30)));
+  testing::expect_within_memory(128 * kMiB, [&] {
+    bool as_expected = refused_as(process(photo, with_logo), ErrorCode::logoUnreadable);
+    for (const std::string& path : paths) {
+      if (refused_as(process(path, preset(1600)), ErrorCode::imageDecodeFailed)) continue;
+      std::cerr << path << " is not refused for its size\n";
+      as_expected = false;
+    }
+    return as_expected;
+  });
+
+  // Within the limit: fitted, each in a process capped at the limit.
+  const std::tuple<std::string, Bytes, imaging::Size> fitted[] = {
       {"wide-band.png", testing::bilevel_png(4'000'000, 8), {1600, 1}},
       {"tall-strip.png", testing::bilevel_png(1, 4'000'000), {1, 1600}},
   };
-  for (const Shape& shape : shapes) {
-    const std::string path = file(shape.name, shape.bytes);
-    const bool refused = shape.fitted == imaging::Size{};
-    testing::expect_within_memory((refused ? 128 : 640) * kMiB, [&] {
+  for (const auto& [name, bytes, size] : fitted) {
+    const std::string path = file(name, bytes);
+    testing::expect_within_memory(imaging::kDecodedSizeLimit, [&] {
       auto encoded = process(path, preset(1600));
-      if (refused) {
-        return !encoded && encoded.error().code() == ErrorCode::imageDecodeFailed &&
-               encoded.error().to_json_text().find(too_large) != std::string::npos;
-      }
-      return encoded && imaging::size_of(decoded_jpeg(encoded->photo)) == shape.fitted;
+      return encoded && imaging::size_of(decoded_jpeg(encoded->photo)) == size;
     });
   }
-
-  // A logo of such a shape is refused as unreadable, with the same reason.
-  WatermarkPreset with_logo = preset(1600);
-  with_logo.content = WatermarkContent{WatermarkLogo{file("logo.png", shapes[0].bytes)}};
-  const std::string photo = file("a.jpg", testing::jpeg_file(testing::quadrant_image(40, 30)));
-  testing::expect_within_memory(128 * kMiB, [&] {
-    auto encoded = process(photo, with_logo);
-    return !encoded && encoded.error().code() == ErrorCode::logoUnreadable &&
-           encoded.error().to_json_text().find(too_large) != std::string::npos;
-  });
 }
 
 TEST_F(ProcessAndEncodeTest, AnUnreadableLogoFailsAsLogoUnreadable) {
