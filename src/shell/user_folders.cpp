@@ -127,14 +127,17 @@ struct FolderHold::Listener {
   UniqueFd socket;
   guint watch = 0;
   std::function<void()> present;
+  std::optional<std::chrono::steady_clock::time_point> presented;  // the burst's presentation
 
   ~Listener() {
     if (watch) g_source_remove(watch);
   }
 
-  // Presenting the window costs a round trip to the display: a flood of knocks is answered
-  // a bounded batch at a time, once for the batch, and the page's own work goes on between.
+  // Presenting the window costs a round trip to the display and a redraw: a flood of
+  // knocks must neither hold the main loop nor present the window again and again, so the
+  // page's own work goes on between two batches.
   static gboolean on_knock(gint socket, GIOCondition, gpointer data) {
+    auto& listener = *static_cast<Listener*>(data);
     std::array<UniqueFd, kKnocksPerWakeUp> knocks;
     std::size_t count = 0;
     while (count < knocks.size()) {
@@ -143,7 +146,11 @@ struct FolderHold::Listener {
       knocks[count++] = std::move(peer);
     }
     if (count == 0) return G_SOURCE_CONTINUE;
-    static_cast<const Listener*>(data)->present();
+    const auto now = std::chrono::steady_clock::now();
+    if (!listener.presented || now - *listener.presented >= kBurstLength) {
+      listener.presented = now;
+      listener.present();
+    }
     for (std::size_t i = 0; i < count; ++i) {
       ::send(knocks[i].get(), "\n", 1, MSG_DONTWAIT | MSG_NOSIGNAL);
     }
@@ -163,8 +170,8 @@ FolderHold::~FolderHold() { stop_listening(); }
 void FolderHold::listen(std::function<void()> present) {
   if (!listener_ || listener_->watch) return;
   listener_->present = std::move(present);
-  listener_->watch =
-      g_unix_fd_add(listener_->socket.get(), G_IO_IN, &Listener::on_knock, listener_.get());
+  listener_->watch = g_unix_fd_add_full(G_PRIORITY_DEFAULT_IDLE, listener_->socket.get(), G_IO_IN,
+                                        &Listener::on_knock, listener_.get(), nullptr);
 }
 
 void FolderHold::stop_listening() {

@@ -21,9 +21,12 @@ namespace varaza::shell {
 // page answers late: this long a start waits for either before it gives up.
 inline constexpr std::chrono::milliseconds kClosingPatience{30000};
 
-// At most this many waiting starts are answered at one wake-up of the main loop, with one
-// presentation of the window for all of them; more wait for the next one.
+// Waiting starts are answered when the main loop has nothing more urgent, at most this
+// many at one wake-up; more wait for the next one.
 inline constexpr int kKnocksPerWakeUp = 32;
+// A burst of starts presents the window once: those within this long of a presentation
+// are answered without another.
+inline constexpr std::chrono::milliseconds kBurstLength{500};
 
 // This process's hold on the user's folders, from its claim to the end of the process.
 // A default-made hold is empty and keeps nothing out.

@@ -294,9 +294,10 @@ bool answered(const UniqueFd& peer) {
   return ::recv(peer.get(), &byte, 1, MSG_DONTWAIT) == 1;
 }
 
-// Knocks that wait together are answered together, with one presentation, and no more of
-// them at once than a bound: the main loop's other work comes between two batches.
-TEST(UserFolders, KnocksWaitingTogetherAreAnsweredWithOnePresentation) {
+// Knocks that wait together are answered together, no more of them at once than a bound,
+// so that the main loop's other work comes between two batches; a burst of them presents
+// the window once, and a knock after the burst presents it again.
+TEST(UserFolders, ABurstOfKnocksIsAnsweredInBatchesWithOnePresentation) {
   for (const int waiting : {10, kKnocksPerWakeUp + 5}) {
     SCOPED_TRACE(waiting);
     TempFolder base;
@@ -306,20 +307,26 @@ TEST(UserFolders, KnocksWaitingTogetherAreAnsweredWithOnePresentation) {
     holder.listen([presented] { ++*presented; });
     std::vector<UniqueFd> knocks;
     for (int i = 0; i < waiting; ++i) knocks.push_back(knock(dir));
-
-    g_main_context_iteration(nullptr, FALSE);
-    EXPECT_EQ(*presented, 1);
     const auto count_answered = [&] {
       int count = 0;
       for (const UniqueFd& peer : knocks) count += answered(peer);
       return count;
     };
+
+    g_main_context_iteration(nullptr, FALSE);
     int answers = count_answered();
     EXPECT_EQ(answers, std::min(waiting, kKnocksPerWakeUp));
     turn_main_loop();
     answers += count_answered();
     EXPECT_EQ(answers, waiting);
-    EXPECT_EQ(*presented, waiting > kKnocksPerWakeUp ? 2 : 1);
+    EXPECT_EQ(*presented, 1);
+
+    std::this_thread::sleep_for(kBurstLength);
+    knocks.clear();
+    knocks.push_back(knock(dir));
+    turn_main_loop();
+    EXPECT_EQ(count_answered(), 1);
+    EXPECT_EQ(*presented, 2);
   }
 }
 
