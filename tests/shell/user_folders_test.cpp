@@ -209,7 +209,7 @@ TEST(UserFolders, AStartThatCannotHandOverIsRefusedAndSaysWhy) {
                     std::unique_ptr<FolderHold>& holder);
     bool as_another_user;
     Outcome::Kind kind;
-    Reason reason;
+    Reason reason;  // of a refusal, as the two below
     int error;
     const char* said;  // what the refusal's text names
   };
@@ -238,11 +238,7 @@ TEST(UserFolders, AStartThatCannotHandOverIsRefusedAndSaysWhy) {
          holder = std::make_unique<FolderHold>(first_holder(dir));
          holder->listen([] {});
        },
-       false,
-       Outcome::Kind::handed_over,
-       {},
-       0,
-       ""},
+       false, Outcome::Kind::handed_over, Reason::lock_unusable, 0, ""},
       {"a data path longer than PATH_MAX",
        [](const TempFolder&, const std::string&, std::unique_ptr<FolderHold>&) {}, false,
        Outcome::Kind::refused, Reason::folder_unusable, ENAMETOOLONG, "data folder"},
@@ -256,7 +252,7 @@ TEST(UserFolders, AStartThatCannotHandOverIsRefusedAndSaysWhy) {
     SCOPED_TRACE(c.what);
     TempFolder base;
     std::string dir = base / kName;
-    if (c.error == ENAMETOOLONG) {
+    if (c.error == ENAMETOOLONG) {  // names that each fit, together longer than PATH_MAX
       dir = base / std::string(PATH_MAX / 200, 'x');
       for (std::string part(200, 'y'); dir.size() <= PATH_MAX;) dir += "/" + part;
       dir += "/" + kName;
