@@ -15,9 +15,24 @@
 namespace varaza {
 namespace startup {
 
-void fatal(std::string_view message) {
+namespace {
+
+void write_line(std::string_view message) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
+}
+
+}  // namespace
+
+void fatal(std::string_view message) {
+  write_line(message);
+  std::exit(kFatalExitStatus);
+}
+
+void fail_to_build(const shell::BuildError& error, void (*tell)(std::string_view)) {
+  // The line comes first: it stays in a log even when nobody closes the message.
+  write_line("error while running the application: " + error.text);
+  if (error.tell_user) tell(error.text);
   std::exit(kFatalExitStatus);
 }
 
@@ -66,7 +81,7 @@ void run() {
   builder.invoke_handler(&dispatch_command);
   shell::AppContext context = startup::build_context(&build_app_context);
   auto app = std::move(builder).build(std::move(context));
-  if (!app) startup::fatal("error while running the application: " + app.error());
+  if (!app) startup::fail_to_build(app.error());
   app->run();  // at once when the start was handed over to the window already open
   runtime::shutdown_or_exit(0);
 }

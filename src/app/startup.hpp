@@ -8,6 +8,7 @@
 
 #include "result/expected.hpp"
 #include "shell/context.hpp"
+#include "shell/shell.hpp"
 
 namespace varaza {
 
@@ -25,6 +26,11 @@ inline constexpr int kFatalExitStatus = 101;
 // Runs `job` on a new thread named "app-context" with an 8 MiB stack and waits for its end.
 // The error is the operating system's reason when the thread cannot be created.
 Expected<void, std::string> run_on_context_thread(const std::function<void()>& job);
+
+// Ends a start whose shell was not built: the error on standard error, status 101. A
+// refused start is shown to the user through `tell` first.
+[[noreturn]] void fail_to_build(const shell::BuildError& error,
+                                void (*tell)(std::string_view) = &shell::tell_user);
 
 // build() on the context thread; a thread that cannot be made, or a build that faults,
 // is fatal.

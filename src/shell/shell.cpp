@@ -63,21 +63,22 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
   return *this;
 }
 
-Expected<Shell, std::string> Builder::build(AppContext context) && {
+Expected<Shell, BuildError> Builder::build(AppContext context) && {
   mark_main_thread();
   auto folders = claim_user_folders(user_folder(g_get_user_data_dir(), context.identity.identifier),
                                     kClosingPatience);
-  if (!folders) return Shell(nullptr);
+  if (!folders) return unexpected(BuildError{refusal_text(folders.error()), true});
+  if (!*folders) return Shell(nullptr);
   GError* raw_error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) {
     GErrorPtr error(raw_error);
-    return unexpected(std::string("cannot start the window toolkit: ") +
-                      (error ? error->message : "unknown failure"));
+    return unexpected(BuildError{std::string("cannot start the window toolkit: ") +
+                                 (error ? error->message : "unknown failure")});
   }
   avoid_known_renderer_faults();
 
   auto state = std::make_unique<ShellState>();
-  state->folders = std::move(*folders);
+  state->folders = std::move(**folders);
   state->context = std::move(context);
   state->handler = handler_;
   state->plugins.push_back(app_plugin());

@@ -59,6 +59,17 @@ const ShellProfile& shell_profile();
 
 class ShellState;
 
+// Why the shell was not built. A refused start (see user_folders.hpp) is the user's to
+// know, who may have started the application from a menu, where standard error is unseen.
+struct BuildError {
+  std::string text;  // one line
+  bool tell_user = false;
+};
+
+// Shows `text` in a small message window of its own before any other window, and returns
+// once it is closed; shows nothing where the toolkit cannot start (no display).
+void tell_user(std::string_view text);
+
 // The running shell, with its window open; or none, when the start was handed over to the
 // process already showing the same user folders.
 class Shell {
@@ -86,8 +97,9 @@ class Builder {
   // Initialises the toolkit, the web runtime and the plug-ins and prepares the window the
   // context describes. The error says what could not be set up (no display, say).
   // One window per user's folders: when another process shows them, its window comes
-  // to the front instead and the Shell has none (see user_folders.hpp).
-  Expected<Shell, std::string> build(AppContext context) &&;
+  // to the front instead and the Shell has none; a start that cannot make sure of that
+  // is refused (see user_folders.hpp).
+  Expected<Shell, BuildError> build(AppContext context) &&;
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;

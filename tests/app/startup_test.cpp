@@ -5,9 +5,15 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "app/app_context.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::startup {
 namespace {
@@ -66,6 +72,38 @@ TEST(ContextThreadDeathTest, AThreadThatCannotBeMadeIsFatal) {
         build_context(&good_build);
       },
       ::testing::ExitedWithCode(101), "^unable to create thread with 8MiB stack: .+\n$");
+}
+
+void tell_on_standard_error(std::string_view text) {
+  std::fprintf(stderr, "told: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+TEST(StartupDeathTest, AShellThatIsNotBuiltEndsTheStartAndOnlyARefusalIsTold) {
+  EXPECT_EXIT(fail_to_build({"the folders are held", true}, &tell_on_standard_error),
+              ::testing::ExitedWithCode(101),
+              "^error while running the application: the folders are held\n"
+              "told: the folders are held\n$");
+  EXPECT_EXIT(fail_to_build({"cannot start the window toolkit", false}, &tell_on_standard_error),
+              ::testing::ExitedWithCode(101),
+              "^error while running the application: cannot start the window toolkit\n$");
+}
+
+// The whole start on folders it cannot guard: no display here, so the message window
+// stays unseen and standard error says it.
+TEST(StartupDeathTest, AStartThatCannotGuardItsFoldersOpensNoWindow) {
+  varaza::testing::TempFolder base;
+  const std::string identifier = build_context(&build_app_context).identity.identifier;
+  std::filesystem::create_directories(base / (identifier + "/instance.socket"));
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child starts in `base`
+  EXPECT_EXIT(
+      {
+        setenv("XDG_DATA_HOME", base.path().c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        run();
+      },
+      ::testing::ExitedWithCode(101),
+      "error while running the application: The socket .*instance.socket\n");
 }
 
 }  // namespace
