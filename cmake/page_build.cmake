@@ -22,38 +22,58 @@ if(NOT node_status EQUAL 0 OR node_version VERSION_LESS 20.19)
                       "version '${node_version}'. Install a newer Node.js and configure again.")
 endif()
 
-# npm writes its own record of an install into node_modules: it is renewed by every install,
-# and gone with node_modules, so the install runs again exactly when it is needed.
-set(npm_installed "${VARAZA_UI_DIR}/node_modules/.package-lock.json")
-add_custom_command(
-  OUTPUT "${npm_installed}"
-  COMMAND "${VARAZA_NPM}" ci --no-audit --no-fund
-  COMMAND "${CMAKE_COMMAND}" -E touch "${npm_installed}"
-  DEPENDS "${VARAZA_UI_DIR}/package-lock.json" "${VARAZA_UI_DIR}/package.json"
-  WORKING_DIRECTORY "${VARAZA_UI_DIR}"
-  COMMENT "Installing the page's packages (npm ci)"
-  USES_TERMINAL VERBATIM)
+# A second build folder of the same tree (the sanitized one, say) packs the page the first
+# one built instead of running npm again; the page's own tests stay with the first.
+option(VARAZA_REUSE_BUILT_PAGE "Pack the page another build folder built into ui/dist: no npm step, no page tests" OFF)
+if(VARAZA_REUSE_BUILT_PAGE)
+  if(NOT EXISTS "${VARAZA_PAGE_DIR}/index.html")
+    message(FATAL_ERROR "VARAZA_REUSE_BUILT_PAGE is on, but ${VARAZA_PAGE_DIR} holds no built "
+                        "page: build another folder of this tree without it first.")
+  endif()
+  file(GLOB_RECURSE page_built CONFIGURE_DEPENDS "${VARAZA_PAGE_DIR}/*")
+else()
+  # npm writes its own record of an install into node_modules: it is renewed by every install,
+  # and gone with node_modules, so the install runs again exactly when it is needed.
+  set(npm_installed "${VARAZA_UI_DIR}/node_modules/.package-lock.json")
+  add_custom_command(
+    OUTPUT "${npm_installed}"
+    COMMAND "${VARAZA_NPM}" ci --no-audit --no-fund
+    COMMAND "${CMAKE_COMMAND}" -E touch "${npm_installed}"
+    DEPENDS "${VARAZA_UI_DIR}/package-lock.json" "${VARAZA_UI_DIR}/package.json"
+    WORKING_DIRECTORY "${VARAZA_UI_DIR}"
+    COMMENT "Installing the page's packages (npm ci)"
+    USES_TERMINAL VERBATIM)
 
-file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
-     "${VARAZA_UI_DIR}/src/*" "${VARAZA_UI_DIR}/public/*" "${VARAZA_UI_DIR}/scripts/*")
-set(page_built "${CMAKE_BINARY_DIR}/page-built.stamp")
-# The settings are part of the command line, so changing one builds the page again.
-add_custom_command(
-  OUTPUT "${page_built}"
-  COMMAND "${CMAKE_COMMAND}" -E rm -f "${page_built}"
-  COMMAND "${CMAKE_COMMAND}" -E env
-          "VARAZA_SERVICE_API_URL=${VARAZA_SERVICE_API_URL}"
-          "VARAZA_PUBLIC_GALLERY_URL=${VARAZA_PUBLIC_GALLERY_URL}"
-          "VARAZA_WEBSITE_URL=${VARAZA_WEBSITE_URL}"
-          "VARAZA_LICENSE_INPUTS=${CMAKE_BINARY_DIR}/license-inputs.json"
-          "${VARAZA_NPM}" run build
-  COMMAND "${CMAKE_COMMAND}" -E touch "${page_built}"
-  DEPENDS "${npm_installed}" ${page_sources}
-          "${VARAZA_UI_DIR}/index.html" "${VARAZA_UI_DIR}/vite.config.ts"
-          "${VARAZA_UI_DIR}/tsconfig.json" "${CMAKE_BINARY_DIR}/license-inputs.json"
-  WORKING_DIRECTORY "${VARAZA_UI_DIR}"
-  COMMENT "Building the page (npm run build)"
-  USES_TERMINAL VERBATIM)
+  file(GLOB_RECURSE page_sources CONFIGURE_DEPENDS
+       "${VARAZA_UI_DIR}/src/*" "${VARAZA_UI_DIR}/public/*" "${VARAZA_UI_DIR}/scripts/*")
+  set(page_built "${CMAKE_BINARY_DIR}/page-built.stamp")
+  # The settings are part of the command line, so changing one builds the page again.
+  add_custom_command(
+    OUTPUT "${page_built}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${page_built}"
+    COMMAND "${CMAKE_COMMAND}" -E env
+            "VARAZA_SERVICE_API_URL=${VARAZA_SERVICE_API_URL}"
+            "VARAZA_PUBLIC_GALLERY_URL=${VARAZA_PUBLIC_GALLERY_URL}"
+            "VARAZA_WEBSITE_URL=${VARAZA_WEBSITE_URL}"
+            "VARAZA_LICENSE_INPUTS=${CMAKE_BINARY_DIR}/license-inputs.json"
+            "${VARAZA_NPM}" run build
+    COMMAND "${CMAKE_COMMAND}" -E touch "${page_built}"
+    DEPENDS "${npm_installed}" ${page_sources}
+            "${VARAZA_UI_DIR}/index.html" "${VARAZA_UI_DIR}/vite.config.ts"
+            "${VARAZA_UI_DIR}/tsconfig.json" "${CMAKE_BINARY_DIR}/license-inputs.json"
+    WORKING_DIRECTORY "${VARAZA_UI_DIR}"
+    COMMENT "Building the page (npm run build)"
+    USES_TERMINAL VERBATIM)
+
+  # The page's type check, lint and unit tests, run with the rest of the suite.
+  add_test(NAME ui_typecheck COMMAND "${VARAZA_NPM}" run --silent typecheck
+           WORKING_DIRECTORY "${VARAZA_UI_DIR}")
+  add_test(NAME ui_lint COMMAND "${VARAZA_NPM}" run --silent lint
+           WORKING_DIRECTORY "${VARAZA_UI_DIR}")
+  add_test(NAME ui_unit_tests COMMAND "${VARAZA_NPM}" test --silent
+           WORKING_DIRECTORY "${VARAZA_UI_DIR}")
+  set_tests_properties(ui_typecheck ui_lint ui_unit_tests PROPERTIES TIMEOUT 600)
+endif()
 
 add_executable(varaza-pack-page "${CMAKE_SOURCE_DIR}/src/app/pack_page.cpp")
 pkg_check_modules(PAGE_PACKING REQUIRED IMPORTED_TARGET GLOBAL libbrotlienc libpng libcrypto)
@@ -63,7 +83,7 @@ set(packed "${CMAKE_BINARY_DIR}/page")
 add_custom_command(
   OUTPUT "${packed}/page_assets.cpp" "${packed}/page_assets.S"
   COMMAND varaza-pack-page "${VARAZA_PAGE_DIR}" "${packed}"
-  DEPENDS "${page_built}" varaza-pack-page
+  DEPENDS ${page_built} varaza-pack-page
   COMMENT "Packing the built page into the asset table"
   VERBATIM)
 set_source_files_properties("${packed}/page_assets.S" PROPERTIES
@@ -73,12 +93,3 @@ set_source_files_properties("${packed}/page_assets.S" PROPERTIES
 function(varaza_page_assets target)
   target_sources(${target} PRIVATE "${packed}/page_assets.cpp" "${packed}/page_assets.S")
 endfunction()
-
-# The page's type check, lint and unit tests, run with the rest of the suite.
-add_test(NAME ui_typecheck COMMAND "${VARAZA_NPM}" run --silent typecheck
-         WORKING_DIRECTORY "${VARAZA_UI_DIR}")
-add_test(NAME ui_lint COMMAND "${VARAZA_NPM}" run --silent lint
-         WORKING_DIRECTORY "${VARAZA_UI_DIR}")
-add_test(NAME ui_unit_tests COMMAND "${VARAZA_NPM}" test --silent
-         WORKING_DIRECTORY "${VARAZA_UI_DIR}")
-set_tests_properties(ui_typecheck ui_lint ui_unit_tests PROPERTIES TIMEOUT 600)

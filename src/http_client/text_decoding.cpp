@@ -204,7 +204,9 @@ std::string decode_text(std::string_view bytes, std::string_view content_type) {
                      "csisolatin1", "iso-ir-100", "ansi_x3.4-1968"})) {
     return from_windows_1252(bytes);
   }
-  if (auto converted = from_other(bytes, label)) return std::move(*converted);
+  // From one of its own names for UTF-8 the platform's converter lets some malformed
+  // sequences through, so what it gives is checked like any other UTF-8.
+  if (auto converted = from_other(bytes, label)) return from_utf8(*converted);
   return from_utf8(bytes);
 }
 

@@ -95,6 +95,9 @@ TEST(DecodeText, CharsetOfTheContentTypeWithTheByteOrderMarkDeciding) {
        "a\x81\x20"
        "b",
        "a" + replacement + " b"},
+      {"a platform alias of UTF-8 keeps no malformed sequence",
+       "text/plain; charset=ISO-10646/UTF8/", "a\xF9\x9C\x9C\x9C\x9C",
+       "a" + replacement + replacement + replacement + replacement + replacement},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_text(c.bytes, c.content_type), c.text) << c.name;
 }
