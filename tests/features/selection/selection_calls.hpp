@@ -19,10 +19,17 @@ inline Json annotation(Json text = nullptr, bool has_audio = false, Json audio_e
           {"hasDrawing", has_drawing}};
 }
 
-inline Json photo(const std::string& file_name, Json info = annotation(),
-                  const std::string& id = "") {
-  return {
-      {"id", id.empty() ? "id-" + file_name : id}, {"fileName", file_name}, {"annotation", info}};
+// One photo's record, of a type of its own so that a list of one, {photo(...)}, is a list
+// under every compiler: Clang reads a braced Json holding one Json as a copy of it.
+struct Photo {
+  Json record;
+};
+inline void to_json(Json& out, const Photo& photo) { out = photo.record; }
+
+inline Photo photo(const std::string& file_name, Json info = annotation(),
+                   const std::string& id = "") {
+  return {Json{
+      {"id", id.empty() ? "id-" + file_name : id}, {"fileName", file_name}, {"annotation", info}}};
 }
 
 // One `export_selected` call. The address reaches nothing unless a test gives a service's.
