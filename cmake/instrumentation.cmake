@@ -21,4 +21,9 @@ if(VARAZA_FUZZ)
 elseif(VARAZA_SANITIZE)
   add_compile_options(${varaza_sanitizers})
   add_link_options(${varaza_sanitizers})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # With the sanitizers' checks in its flow analysis, GCC takes libstdc++'s own
+    # std::function and std::variant members for unset; the plain build keeps the warning.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()

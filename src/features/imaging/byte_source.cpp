@@ -39,7 +39,8 @@ std::optional<std::span<const std::uint8_t>> ByteSource::memory() const {
 Expected<std::size_t, std::string> ByteSource::read_at(std::uint64_t offset,
                                                        std::span<std::uint8_t> out) const {
   if (!fd_) {
-    if (offset >= memory_.size()) return std::size_t{0};
+    // An empty span may hold no address, which memcpy must not be given even for 0 bytes.
+    if (out.empty() || offset >= memory_.size()) return std::size_t{0};
     const std::size_t n =
         static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), memory_.size() - offset));
     std::memcpy(out.data(), memory_.data() + offset, n);
