@@ -66,14 +66,15 @@ std::uint32_t streamed_band_rows(const RowReader& reader) {
 }
 
 // The most that decoding `reader`'s rows and fitting them to `target` allocates beside the
-// decoder's buffer in the file's own layout: the decoder's rows, the RGBA bands (the whole
-// image when it is not fitted) and the resampler.
+// decoder's buffer in the file's own layout: the library's own image, the decoder's rows,
+// the RGBA bands (the whole image when it is not fitted) and the resampler.
 std::uint64_t working_bytes(const RowReader& reader, Size target) {
   const Size size = reader.size();
   // Beyond any image a decoder's size check lets through, and past which the sums below
   // could wrap.
   if (std::uint64_t{size.width} * size.height > (std::uint64_t{1} << 56)) return UINT64_MAX;
-  const std::uint64_t decoder_rows = std::uint64_t{size.width} * kDecoderBytesPerColumn;
+  const std::uint64_t decoder_rows =
+      reader.library_image_bytes() + std::uint64_t{size.width} * kDecoderBytesPerColumn;
   const std::uint64_t row_bytes = std::uint64_t{size.width} * RgbaImage::kChannels;
   if (target == size) return decoder_rows + row_bytes * size.height;
   const std::uint32_t band = std::min(streamed_band_rows(reader), size.height);

@@ -67,6 +67,9 @@ Orientation webp_orientation(const ByteSource& source) {
 // image is complete, so trailing chunks are never read.
 class WebpReader final : public RowReader {
  public:
+  // WebPBitstreamFeatures::format of a lossless file.
+  static constexpr int kLosslessFormat = 2;
+
   explicit WebpReader(const ByteSource& source) : source_(source) {}
 
   Expected<void, std::string> open() {
@@ -85,6 +88,14 @@ class WebpReader final : public RowReader {
 
   Size size() const override { return {width_, height_}; }
   Orientation orientation() const override { return orientation_; }
+
+  // A lossless image is decoded whole into libwebp's own 32-bit pixels, and a lossy one's
+  // alpha into a whole plane, both at the stored size, whatever the scaling.
+  std::uint64_t library_image_bytes() const override {
+    const std::uint64_t stored = std::uint64_t(config_.input.width) * config_.input.height;
+    if (config_.input.format == kLosslessFormat) return stored * 4;
+    return config_.input.has_alpha ? stored : 0;
+  }
 
   // libwebp's own scaling while decoding, by the largest of 1/8, 1/4 and 1/2 that still
   // covers kReductionMargin times `fitted`, as for JPEG.

@@ -190,6 +190,26 @@ TEST(DecodeImage, RefusesImagesBeyondTheDecodedSizeLimit) {
   EXPECT_FALSE(check_decoded_size(0xFFFFFFFF, 0xFFFFFFFF, 8));  // no wrap-around
 }
 
+// A lossless WebP is decoded whole into libwebp's own four bytes a pixel beside the three
+// it is handed on in: its samples pass the limit, but the two together do not. A lossy one
+// of the same shape has no such image of the library's, and only its data fails it.
+TEST(DecodeFitted, ALosslessWebpCountsTheLibrarysOwnImage) {
+  constexpr std::uint32_t width = 12555, height = 10241;  // 386 MB of RGB samples
+  const std::uint32_t lossless_size = (width - 1) | (height - 1) << 14;
+  Bytes lossless = {0x2F};  // a bare lossless stream: signature, then the packed size
+  for (int shift = 0; shift < 32; shift += 8) lossless.push_back((lossless_size >> shift) & 0xFF);
+  lossless.resize(32, 0);
+  Bytes lossy = {0x30,         0x00,       0x00,          0x9D,
+                 0x01,         0x2A,  // a shown key frame, a 1-byte partition
+                 width & 0xFF, width >> 8, height & 0xFF, height >> 8};
+  lossy.resize(32, 0);
+  auto refused = FittedDecoder::open(ImageFormat::webp, ByteSource::of(lossless), 1600);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("512 MiB"), std::string::npos) << refused.error();
+  auto opened = FittedDecoder::open(ImageFormat::webp, ByteSource::of(lossy), 1600);
+  ASSERT_TRUE(opened) << opened.error();
+}
+
 TEST(FormatForPath, ChoosesByExtensionAlone) {
   EXPECT_EQ(*format_for_path("/p/a.JPG"), ImageFormat::jpeg);
   EXPECT_EQ(*format_for_path("/p/a.jpeg"), ImageFormat::jpeg);
