@@ -1,6 +1,5 @@
 /**
- * A text from outside as the page puts it into its own words: between a first-strong isolate
- * and its pop, so that it cannot reorder the words around it. For texts without bidirectional
- * controls of their own.
+ * A text from outside as the page puts it into its own words: the page's own isolation, so
+ * that whole-text comparisons follow it.
  */
-export const isolated = (text: string) => `\u2068${text}\u2069`;
+export { isolate as isolated } from '../../../ui/src/i18n/isolate';
