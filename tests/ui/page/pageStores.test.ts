@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { settleDelayMs } from '../../../ui/src/frame/apiKeyStore';
+import { settleDelayMs } from '../../../ui/src/session/apiKeyStore';
 import { createPageStores } from '../../../ui/src/page/pageStores';
 import { gallery } from '../manage/fixtures';
 import { installShellStub, type ShellStub } from '../support/shellStub';
@@ -43,7 +43,7 @@ test('with Settings open, one change of the key asks the service for the account
   shell.on('store_api_key', () => null);
   shell.on('list_languages', () => []);
   const stores = createPageStores({ storedApiKey: 'key-1' });
-  stores.settings.show();
+  stores.settingsDialog.show();
   await vi.advanceTimersByTimeAsync(0);
   account.mockClear();
 
@@ -52,6 +52,6 @@ test('with Settings open, one change of the key asks the service for the account
 
   expect(account.mock.calls.map(([args]) => args.apiKey)).toEqual(['key-2']);
   expect(shell.callsOf('list_galleries').map((c) => c.args.apiKey)).toEqual(['key-2']);
-  expect(stores.settings.snapshot()).toMatchObject({ notificationEmail: 'b@studio.example', language: 'es', photosUsed: 3 });
+  expect(stores.settingsDialog.snapshot()).toMatchObject({ notificationEmail: 'b@studio.example', language: 'es', photosUsed: 3 });
   expect(stores.apiKey.snapshot().refused).toBe(false);
 });
