@@ -59,7 +59,7 @@ export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards }
       onPickFolder: () => void flows.pickFolder(),
       onToggleFormat: flows.toggleFormat,
     },
-    watermark: { settings: publishSettings, onChange: flows.changePublishSettings, onPickLogo: () => void flows.pickLogo() },
+    watermark: { watermark: publishSettings, onChange: flows.changePublishSettings, onPickLogo: () => void flows.pickLogo() },
     outputSize: {
       maxDimension: publishSettings.maxDimension,
       onChange: (maxDimension) => flows.changePublishSettings({ maxDimension }),
