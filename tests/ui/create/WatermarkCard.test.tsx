@@ -19,7 +19,7 @@ const watermark: WatermarkSettings = {
 describe('WatermarkCard', () => {
   test('the text field, limited to 200 units, with its placeholder', () => {
     render(<WatermarkCard watermark={watermark} onChange={() => {}} onPickLogo={() => {}} />);
-    const field = screen.getByPlaceholderText('© Your Name') as HTMLInputElement;
+    const field = screen.getByPlaceholderText<HTMLInputElement>('© Your Name');
     expect(field.value).toBe('© Your Name');
     expect(field.maxLength).toBe(200);
     expect(screen.queryByText('Choose a logo (PNG)')).toBeNull();
@@ -39,7 +39,7 @@ describe('WatermarkCard', () => {
 
   test('the position select lists the seven positions in order', () => {
     render(<WatermarkCard watermark={watermark} onChange={() => {}} onPickLogo={() => {}} />);
-    const options = [...(screen.getByRole('combobox') as HTMLSelectElement).options];
+    const options = [...(screen.getByRole<HTMLSelectElement>('combobox')).options];
     expect(options.map((o) => [o.value, o.textContent])).toEqual([
       ['topLeft', 'Top left'],
       ['topRight', 'Top right'],
@@ -66,7 +66,7 @@ describe('WatermarkCard', () => {
     { position: 'bottomLeft', label: 'Margin: 3%', disabled: false },
   ] as const)('margin slider for $position', ({ position, label, disabled }) => {
     render(<WatermarkCard watermark={{ ...watermark, position }} onChange={() => {}} onPickLogo={() => {}} />);
-    const slider = screen.getByLabelText(label) as HTMLInputElement;
+    const slider = screen.getByLabelText<HTMLInputElement>(label);
     expect(slider.disabled).toBe(disabled);
     expect(slider.closest('label')?.classList.contains('disabled')).toBe(disabled);
   });
@@ -80,7 +80,7 @@ describe('WatermarkCard', () => {
       ['Margin: 3%', '0', '10', 'margin'],
     ] as const;
     for (const [label, min, max, field] of ranges) {
-      const slider = screen.getByLabelText(label) as HTMLInputElement;
+      const slider = screen.getByLabelText<HTMLInputElement>(label);
       expect([slider.min, slider.max, slider.step]).toEqual([min, max, '1']);
       fireEvent.change(slider, { target: { value: max } });
       expect(onChange).toHaveBeenLastCalledWith({ [field]: Number(max) });

@@ -61,10 +61,10 @@ const reopen = async () => {
   fireEvent.click(screen.getByText('open settings'));
   await settle();
 };
-const keyField = () => screen.getByLabelText('API key') as HTMLInputElement;
-const emailField = () => screen.getByLabelText('Notification email') as HTMLInputElement;
-const languageSelect = () => screen.getByLabelText('Notification language') as HTMLSelectElement;
-const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+const keyField = () => screen.getByLabelText<HTMLInputElement>('API key');
+const emailField = () => screen.getByLabelText<HTMLInputElement>('Notification email');
+const languageSelect = () => screen.getByLabelText<HTMLSelectElement>('Notification language');
+const button = (name: string) => screen.getByRole<HTMLButtonElement>('button', { name });
 const accountCalls = () => shell.callsOf('get_account_settings').map((call) => call.args.apiKey);
 
 describe('opening', () => {
@@ -74,7 +74,7 @@ describe('opening', () => {
     const pageStart = ['store_api_key', 'plugin:event|listen', 'list_galleries'];
     expect(shell.calls.map((call) => call.cmd).filter((cmd) => !pageStart.includes(cmd)))
       .toEqual(['get_account_settings', 'list_languages']);
-    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String), apiKey: 'key-1' });
+    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String) as unknown, apiKey: 'key-1' });
     expect(emailField().value).toBe('proofs@studio.example');
     expect(screen.getByText(`Defaults to ${isolated('ana@studio.example')}.`, { exact: false })).toBeTruthy();
     expect(languageSelect().value).toBe('fr');
@@ -135,9 +135,13 @@ describe('the API key field', () => {
     await openSettings('');
     vi.useFakeTimers();
     for (const text of ['a', 'ab', 'abc ']) fireEvent.change(keyField(), { target: { value: text } });
-    act(() => vi.advanceTimersByTime(399));
+    act(() => {
+      vi.advanceTimersByTime(399);
+    });
     expect(accountCalls()).toEqual([]);
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(accountCalls()).toEqual(['abc']);
   });
 
@@ -149,7 +153,9 @@ describe('the API key field', () => {
     await openSettings('key-1');
     vi.useFakeTimers();
     fireEvent.change(keyField(), { target: { value: 'key-2' } });
-    act(() => vi.advanceTimersByTime(400));
+    act(() => {
+      vi.advanceTimersByTime(400);
+    });
     vi.useRealTimers();
     expect(accountCalls()).toEqual(['key-1', 'key-2']);
     fireEvent.change(emailField(), { target: { value: 'typed@x.example' } });
