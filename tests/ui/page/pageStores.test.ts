@@ -68,7 +68,7 @@ test('nothing reaches outside the page before start; a release ends what it bega
   const release = stores.start();
   await vi.advanceTimersByTimeAsync(0);
   expect(localStorage.getItem('varaza:publish-settings')).not.toBeNull();
-  expect(shell.calls.map((call) => call.cmd)).toEqual([...Array(3).fill('plugin:event|listen'), 'list_galleries']);
+  expect(shell.calls.map((call) => call.cmd)).toEqual(['plugin:event|listen', 'plugin:event|listen', 'plugin:event|listen', 'list_galleries']);
   expect(shell.listening).toEqual([progressEvents.publish, progressEvents.export, progressEvents.annotation]);
 
   release();
