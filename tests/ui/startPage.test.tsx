@@ -8,9 +8,9 @@ vi.mock('../../ui/src/i18n', async (original) => {
   const actual = await original<typeof import('../../ui/src/i18n')>();
   return {
     ...actual,
-    startI18n: vi.fn(async () => {
+    startI18n: vi.fn(() => {
       order.push('catalogue and language');
-      await actual.startI18n();
+      actual.startI18n();
     }),
   };
 });

@@ -14,7 +14,7 @@ test('the eleven styles in order, and the preview link handed to the opener with
       onOpenUrl={onOpenUrl}
     />,
   );
-  const select = screen.getByLabelText('Style') as HTMLSelectElement;
+  const select = screen.getByLabelText<HTMLSelectElement>('Style');
   expect([...select.options].map((o) => o.value)).toEqual([
     'aurore', 'ivoire', 'lin-naturel', 'ardoise', 'poudre', 'contraste',
     'sauge', 'corail', 'bleu-nuit', 'ocre', 'graphite-acidule',
@@ -31,7 +31,7 @@ test('the eleven styles in order, and the preview link handed to the opener with
 test('the count keeps the text the input reports, the boxes their own flags', () => {
   const onChange = vi.fn();
   render(<GalleryOptionsCard form={initialGalleryForm} stylePreviewAddress="x" onChange={onChange} onOpenUrl={() => {}} />);
-  const count = screen.getByLabelText('Number of photos to select') as HTMLInputElement;
+  const count = screen.getByLabelText<HTMLInputElement>('Number of photos to select');
   expect([count.type, count.min, count.placeholder]).toEqual(['number', '1', 'Unspecified']);
   fireEvent.change(count, { target: { value: '12' } });
   expect(onChange).toHaveBeenLastCalledWith({ targetSelectionCount: '12' });

@@ -33,7 +33,7 @@ describe('PublishCard', () => {
 
   test('the button reads "Publishing…" while running', () => {
     render(<PublishCard {...idle} enabled={false} runner={{ ...idleRunner, state: 'running' }} />);
-    const button = screen.getByRole('button') as HTMLButtonElement;
+    const button = screen.getByRole<HTMLButtonElement>('button');
     expect([button.textContent, button.disabled]).toEqual(['Publishing…', true]);
   });
 

@@ -52,7 +52,7 @@ export async function emitPublish(shell: ShellStub, ...records: object[]) {
   await settle();
 }
 
-export const publishButton = () => screen.getByRole('button', { name: /Publish gallery|Publishing…/ }) as HTMLButtonElement;
+export const publishButton = () => screen.getByRole<HTMLButtonElement>('button', { name: /Publish gallery|Publishing…/ });
 
 export function typeName(name: string) {
   fireEvent.change(screen.getByLabelText('Gallery name'), { target: { value: name } });

@@ -16,7 +16,7 @@ afterEach(() => {
 const listings = () => shell.callsOf('list_images').map((call) => call.args);
 const countLine = (container: HTMLElement) =>
   [...container.querySelectorAll('p.hint:not(.format-formats-label), p.error')].map((p) => [p.className, p.textContent]);
-const storedSettings = () => JSON.parse(localStorage.getItem('varaza:publish-settings') ?? 'null');
+const storedSettings = () => JSON.parse(localStorage.getItem('varaza:publish-settings') ?? 'null') as Record<string, unknown>;
 
 describe('choosing the source folder', () => {
   test.each([
@@ -173,7 +173,7 @@ describe('watermark settings', () => {
 
   test('a pasted text is cut to 200 units, never inside an emoji', async () => {
     await renderCreateTab();
-    const field = screen.getByPlaceholderText('© Your Name') as HTMLInputElement;
+    const field = screen.getByPlaceholderText<HTMLInputElement>('© Your Name');
     fireEvent.change(field, { target: { value: 'a'.repeat(199) + '📷' + 'b' } });
     await settle();
     expect(field.value).toBe('a'.repeat(199));

@@ -42,7 +42,7 @@ async function pressPublish() {
   return call;
 }
 
-const storedFolders = () => JSON.parse(localStorage.getItem('varaza:gallery-source-folders') ?? '{}');
+const storedFolders = () => JSON.parse(localStorage.getItem('varaza:gallery-source-folders') ?? '{}') as Record<string, string>;
 const progressText = (container: HTMLElement) => container.querySelector('.progress')?.textContent ?? null;
 const errorLines = (container: HTMLElement) => [...container.querySelectorAll('.card p.error')].map((p) => p.textContent);
 
@@ -312,12 +312,18 @@ describe('Copy', () => {
     await act(() => Promise.resolve());
     expect(writeText).toHaveBeenCalledWith('https://view.test/g/tok');
     expect(screen.getByRole('button', { name: 'Copied!' })).toBeTruthy();
-    act(() => vi.advanceTimersByTime(1000));
+    act(() => {
+      vi.advanceTimersByTime(1000);
+    });
     fireEvent.click(screen.getByRole('button', { name: 'Copied!' }));
     await act(() => Promise.resolve());
-    act(() => vi.advanceTimersByTime(499));
+    act(() => {
+      vi.advanceTimersByTime(499);
+    });
     expect(screen.getByRole('button', { name: 'Copied!' })).toBeTruthy();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(screen.getByRole('button', { name: 'Copy' })).toBeTruthy();
   });
 

@@ -8,7 +8,7 @@ import { useMenuDialogs } from '../../../ui/src/dialogs/useMenuDialogs';
 import { siteLinks } from '../../../ui/src/config';
 import { Header } from '../../../ui/src/frame/Header';
 import { languageStorageKey, startI18n } from '../../../ui/src/i18n';
-import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
+import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { settle } from '../support/page';
 import { isolated } from '../support/isolated';
 
@@ -43,7 +43,7 @@ beforeEach(() => {
   shell.on('plugin:app|version', () => '1.3.0');
   shell.on('plugin:opener|open_url', () => null);
   fetches = [];
-  fragmentAnswer = async () => new Response('<p class="license-count">2 packages, 1 license type.</p>', { status: 200 });
+  fragmentAnswer = () => Promise.resolve(new Response('<p class="license-count">2 packages, 1 license type.</p>', { status: 200 }));
   vi.stubGlobal('fetch', (url: string) => {
     fetches.push(url);
     return fragmentAnswer();
@@ -71,7 +71,7 @@ async function start(language?: string) {
 }
 async function openAbout() {
   openMenu();
-  fireEvent.click(item(screen.getAllByRole('menuitem')[1]!.textContent!));
+  fireEvent.click(item(screen.getAllByRole('menuitem')[1]!.textContent));
   await settle();
 }
 async function openLicenses() {
@@ -141,7 +141,9 @@ describe('the web site pages follow the base language of the UI', () => {
   });
 
   it('hands the address to the opener without leaving the page, and shows nothing when it fails', async () => {
-    shell.on('plugin:opener|open_url', () => Promise.reject('no browser'));
+    shell.on('plugin:opener|open_url', () => {
+      throw new Refusal('no browser');
+    });
     await start();
     await openAbout();
     const link = document.querySelector('.about-link a') as HTMLAnchorElement;
@@ -166,7 +168,9 @@ describe('the About dialog', () => {
   });
 
   it('keeps "…" when the version call fails', async () => {
-    shell.on('plugin:app|version', () => Promise.reject('refused'));
+    shell.on('plugin:app|version', () => {
+      throw new Refusal('refused');
+    });
     await start();
     await openAbout();
     expect(screen.getByText(`Version ${isolated('…')} (${isolated('4880903')})`)).toBeTruthy();

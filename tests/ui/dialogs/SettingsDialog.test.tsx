@@ -2,7 +2,8 @@ import { act, fireEvent, screen, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { SettingsDialog } from '../../../ui/src/dialogs/SettingsDialog';
 import { startI18n } from '../../../ui/src/i18n';
-import { usePageSettings } from '../../../ui/src/page/usePage';
+import { usePageSettingsDialog } from '../../../ui/src/page/usePage';
+import type { PageStores } from '../../../ui/src/page/pageStores';
 import { renderPagePart, settle, type PagePartProps } from '../support/page';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { isolated } from '../support/isolated';
@@ -20,16 +21,17 @@ const refused = { code: 'unauthorized' };
 
 // The dialog as the root view holds it, opened as the menu and the notices open it.
 function SettingsPart({ stores }: PagePartProps) {
-  const settings = usePageSettings(stores);
+  const settingsDialog = usePageSettingsDialog(stores);
   return (
     <>
-      <button type="button" onClick={stores.settings.show}>open settings</button>
-      {settings.state.open && <SettingsDialog settings={settings} />}
+      <button type="button" onClick={stores.settingsDialog.show}>open settings</button>
+      {settingsDialog.state.open && <SettingsDialog dialog={settingsDialog} />}
     </>
   );
 }
 
 let shell: ShellStub;
+let page: PageStores | undefined;
 beforeEach(() => {
   localStorage.clear();
   startI18n();
@@ -44,8 +46,12 @@ afterEach(() => {
 });
 
 
+// The dialog opened right after the page's start, with the stored key's settle called off:
+// these tests follow the dialog's own requests (the settle's, shared with an open dialog, is
+// followed in pageStores.test).
 async function openSettings(storedKey = 'key-1') {
-  const view = renderPagePart(storedKey, SettingsPart);
+  const view = renderPagePart(storedKey, SettingsPart, (stores) => (page = stores));
+  page?.apiKey.stop();
   fireEvent.click(screen.getByText('open settings'));
   await settle();
   return view;
@@ -55,18 +61,20 @@ const reopen = async () => {
   fireEvent.click(screen.getByText('open settings'));
   await settle();
 };
-const keyField = () => screen.getByLabelText('API key') as HTMLInputElement;
-const emailField = () => screen.getByLabelText('Notification email') as HTMLInputElement;
-const languageSelect = () => screen.getByLabelText('Notification language') as HTMLSelectElement;
-const button = (name: string) => screen.getByRole('button', { name }) as HTMLButtonElement;
+const keyField = () => screen.getByLabelText<HTMLInputElement>('API key');
+const emailField = () => screen.getByLabelText<HTMLInputElement>('Notification email');
+const languageSelect = () => screen.getByLabelText<HTMLSelectElement>('Notification language');
+const button = (name: string) => screen.getByRole<HTMLButtonElement>('button', { name });
 const accountCalls = () => shell.callsOf('get_account_settings').map((call) => call.args.apiKey);
 
 describe('opening', () => {
   it('asks the account, then the languages, and fills the dialog from the answers', async () => {
     await openSettings('  key-1 ');
-    expect(shell.calls.map((call) => call.cmd).filter((cmd) => cmd !== 'store_api_key'))
+    // The page's start has subscribed to the progress events and asked for the gallery list.
+    const pageStart = ['store_api_key', 'plugin:event|listen', 'list_galleries'];
+    expect(shell.calls.map((call) => call.cmd).filter((cmd) => !pageStart.includes(cmd)))
       .toEqual(['get_account_settings', 'list_languages']);
-    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String), apiKey: 'key-1' });
+    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String) as unknown, apiKey: 'key-1' });
     expect(emailField().value).toBe('proofs@studio.example');
     expect(screen.getByText(`Defaults to ${isolated('ana@studio.example')}.`, { exact: false })).toBeTruthy();
     expect(languageSelect().value).toBe('fr');
@@ -127,9 +135,13 @@ describe('the API key field', () => {
     await openSettings('');
     vi.useFakeTimers();
     for (const text of ['a', 'ab', 'abc ']) fireEvent.change(keyField(), { target: { value: text } });
-    act(() => vi.advanceTimersByTime(399));
+    act(() => {
+      vi.advanceTimersByTime(399);
+    });
     expect(accountCalls()).toEqual([]);
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(accountCalls()).toEqual(['abc']);
   });
 
@@ -141,7 +153,9 @@ describe('the API key field', () => {
     await openSettings('key-1');
     vi.useFakeTimers();
     fireEvent.change(keyField(), { target: { value: 'key-2' } });
-    act(() => vi.advanceTimersByTime(400));
+    act(() => {
+      vi.advanceTimersByTime(400);
+    });
     vi.useRealTimers();
     expect(accountCalls()).toEqual(['key-1', 'key-2']);
     fireEvent.change(emailField(), { target: { value: 'typed@x.example' } });

@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { ApiKeyStore } from '../../../ui/src/frame/apiKeyStore';
+import { ApiKeyStore } from '../../../ui/src/session/apiKeyStore';
 import { useKeyNotice } from '../../../ui/src/frame/useKeyNotice';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 
@@ -24,6 +24,8 @@ afterEach(() => {
 function page(storedKey: string) {
   const apiKey = new ApiKeyStore(storedKey, () => {});
   const view = renderHook(() => useKeyNotice(apiKey));
+  // The wait for the stored key, as the page's start begins it after the first draw.
+  apiKey.start();
   return {
     notice: () => view.result.current,
     type: (text: string) => act(() => apiKey.change(text)),

@@ -73,7 +73,7 @@ test.each([
 ])('$key quotes the name as each language does', ({ key, ...quoted }) => {
   for (const [language, catalogue] of Object.entries(catalogues)) {
     expect({ language, text: texts(catalogue).get(key) }).toEqual({
-      language, text: expect.stringContaining(quoted[language as keyof typeof quoted]),
+      language, text: expect.stringContaining(quoted[language as keyof typeof quoted]) as unknown,
     });
   }
 });

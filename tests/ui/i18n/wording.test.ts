@@ -57,7 +57,7 @@ test.each([
     if (name === undefined) continue;
     const own = texts(catalogue);
     for (const key of keys) {
-      expect({ language, key, text: own.get(key) }).toEqual({ language, key, text: expect.stringMatching(new RegExp(name, 'i')) });
+      expect({ language, key, text: own.get(key) }).toEqual({ language, key, text: expect.stringMatching(new RegExp(name, 'i')) as unknown });
     }
   }
 });
@@ -69,7 +69,7 @@ describe.each(Object.entries(translated))('%s', (_language, catalogue) => {
     const own = texts(catalogue);
     const busy = [...english].filter(([, text]) => /^\p{L}+…$/u.test(text)).map(([key]) => key);
     expect(busy.length).toBeGreaterThan(0);
-    for (const key of busy) expect({ key, text: own.get(key) }).toEqual({ key, text: expect.stringMatching(/^\p{L}+…$/u) });
+    for (const key of busy) expect({ key, text: own.get(key) }).toEqual({ key, text: expect.stringMatching(/^\p{L}+…$/u) as unknown });
   });
 });
 
@@ -78,7 +78,7 @@ describe.each(Object.entries(translated))('%s', (_language, catalogue) => {
 // "No se pudo…" is usual in both and stays.
 test('Spanish tells what has just happened in the pretérito perfecto', () => {
   const indefinido = /(?<!\p{L})(?!pud)\p{L}+(?:ó|aron|ieron)(?!\p{L})/u;
-  for (const [key, text] of texts(es)) expect({ key, text }).toEqual({ key, text: expect.not.stringMatching(indefinido) });
+  for (const [key, text] of texts(es)) expect({ key, text }).toEqual({ key, text: expect.not.stringMatching(indefinido) as unknown });
 });
 
 // Texts that said something other than the English, as a native speaker approved them.

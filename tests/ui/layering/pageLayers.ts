@@ -11,6 +11,7 @@ export const pageLayers: readonly (readonly string[])[] = [
   ['i18n', 'config', 'env', 'assets', 'state'],
   ['shell'],
   ['storage', 'tasks'],
+  ['session'],
   ['frame'],
   ['create', 'manage', 'dialogs'],
   ['page'],

@@ -89,7 +89,7 @@ describe('downloading', () => {
       { sourceFolder: '/photos/lisbon', selections: annotated },
     ]);
     const call = shell.callsOf('download_annotations')[0]!.args;
-    expect(call).toEqual({ serverUrl: expect.any(String), galleryId: 'g1', apiKey: 'key-1', sourceFolder: '/photos/lisbon', selections: annotated, ...lists });
+    expect(call).toEqual({ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1', sourceFolder: '/photos/lisbon', selections: annotated, ...lists });
     expect(state()).toEqual(['Downloading…', true]);
     expect(card().getByText('0/2')).toBeTruthy();
   });

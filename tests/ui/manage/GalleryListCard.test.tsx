@@ -40,7 +40,7 @@ describe('loading and the key', () => {
     renderManage('key-1');
     await settle();
     expect(shell.callsOf('list_galleries').map((c) => c.args)).toEqual([
-      { serverUrl: expect.any(String), apiKey: 'key-1' },
+      { serverUrl: expect.any(String) as unknown, apiKey: 'key-1' },
     ]);
     expect(refresh().textContent).toBe('Loading…');
     expect(refresh()).toHaveProperty('disabled', true);
@@ -375,7 +375,7 @@ describe('deleting', () => {
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     expect(screen.queryByText('Delete this gallery?')).toBeNull();
     expect(shell.callsOf('delete_gallery').map((c) => c.args)).toEqual([
-      { serverUrl: expect.any(String), galleryId: 'b', apiKey: 'key-1' },
+      { serverUrl: expect.any(String) as unknown, galleryId: 'b', apiKey: 'key-1' },
     ]);
     const button = () => within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole('button', { name: /Delet/ });
     expect([button().textContent, (button() as HTMLButtonElement).disabled]).toEqual(['Deleting…', true]);

@@ -70,7 +70,7 @@ describe('opening a gallery', () => {
     expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty('disabled', true);
     await userEvent.click(link);
     expect(shell.callsOf('plugin:opener|open_url').map((c) => c.args.url)).toEqual([link.getAttribute('href')]);
-    expect(shell.callsOf('fetch_selections')[0]!.args).toEqual({ serverUrl: expect.any(String), galleryId: 'g1', apiKey: 'key-1' });
+    expect(shell.callsOf('fetch_selections')[0]!.args).toEqual({ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1' });
   });
 
   test.each([
@@ -198,7 +198,7 @@ describe('unlocking', () => {
     expect(screen.getByText(`The client will be able to select and deselect photos again for "${isolated('Lisbon')}".`)).toBeTruthy();
     await userEvent.click(screen.getAllByRole('button', { name: 'Unlock' }).at(-1)!);
     await settle();
-    expect(shell.callsOf('unlock_gallery').map((c) => c.args)).toEqual([{ serverUrl: expect.any(String), galleryId: 'g1', apiKey: 'key-1' }]);
+    expect(shell.callsOf('unlock_gallery').map((c) => c.args)).toEqual([{ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1' }]);
     expect(button('Unlocking…')).toHaveProperty('disabled', true);
     const fetchesBefore = shell.callsOf('fetch_selections').length;
     refreshed.resolve([lisbon]);
@@ -269,7 +269,7 @@ describe('exporting', () => {
     };
     expect(shell.callsOf('precheck_export_conflicts').map((c) => c.args)).toEqual([files]);
     const call = shell.callsOf('export_selected')[0]!.args;
-    expect(call).toEqual({ serverUrl: expect.any(String), galleryId: 'g1', apiKey: 'key-1', ...files, ...lists });
+    expect(call).toEqual({ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1', ...files, ...lists });
     expect(Object.keys(call)).toEqual([
       'serverUrl', 'galleryId', 'apiKey', 'sourceFolder', 'outputFolder', 'selections',
       'additionalExtensions', 'includeAnnotations', 'overwriteFileNames', 'skipFileNames',

@@ -65,8 +65,8 @@ const outsideTexts = [
   ['a close it never opened', 'x\u2069\u202Ey'],
 ] as const;
 
-const modalText = () => document.querySelector('.modal p')!.textContent!;
-const logLines = () => [...document.querySelectorAll('.card .log > *')].map((line) => line.textContent!);
+const modalText = () => document.querySelector('.modal p')!.textContent;
+const logLines = () => [...document.querySelectorAll('.card .log > *')].map((line) => line.textContent);
 const row = () => document.querySelector<HTMLElement>('.gallery-row')!;
 const card = () => within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
 
@@ -146,7 +146,7 @@ const surfaces: { surface: string; template: string; show(value: string): Promis
       });
       renderManage();
       await settle();
-      return document.querySelector('.error')!.textContent!;
+      return document.querySelector('.error')!.textContent;
     },
   },
 ];

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { settleDelayMs } from '../../../ui/src/frame/apiKeyStore';
+import { settleDelayMs } from '../../../ui/src/session/apiKeyStore';
 import { createPageStores } from '../../../ui/src/page/pageStores';
+import { progressEvents } from '../../../ui/src/shell/contract';
 import { gallery } from '../manage/fixtures';
 import { installShellStub, type ShellStub } from '../support/shellStub';
 
@@ -43,7 +44,7 @@ test('with Settings open, one change of the key asks the service for the account
   shell.on('store_api_key', () => null);
   shell.on('list_languages', () => []);
   const stores = createPageStores({ storedApiKey: 'key-1' });
-  stores.settings.show();
+  stores.settingsDialog.show();
   await vi.advanceTimersByTimeAsync(0);
   account.mockClear();
 
@@ -52,6 +53,32 @@ test('with Settings open, one change of the key asks the service for the account
 
   expect(account.mock.calls.map(([args]) => args.apiKey)).toEqual(['key-2']);
   expect(shell.callsOf('list_galleries').map((c) => c.args.apiKey)).toEqual(['key-2']);
-  expect(stores.settings.snapshot()).toMatchObject({ notificationEmail: 'b@studio.example', language: 'es', photosUsed: 3 });
+  expect(stores.settingsDialog.snapshot()).toMatchObject({ notificationEmail: 'b@studio.example', language: 'es', photosUsed: 3 });
   expect(stores.apiKey.snapshot().refused).toBe(false);
+});
+
+test('nothing reaches outside the page before start; a release ends what it began, and a later start begins it again', async () => {
+  vi.useFakeTimers();
+  shell.on('get_account_settings', () => ({}));
+  const stores = createPageStores({ storedApiKey: 'key-1' });
+  await vi.advanceTimersByTimeAsync(settleDelayMs);
+  expect(shell.calls).toEqual([]);
+  expect(localStorage.getItem('varaza:publish-settings')).toBeNull();
+
+  const release = stores.start();
+  await vi.advanceTimersByTimeAsync(0);
+  expect(localStorage.getItem('varaza:publish-settings')).not.toBeNull();
+  expect(shell.calls.map((call) => call.cmd)).toEqual(['plugin:event|listen', 'plugin:event|listen', 'plugin:event|listen', 'list_galleries']);
+  expect(shell.listening).toEqual([progressEvents.publish, progressEvents.export, progressEvents.annotation]);
+
+  release();
+  await vi.advanceTimersByTimeAsync(settleDelayMs);
+  expect(shell.listening).toEqual([]);
+  expect(shell.callsOf('get_account_settings')).toEqual([]);
+
+  stores.start();
+  await vi.advanceTimersByTimeAsync(settleDelayMs);
+  expect(shell.listening).toHaveLength(3);
+  expect(shell.callsOf('get_account_settings').map((call) => call.args.apiKey)).toEqual(['key-1']);
+  expect(shell.callsOf('list_galleries')).toHaveLength(1);
 });

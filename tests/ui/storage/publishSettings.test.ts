@@ -88,6 +88,6 @@ describe('saving', () => {
   test('the key order is fixed whatever order the values come in', () => {
     const shuffled = { enabledFormats: ['PNG'], maxDimension: 800, margin: 1, scale: 30, opacity: 5, position: 'center', logoPath: '/a', text: 't', kind: 'logo' };
     savePublishSettings(shuffled as PublishSettings);
-    expect(Object.keys(JSON.parse(localStorage.getItem('varaza:publish-settings')!))).toEqual(Object.keys(defaults));
+    expect(Object.keys(JSON.parse(localStorage.getItem('varaza:publish-settings')!) as object)).toEqual(Object.keys(defaults));
   });
 });

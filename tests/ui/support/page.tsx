@@ -1,5 +1,6 @@
-// The page built as App builds it, through its one composition (createPageStores and the
-// hooks of ui/src/page), with only the part a test looks at drawn.
+// The page built and started as App builds and starts it, through its one composition
+// (createPageStores, its start, and the hooks of ui/src/page), with only the part a test looks
+// at drawn.
 import { act, render } from '@testing-library/react';
 import { useEffect, useState, type ComponentType } from 'react';
 import { createPageStores, type PageStores } from '../../../ui/src/page/pageStores';
@@ -9,9 +10,9 @@ export interface PagePartProps {
 }
 
 /**
- * Draws `Part` over the page's stores, built once with the key `storedKey`; `prepare` sees them
- * before the first draw (to spy on a hand-over, say). A key still settling when the part goes
- * settles no more, so it cannot reach the next test's shell.
+ * Draws `Part` over the page's stores, built once with the key `storedKey` and started after
+ * the first draw; `prepare` sees them before it (to spy on a hand-over, say). A key still
+ * settling when the part goes settles no more, so it cannot reach the next test's shell.
  */
 export function renderPagePart(
   storedKey: string,
@@ -24,7 +25,7 @@ export function renderPagePart(
       prepare(built);
       return built;
     });
-    useEffect(() => () => stores.apiKey.stop(), [stores]);
+    useEffect(() => stores.start(), [stores]);
     return <Part stores={stores} />;
   }
   return render(<Page />);

@@ -9,8 +9,10 @@ export interface Call {
 }
 
 /** Thrown by a reply to make the command fail with `value` as its error. */
-export class Refusal {
-  constructor(readonly value: unknown) {}
+export class Refusal extends Error {
+  constructor(readonly value: unknown) {
+    super('the command is refused');
+  }
 }
 
 export interface ShellStub {

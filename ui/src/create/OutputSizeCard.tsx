@@ -1,5 +1,6 @@
 import { translate } from '../i18n';
 import { maxDimensionRange } from '../storage/publishSettings';
+import { Slider } from './Slider';
 import { maxDimensionLabel } from './sliderLabels';
 
 export interface OutputSizeCardProps {
@@ -12,17 +13,12 @@ export function OutputSizeCard({ maxDimension, onChange }: OutputSizeCardProps) 
     <section className="card">
       <h2>{translate('size.sectionTitle')}</h2>
       <div className="grid">
-        <label>
-          {maxDimensionLabel(translate, maxDimension)}
-          <input
-            type="range"
-            min={maxDimensionRange.min}
-            max={maxDimensionRange.max}
-            step={maxDimensionRange.step}
-            value={maxDimension}
-            onChange={(event) => onChange(Number(event.target.value))}
-          />
-        </label>
+        <Slider
+          label={maxDimensionLabel(translate, maxDimension)}
+          range={maxDimensionRange}
+          value={maxDimension}
+          onChange={onChange}
+        />
       </div>
     </section>
   );

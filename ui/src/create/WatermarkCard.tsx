@@ -1,10 +1,11 @@
 import { translate } from '../i18n';
+import { watermarkPositions, watermarkRanges, watermarkTextLimit, type WatermarkPosition } from '../storage/publishSettings';
+import { Slider } from './Slider';
 import { marginApplies, marginLabel, opacityLabel, sizeLabel } from './sliderLabels';
-import { watermarkPositions, watermarkTextLimit, type WatermarkPosition } from '../storage/publishSettings';
 import type { WatermarkSettings } from './watermarkPreset';
 
 export interface WatermarkCardProps {
-  settings: WatermarkSettings;
+  watermark: WatermarkSettings;
   onChange: (change: Partial<WatermarkSettings>) => void;
   onPickLogo: () => void;
 }
@@ -14,11 +15,11 @@ const positionHints: Partial<Record<WatermarkPosition, 'watermark.autoPositionHi
   random: 'watermark.randomPositionHint',
 };
 
-export function WatermarkCard({ settings, onChange, onPickLogo }: WatermarkCardProps) {
+export function WatermarkCard({ watermark, onChange, onPickLogo }: WatermarkCardProps) {
   // Any kind but "text" is drawn as a logo, as the publish treats it.
-  const isText = settings.kind === 'text';
-  const hint = positionHints[settings.position];
-  const marginEnabled = marginApplies(settings.position);
+  const isText = watermark.kind === 'text';
+  const hint = positionHints[watermark.position];
+  const marginEnabled = marginApplies(watermark.position);
   return (
     <section className="card">
       <h2>{translate('watermark.sectionTitle')}</h2>
@@ -36,7 +37,7 @@ export function WatermarkCard({ settings, onChange, onPickLogo }: WatermarkCardP
         <input
           type="text"
           className="text-input"
-          value={settings.text}
+          value={watermark.text}
           placeholder={translate('watermark.textPlaceholder')}
           maxLength={watermarkTextLimit}
           onChange={(event) => onChange({ text: event.target.value })}
@@ -46,14 +47,14 @@ export function WatermarkCard({ settings, onChange, onPickLogo }: WatermarkCardP
           <button type="button" onClick={onPickLogo}>
             {translate('watermark.pickLogo')}
           </button>
-          <span className="path">{settings.logoPath || translate('watermark.noLogoChosen')}</span>
+          <span className="path">{watermark.logoPath || translate('watermark.noLogoChosen')}</span>
         </div>
       )}
       <div className="grid">
         <label>
           {translate('watermark.position')}
           <select
-            value={settings.position}
+            value={watermark.position}
             onChange={(event) => onChange({ position: event.target.value as WatermarkPosition })}
           >
             {watermarkPositions.map((position) => (
@@ -64,40 +65,25 @@ export function WatermarkCard({ settings, onChange, onPickLogo }: WatermarkCardP
           </select>
           {hint && <span className="hint">{translate(hint)}</span>}
         </label>
-        <label>
-          {opacityLabel(translate, settings.opacity)}
-          <input
-            type="range"
-            min={0}
-            max={100}
-            step={1}
-            value={settings.opacity}
-            onChange={(event) => onChange({ opacity: Number(event.target.value) })}
-          />
-        </label>
-        <label>
-          {sizeLabel(translate, settings.scale)}
-          <input
-            type="range"
-            min={20}
-            max={75}
-            step={1}
-            value={settings.scale}
-            onChange={(event) => onChange({ scale: Number(event.target.value) })}
-          />
-        </label>
-        <label className={marginEnabled ? undefined : 'disabled'}>
-          {marginLabel(translate, settings.margin, settings.position)}
-          <input
-            type="range"
-            min={0}
-            max={10}
-            step={1}
-            value={settings.margin}
-            disabled={!marginEnabled}
-            onChange={(event) => onChange({ margin: Number(event.target.value) })}
-          />
-        </label>
+        <Slider
+          label={opacityLabel(translate, watermark.opacity)}
+          range={watermarkRanges.opacity}
+          value={watermark.opacity}
+          onChange={(opacity) => onChange({ opacity })}
+        />
+        <Slider
+          label={sizeLabel(translate, watermark.scale)}
+          range={watermarkRanges.scale}
+          value={watermark.scale}
+          onChange={(scale) => onChange({ scale })}
+        />
+        <Slider
+          label={marginLabel(translate, watermark.margin, watermark.position)}
+          range={watermarkRanges.margin}
+          value={watermark.margin}
+          disabled={!marginEnabled}
+          onChange={(margin) => onChange({ margin })}
+        />
       </div>
     </section>
   );

@@ -1,15 +1,15 @@
 import { publicGalleryUrl } from '../config';
+import { translate } from '../i18n';
+import type { PublishOutcomeStore } from '../session/publishOutcomeStore';
 import type { OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
 import { commands } from '../shell/contract';
 import { parentFolder } from '../storage/lastFolders';
 import { cutWatermarkText, type PublishSettings } from '../storage/publishSettings';
-import type { LastFoldersStore, PublishSettingsStore } from '../storage/settingsStores';
+import type { LastFoldersStore, PublishSettingsStore } from '../storage/storedValueStores';
 import { dropStale } from '../tasks/dropStale';
 import { followRun } from '../tasks/followRun';
-import type { PublishOutcomeStore } from '../tasks/publishOutcomeStore';
 import type { RunnerStore } from '../tasks/runnerStore';
-import { translate } from '../i18n';
 import type { CreateTabStore } from './createTabStore';
 import { publishArguments } from './galleryForm';
 import { enabledExtensions, listingKey, toggleFormat } from './photoFormats';
@@ -20,7 +20,7 @@ export const copiedMarkMs = 1500;
 
 export interface CreateTabLinks {
   tab: CreateTabStore;
-  settings: PublishSettingsStore;
+  publishSettings: PublishSettingsStore;
   lastFolders: LastFoldersStore;
   publishRunner: RunnerStore;
   /** Where the published gallery and the interrupted-publish warning are kept. */
@@ -80,7 +80,7 @@ export class CreateTabFlows {
   }
 
   readonly pickFolder = async () => {
-    const { tab, lastFolders, settings, publishRunner } = this.links;
+    const { tab, lastFolders, publishSettings, publishRunner } = this.links;
     const chosen = await chooseFolder(lastFolders.snapshot().source);
     if (chosen === null) return;
     tab.update({ sourceFolder: chosen, listingFailure: null });
@@ -90,14 +90,14 @@ export class CreateTabFlows {
       this.clearOutcome();
     }
     // Even the folder already chosen is listed again: its content may have changed since.
-    this.list(chosen, enabledExtensions(settings.snapshot().enabledFormats));
+    this.list(chosen, enabledExtensions(publishSettings.snapshot().enabledFormats));
   };
 
   readonly toggleFormat = (label: string) => {
-    const { tab, settings } = this.links;
-    const before = settings.snapshot().enabledFormats;
+    const { tab, publishSettings } = this.links;
+    const before = publishSettings.snapshot().enabledFormats;
     const formats = toggleFormat(before, label);
-    settings.update({ enabledFormats: formats });
+    publishSettings.update({ enabledFormats: formats });
     const { sourceFolder } = tab.snapshot();
     if (sourceFolder !== null && listingKey(formats) !== listingKey(before)) {
       this.list(sourceFolder, enabledExtensions(formats));
@@ -105,22 +105,22 @@ export class CreateTabFlows {
   };
 
   /** Any change of the watermark or output settings; the text is held within its limit. */
-  readonly changeSettings = (change: Partial<PublishSettings>) =>
-    this.links.settings.update(change.text === undefined ? change : { ...change, text: cutWatermarkText(change.text) });
+  readonly changePublishSettings = (change: Partial<PublishSettings>) =>
+    this.links.publishSettings.update(change.text === undefined ? change : { ...change, text: cutWatermarkText(change.text) });
 
   readonly pickLogo = async () => {
-    const { settings, lastFolders } = this.links;
+    const { publishSettings, lastFolders } = this.links;
     const chosen = await choosePath(logoDialog(lastFolders.snapshot().logo));
     if (chosen === null) return;
-    settings.update({ logoPath: chosen });
+    publishSettings.update({ logoPath: chosen });
     lastFolders.remember('logo', parentFolder(chosen));
   };
 
   readonly publish = () => {
-    const { tab, settings, publishRunner, currentKey } = this.links;
+    const { tab, publishSettings, publishRunner, currentKey } = this.links;
     const state = tab.snapshot();
     const apiKey = currentKey();
-    const current = settings.snapshot();
+    const current = publishSettings.snapshot();
     const preset = buildWatermarkPreset(current);
     const { sourceFolder } = state;
     const ready = canPublish(publishReadiness(state, current, apiKey, publishRunner.isRunning()));

@@ -1,6 +1,6 @@
 import type { ImageEntry } from '../shell/contract';
+import type { Failure } from '../shell/errors';
 import { StateStore } from '../state/store';
-import type { Failure } from '../tasks/errors';
 import { initialGalleryForm, type GalleryForm } from './galleryForm';
 
 export interface CreateTabState {

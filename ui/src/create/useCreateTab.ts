@@ -1,12 +1,11 @@
 import { stylePreviewUrl } from '../config';
-import type { ApiKeyStore } from '../frame/apiKeyStore';
 import { translate, uiBaseLanguage } from '../i18n';
+import type { ApiKeyStore } from '../session/apiKeyStore';
+import type { PublishOutcomeStore } from '../session/publishOutcomeStore';
 import { openUrl } from '../shell';
+import { formatError } from '../shell/errors';
 import { useStore } from '../state/store';
-import type { PublishSettingsStore } from '../storage/settingsStores';
-import { usePublishSettings } from '../storage/useStoredSettings';
-import { formatError } from '../tasks/errors';
-import type { PublishOutcomeStore } from '../tasks/publishOutcomeStore';
+import type { PublishSettingsStore } from '../storage/storedValueStores';
 import type { RunnerStore } from '../tasks/runnerStore';
 import { useTaskRunner } from '../tasks/useTaskRunner';
 import type { GalleryOptionsCardProps } from './GalleryOptionsCard';
@@ -24,7 +23,7 @@ import { canPublish, publishReadiness } from './publishRule';
 export interface CreateTabStores {
   tab: CreateTabStore;
   flows: CreateTabFlows;
-  settings: PublishSettingsStore;
+  publishSettings: PublishSettingsStore;
   outcome: PublishOutcomeStore;
   publishRunner: RunnerStore;
   apiKey: ApiKeyStore;
@@ -44,7 +43,7 @@ const openInBrowser = (address: string) => void openUrl(address).catch(() => {})
 /** The Create tab's stores as its six cards draw them. */
 export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards } {
   const { flows } = stores;
-  const settings = usePublishSettings(stores.settings);
+  const publishSettings = useStore(stores.publishSettings);
   const tab = useStore(stores.tab);
   const outcome = useStore(stores.outcome);
   const publishRunner = useTaskRunner(stores.publishRunner);
@@ -54,16 +53,16 @@ export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards }
   const cards: CreateTabCards = {
     photos: {
       sourceFolder: tab.sourceFolder,
-      enabledFormats: settings.enabledFormats,
+      enabledFormats: publishSettings.enabledFormats,
       photoCount: tab.photos.length,
       listingErrorMessage: tab.listingFailure && formatError(translate, tab.listingFailure.error),
       onPickFolder: () => void flows.pickFolder(),
       onToggleFormat: flows.toggleFormat,
     },
-    watermark: { settings, onChange: flows.changeSettings, onPickLogo: () => void flows.pickLogo() },
+    watermark: { watermark: publishSettings, onChange: flows.changePublishSettings, onPickLogo: () => void flows.pickLogo() },
     outputSize: {
-      maxDimension: settings.maxDimension,
-      onChange: (maxDimension) => flows.changeSettings({ maxDimension }),
+      maxDimension: publishSettings.maxDimension,
+      onChange: (maxDimension) => flows.changePublishSettings({ maxDimension }),
     },
     information: { form, onChange: stores.tab.changeForm },
     options: {
@@ -75,7 +74,7 @@ export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards }
     publish: {
       runner: publishRunner,
       logRef: publishRunner.logRef,
-      enabled: canPublish(publishReadiness(tab, settings, key, publishRunner.state === 'running')),
+      enabled: canPublish(publishReadiness(tab, publishSettings, key, publishRunner.state === 'running')),
       interrupted: outcome.interruptedPublish,
       shareLink: outcome.publishedGallery?.url ?? null,
       copied: tab.copied,

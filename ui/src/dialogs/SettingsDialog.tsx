@@ -14,18 +14,18 @@ import {
 import type { SettingsDialogModel } from './useSettingsDialog';
 
 interface SettingsDialogProps {
-  settings: SettingsDialogModel;
+  dialog: SettingsDialogModel;
 }
 
 /** The API key and the account's settings on the service. Drawn only while open. */
-export function SettingsDialog({ settings }: SettingsDialogProps) {
-  const { state, key } = settings;
+export function SettingsDialog({ dialog }: SettingsDialogProps) {
+  const { state, key } = dialog;
   const usage = photoUsage(state);
   const toggleLabel = translate(state.keyShown ? 'settings.hideApiKey' : 'settings.showApiKey');
   const logoRunning = state.logoStatus === 'running';
 
   return (
-    <Modal className="settings-modal" onDismiss={settings.close} closeLabel={translate('settings.close')} closeOnEscape>
+    <Modal className="settings-modal" onDismiss={dialog.close} closeLabel={translate('settings.close')} closeOnEscape>
       <h2>{translate('settings.title')}</h2>
 
       <div className="field">
@@ -35,12 +35,12 @@ export function SettingsDialog({ settings }: SettingsDialogProps) {
             id="settings-api-key"
             className="text-input"
             type={state.keyShown ? 'text' : 'password'}
-            value={settings.fieldText}
-            onChange={(event) => settings.changeKey(event.target.value)}
+            value={dialog.fieldText}
+            onChange={(event) => dialog.changeKey(event.target.value)}
             autoComplete="off"
             spellCheck={false}
           />
-          <button type="button" aria-label={toggleLabel} onClick={settings.toggleKeyShown}>
+          <button type="button" aria-label={toggleLabel} onClick={dialog.toggleKeyShown}>
             {toggleLabel}
           </button>
         </div>
@@ -60,11 +60,11 @@ export function SettingsDialog({ settings }: SettingsDialogProps) {
           className="text-input"
           type="email"
           value={state.notificationEmail}
-          onChange={(event) => settings.typeEmail(event.target.value)}
+          onChange={(event) => dialog.typeEmail(event.target.value)}
         />
         <p className="hint">{translate('settings.notificationEmailHint', { email: state.accountEmail ?? '' })}</p>
         <div className="row">
-          <button type="button" onClick={settings.saveEmail} disabled={!canSaveEmail(state, key)}>
+          <button type="button" onClick={dialog.saveEmail} disabled={!canSaveEmail(state, key)}>
             {translate(state.emailStatus === 'running' ? 'settings.savingNotificationEmail' : 'settings.saveNotificationEmail')}
           </button>
         </div>
@@ -81,7 +81,7 @@ export function SettingsDialog({ settings }: SettingsDialogProps) {
           className="text-input"
           value={state.language}
           disabled={state.languages.length === 0}
-          onChange={(event) => settings.changeLanguage(event.target.value)}
+          onChange={(event) => dialog.changeLanguage(event.target.value)}
         >
           {languageChoices(state.languages, state.language).map((choice) => (
             <option key={choice.code} value={choice.code} disabled={choice.unlisted}>
@@ -98,16 +98,16 @@ export function SettingsDialog({ settings }: SettingsDialogProps) {
         </div>
         <p className="hint">{translate('settings.logoHint')}</p>
         <div className="row">
-          <button type="button" onClick={settings.pickLogo} disabled={logoRunning}>
+          <button type="button" onClick={dialog.pickLogo} disabled={logoRunning}>
             {translate('settings.pickLogo')}
           </button>
           <span className="path">{state.chosenLogo ?? translate('settings.noLogoChosen')}</span>
         </div>
         <div className="row">
-          <button type="button" onClick={settings.uploadLogo} disabled={!canUploadLogo(state, key)}>
+          <button type="button" onClick={dialog.uploadLogo} disabled={!canUploadLogo(state, key)}>
             {translate(logoRunning && state.logoAction === 'upload' ? 'settings.uploadingLogo' : 'settings.uploadLogo')}
           </button>
-          <button type="button" onClick={settings.removeLogo} disabled={!canRemoveLogo(state, key)}>
+          <button type="button" onClick={dialog.removeLogo} disabled={!canRemoveLogo(state, key)}>
             {translate(logoRunning && state.logoAction === 'remove' ? 'settings.removingLogo' : 'settings.removeLogo')}
           </button>
         </div>

@@ -1,7 +1,7 @@
 // The Settings dialog's state and its rules, without a view: what each answer changes, which
 // buttons may be pressed and which message line shows.
 import type { AccountSettings, LanguageOption, NotificationEmailSettings } from '../shell/contract';
-import type { Failure } from '../tasks/errors';
+import type { Failure } from '../shell/errors';
 
 export type ActionStatus = 'idle' | 'running' | 'done';
 

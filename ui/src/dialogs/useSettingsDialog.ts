@@ -1,10 +1,10 @@
-import type { ApiKeyStore } from '../frame/apiKeyStore';
+import type { ApiKeyStore } from '../session/apiKeyStore';
 import { useStore } from '../state/store';
-import type { SettingsStore } from './settingsStore';
+import type { SettingsDialogStore } from './settingsDialogStore';
 
 /** The Settings dialog as it draws: its state, the key field and its actions. */
-export function useSettingsDialog(settings: SettingsStore, apiKey: ApiKeyStore) {
-  const state = useStore(settings);
+export function useSettingsDialog(dialog: SettingsDialogStore, apiKey: ApiKeyStore) {
+  const state = useStore(dialog);
   const { fieldText, key } = useStore(apiKey);
   return {
     state,
@@ -12,14 +12,14 @@ export function useSettingsDialog(settings: SettingsStore, apiKey: ApiKeyStore) 
     fieldText,
     key,
     changeKey: apiKey.change,
-    close: settings.close,
-    toggleKeyShown: settings.toggleKeyShown,
-    typeEmail: settings.typeEmail,
-    saveEmail: () => void settings.saveEmail(),
-    changeLanguage: (code: string) => void settings.changeLanguage(code),
-    pickLogo: () => void settings.pickLogo(),
-    uploadLogo: () => void settings.uploadLogo(),
-    removeLogo: () => void settings.removeLogo(),
+    close: dialog.close,
+    toggleKeyShown: dialog.toggleKeyShown,
+    typeEmail: dialog.typeEmail,
+    saveEmail: () => void dialog.saveEmail(),
+    changeLanguage: (code: string) => void dialog.changeLanguage(code),
+    pickLogo: () => void dialog.pickLogo(),
+    uploadLogo: () => void dialog.uploadLogo(),
+    removeLogo: () => void dialog.removeLogo(),
   };
 }
 

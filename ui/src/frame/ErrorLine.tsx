@@ -1,5 +1,5 @@
 import { translate } from '../i18n';
-import { formatError } from '../tasks/errors';
+import { formatError } from '../shell/errors';
 
 interface ErrorLineProps {
   /** Whether the area holds an error; any value, undefined included, can be one. */

@@ -1,6 +1,6 @@
 import { commands } from '../shell/contract';
+import type { Failure } from '../shell/errors';
 import { StateStore } from '../state/store';
-import type { Failure } from '../tasks/errors';
 import type { GallerySummary } from './types';
 import { withId } from './idSet';
 import { rowKey } from './virtualRows';

@@ -1,4 +1,4 @@
-import type { AdditionalExtensionsStore, LastFoldersStore } from '../storage/settingsStores';
+import type { AdditionalExtensionsStore, LastFoldersStore } from '../storage/storedValueStores';
 import type { RunnerStores } from '../tasks/runnerStore';
 import { ConflictQueue } from './conflictQueue';
 import { GalleryListStore } from './galleryListStore';

@@ -1,5 +1,5 @@
 import { commands } from '../shell/contract';
-import type { AdditionalExtensionsStore } from '../storage/settingsStores';
+import type { AdditionalExtensionsStore } from '../storage/storedValueStores';
 import type { SelectionTargets } from '../tasks/progressRouter';
 import type { RunnerStore, SelectionLogStore } from '../tasks/runnerStore';
 import type { ConflictQueue } from './conflictQueue';

@@ -1,4 +1,4 @@
-import type { Failure } from '../tasks/errors';
+import type { Failure } from '../shell/errors';
 import type { ActiveGallery, SelectedPhoto } from './types';
 
 /**

@@ -3,7 +3,7 @@ import { openUrl } from '../shell';
 import { chooseFolder } from '../shell/choosePath';
 import { commands } from '../shell/contract';
 import { readOriginalsFolders, rememberOriginalsFolder } from '../storage/originalsFolders';
-import type { LastFoldersStore } from '../storage/settingsStores';
+import type { LastFoldersStore } from '../storage/storedValueStores';
 import { dropStale } from '../tasks/dropStale';
 import type { RunnerStore, SelectionLogStore } from '../tasks/runnerStore';
 import { StateStore } from '../state/store';

@@ -1,7 +1,7 @@
 import { commands } from '../shell/contract';
+import type { Failure } from '../shell/errors';
 import { StateStore } from '../state/store';
 import { withId } from './idSet';
-import type { Failure } from '../tasks/errors';
 import type { GallerySummary } from './types';
 
 export interface UnlockState {

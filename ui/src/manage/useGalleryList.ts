@@ -1,17 +1,15 @@
-import { useEffect, useMemo } from 'react';
+import { useMemo } from 'react';
 import { useStore } from '../state/store';
 import { filterGalleries, normalizeFilterText } from './galleryFilter';
 import type { GalleryListStore } from './galleryListStore';
 import { rowOffsetsOf, shownRowKeys } from './virtualRows';
 
 /**
- * The gallery list as the view draws it, for the key the page holds (`apiKey`): the list loads
- * after the first draw when a key is stored, and again once a changed key has settled (the
- * page's stores pass each settled key on).
+ * The gallery list as the view draws it, for the key the page holds (`apiKey`). The page's
+ * start loads it when a key is stored, and each settled key loads it again.
  */
 export function useGalleryList(store: GalleryListStore, apiKey: string) {
   const state = useStore(store);
-  useEffect(() => store.start(), [store]);
 
   const { galleryList, lockedOnly } = state;
   const normalizedFilter = normalizeFilterText(state.filterText);

@@ -1,14 +1,15 @@
 import { CreateTabFlows } from '../create/createTabFlows';
 import { CreateTabStore } from '../create/createTabStore';
 import type { CreateTabStores } from '../create/useCreateTab';
-import { SettingsStore } from '../dialogs/settingsStore';
-import { ApiKeyStore } from '../frame/apiKeyStore';
+import { SettingsDialogStore } from '../dialogs/settingsDialogStore';
+import { translate } from '../i18n';
 import { createManageStores } from '../manage/manageStores';
+import { ApiKeyStore } from '../session/apiKeyStore';
+import { PublishOutcomeStore } from '../session/publishOutcomeStore';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
 import { createApiKeyWriter } from '../storage/storedApiKey';
-import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/settingsStores';
-import type { ProgressTargets } from '../tasks/useProgressEvents';
-import { PublishOutcomeStore } from '../tasks/publishOutcomeStore';
+import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/storedValueStores';
+import { listenToProgress, type ProgressTargets } from '../tasks/progressEvents';
 import { createRunners } from '../tasks/runnerStore';
 
 /**
@@ -16,10 +17,10 @@ import { createRunners } from '../tasks/runnerStore';
  * between the two tabs, wired here and nowhere else: a publish that starts clears the
  * Selections card, one that fails reloads the gallery list, one that finishes becomes the
  * Manage tab's active gallery; a gallery deleted in the Manage tab drops the interrupted
- * warning that names it. The progress records reach these same stores (`progressTargets`).
- * The key is held once (`apiKey`, from the key the secret store held at start); each key that
- * settles reloads the gallery list and, while Settings is open, fills it from the key's one
- * account request.
+ * warning that names it. The progress records reach these same stores. The key is held once
+ * (`apiKey`, from the key the secret store held at start); each key that settles reloads the
+ * gallery list and, while the Settings dialog is open, fills it from the key's one account
+ * request. Nothing reaches outside the page until `start`.
  */
 export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
   const apiKey = new ApiKeyStore(storedApiKey, createApiKeyWriter());
@@ -39,10 +40,10 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
     additionalExtensions,
     onGalleryDeleted: (galleryId) => outcome.forgetInterrupted(galleryId),
   });
-  const settings = new SettingsStore({ currentKey, lastFolders });
+  const settingsDialog = new SettingsDialogStore({ currentKey, lastFolders });
   apiKey.onSettled((settled) => {
     manage.list.keySettled(settled.key);
-    settings.keySettled(settled);
+    settingsDialog.keySettled(settled);
   });
   // Reached by the `finished` record and by the publish answer alike; the gallery name is the
   // form's at this moment, the folder the one the run started with.
@@ -71,7 +72,7 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
     // The hand-overs are looked up at each call, so a test's watch on them sees every one.
     flows: new CreateTabFlows({
       tab: createTab,
-      settings: publishSettings,
+      publishSettings,
       lastFolders,
       publishRunner: runners.publishRunner,
       outcome,
@@ -80,15 +81,33 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
       onPublishFailed: () => manage.publishFailed(),
       onPublished: (galleryId, url) => publishedGallery(galleryId, url),
     }),
-    settings: publishSettings,
+    publishSettings,
     outcome,
     publishRunner: runners.publishRunner,
     apiKey,
   };
 
+  /**
+   * The page's one start, right after its first draw: the publish settings written back once,
+   * the three progress subscriptions, the gallery list loaded when a key is stored, and the
+   * wait after which the stored key settles. The function returned releases the subscriptions
+   * and ends the wait, as the view goes; a later start makes them again.
+   */
+  const start = (): (() => void) => {
+    publishSettings.save();
+    const stopListening = listenToProgress(progressTargets, translate);
+    manage.list.start();
+    const stopSettling = apiKey.start();
+    return () => {
+      stopListening();
+      stopSettling();
+    };
+  };
+
   return {
+    start,
     apiKey,
-    settings,
+    settingsDialog,
     runners,
     publishSettings,
     lastFolders,
@@ -96,7 +115,6 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
     outcome,
     create,
     manage,
-    progressTargets,
   };
 }
 

@@ -1,16 +1,14 @@
 import { useCreateTab } from '../create/useCreateTab';
 import { useSettingsDialog } from '../dialogs/useSettingsDialog';
-import { translate } from '../i18n';
 import { useManage } from '../manage/useManage';
 import { useStore } from '../state/store';
-import { useAdditionalExtensions } from '../storage/useStoredSettings';
-import { useProgressEvents } from '../tasks/useProgressEvents';
+import { useAdditionalExtensions } from '../storage/useAdditionalExtensions';
 import { useRunners } from '../tasks/useRunners';
 import type { PageStores } from './pageStores';
 
 /**
  * The two tabs as the view draws them, from the page's stores: the Manage tab with its runners
- * and log, the Create tab, and the three progress subscriptions.
+ * and log, and the Create tab.
  */
 export function usePage(stores: PageStores) {
   const { key } = useStore(stores.apiKey);
@@ -18,13 +16,10 @@ export function usePage(stores: PageStores) {
   const runners = useRunners(stores.runners);
   const manage = useManage(stores.manage, { apiKey: key, ...runners, additionalExtensions });
   const create = useCreateTab(stores.create);
-
-  useProgressEvents(stores.progressTargets, translate);
-
   return { manage, create };
 }
 
-/** The Settings dialog, opened by the menu and the key notices through `stores.settings.show`. */
-export function usePageSettings(stores: PageStores) {
-  return useSettingsDialog(stores.settings, stores.apiKey);
+/** The Settings dialog, opened by the menu and the key notices through `stores.settingsDialog.show`. */
+export function usePageSettingsDialog(stores: PageStores) {
+  return useSettingsDialog(stores.settingsDialog, stores.apiKey);
 }

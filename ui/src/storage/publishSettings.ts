@@ -16,8 +16,22 @@ export const watermarkTextLimit = 200;
 /** A watermark text brought within `watermarkTextLimit`, however it was entered. */
 export const cutWatermarkText = (text: string) => cutToCodeUnits(text, watermarkTextLimit);
 
+/** A number setting's range, and the step of the slider that sets it. */
+export interface SettingRange {
+  readonly min: number;
+  readonly max: number;
+  readonly step: number;
+}
+
+/** The watermark's three percentages, each with its range and its slider's step. */
+export const watermarkRanges = {
+  opacity: { min: 0, max: 100, step: 1 },
+  scale: { min: 20, max: 75, step: 1 },
+  margin: { min: 0, max: 10, step: 1 },
+} as const satisfies Record<string, SettingRange>;
+
 /** The long side of a published photo: its range in pixels and the slider's step. */
-export const maxDimensionRange = { min: 600, max: 1600, step: 8 } as const;
+export const maxDimensionRange = { min: 600, max: 1600, step: 8 } as const satisfies SettingRange;
 
 /** The watermark and output settings of the Create tab, as stored. */
 export interface PublishSettings {
@@ -26,13 +40,13 @@ export interface PublishSettings {
   text: string;
   logoPath: string | null;
   position: WatermarkPosition;
-  /** Percent, 0 to 100. */
+  /** Percent, within `watermarkRanges.opacity`. */
   opacity: number;
-  /** Percent, 20 to 75. */
+  /** Percent, within `watermarkRanges.scale`. */
   scale: number;
-  /** Percent, 0 to 10. */
+  /** Percent, within `watermarkRanges.margin`. */
   margin: number;
-  /** Pixels of the long side, 600 to 1600. */
+  /** Pixels of the long side, within `maxDimensionRange`. */
   maxDimension: number;
   /** Labels of the ticked formats, in the order they were ticked. */
   enabledFormats: string[];
@@ -54,16 +68,11 @@ export function defaultPublishSettings(text: string): PublishSettings {
 
 type NumberField = 'opacity' | 'scale' | 'margin' | 'maxDimension';
 
-const ranges: Record<NumberField, readonly [number, number]> = {
-  opacity: [0, 100],
-  scale: [20, 75],
-  margin: [0, 10],
-  maxDimension: [maxDimensionRange.min, maxDimensionRange.max],
-};
+const ranges: Record<NumberField, SettingRange> = { ...watermarkRanges, maxDimension: maxDimensionRange };
 
-function clamped(value: unknown, [low, high]: readonly [number, number], fallback: number): number {
+function clamped(value: unknown, { min, max }: SettingRange, fallback: number): number {
   if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
-  return Math.min(high, Math.max(low, value));
+  return Math.min(max, Math.max(min, value));
 }
 
 const isPosition = (value: unknown): value is WatermarkPosition =>

@@ -5,7 +5,7 @@ import {
   type AnnotationDownloadProgress,
   type SelectionExportProgress,
 } from '../shell/contract';
-import { formatError, type Translate } from './errors';
+import { formatError, type Translate } from '../shell/errors';
 import type { Progress } from './taskRunner';
 
 /** The runner operations the routes use. */

@@ -1,5 +1,5 @@
 import type { TranslationKey } from '../i18n';
-import { contract, type AppErrorCode } from '../shell/contract';
+import { contract, type AppErrorCode } from './contract';
 
 /** The codes of the native side's errors, in their declared order. */
 const knownErrorCodes = Object.keys(contract.errors) as readonly AppErrorCode[];

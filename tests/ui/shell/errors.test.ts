@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { translate } from '../../../ui/src/i18n';
-import { formatError, isAppError } from '../../../ui/src/tasks/errors';
+import { formatError, isAppError } from '../../../ui/src/shell/errors';
 import { isolated } from '../support/isolated';
 
 const message = (value: unknown) => formatError(translate, value);

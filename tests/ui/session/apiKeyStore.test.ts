@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { ApiKeyStore, settleDelayMs, type SettledKey } from '../../../ui/src/frame/apiKeyStore';
+import { ApiKeyStore, settleDelayMs, type SettledKey } from '../../../ui/src/session/apiKeyStore';
 import { createApiKeyWriter } from '../../../ui/src/storage/storedApiKey';
 import { installShellStub, type ShellStub } from '../support/shellStub';
 

@@ -1,9 +1,9 @@
-import type { SettledKey } from '../frame/apiKeyStore';
+import type { SettledKey } from '../session/apiKeyStore';
 import { openDialog } from '../shell';
 import { commands, type AccountSettings } from '../shell/contract';
 import { StateStore } from '../state/store';
-import type { LastFoldersStore } from '../storage/settingsStores';
 import { parentFolder } from '../storage/lastFolders';
+import type { LastFoldersStore } from '../storage/storedValueStores';
 import { dropStale } from '../tasks/dropStale';
 import { undoAfterFailure, type LanguageChange } from './languageChanges';
 import {
@@ -26,7 +26,7 @@ export interface SettingsDialogState extends SettingsState {
   open: boolean;
 }
 
-export interface SettingsLinks {
+export interface SettingsDialogLinks {
   /** The key at this very moment, already trimmed. */
   currentKey(): string;
   /** The studio logo dialog opens at the last folder; a chosen file's folder is remembered. */
@@ -39,13 +39,13 @@ export interface SettingsLinks {
  * the answer to the latest request, for the key still in place and the opening still shown,
  * is applied.
  */
-export class SettingsStore extends StateStore<SettingsDialogState> {
+export class SettingsDialogStore extends StateStore<SettingsDialogState> {
   // Bumped at each opening and each closing: an answer of an earlier one is stale.
   private opening = 0;
   private accountRequest = 0;
   private readonly languageChanges: LanguageChange[] = [];
 
-  constructor(private readonly links: SettingsLinks) {
+  constructor(private readonly links: SettingsDialogLinks) {
     super({ ...initialSettings, open: false });
   }
 

@@ -1,7 +1,7 @@
 import { commands, type AccountSettings } from '../shell/contract';
+import { isAppError } from '../shell/errors';
 import { StateStore } from '../state/store';
 import { dropStale } from '../tasks/dropStale';
-import { isAppError } from '../tasks/errors';
 
 /** How long a changed key must stand before the page acts on it. */
 export const settleDelayMs = 400;
@@ -66,7 +66,7 @@ export class ApiKeyStore extends StateStore<ApiKeyState> {
   };
 
   /**
-   * For the life of the view: the key held at start settles as a typed one would. The function
+   * At the page's start: the key held at start settles as a typed one would. The function
    * returned ends the wait under way, as the view goes.
    */
   readonly start = (): (() => void) => {

@@ -1,5 +1,5 @@
 import { StateStore } from '../state/store';
-import type { InterruptedPublish } from './progressRouter';
+import type { InterruptedPublish } from '../tasks/progressRouter';
 
 export interface PublishedGallery {
   galleryId: string;

@@ -1,15 +1,24 @@
 import { StateStore } from '../state/store';
 import { readLastFolders, writeLastFolder, type LastFolder, type LastFolders } from './lastFolders';
 import { readItem, storageKeys, writeItem } from './localStore';
-import { loadPublishSettings, type PublishSettings } from './publishSettings';
+import { loadPublishSettings, savePublishSettings, type PublishSettings } from './publishSettings';
 
-/** The watermark and output settings, loaded once when the page's stores are built. */
+/**
+ * The watermark and output settings, loaded once when the page's stores are built and written
+ * back at every change.
+ */
 export class PublishSettingsStore extends StateStore<PublishSettings> {
   constructor() {
     super(loadPublishSettings());
   }
 
-  readonly update = (change: Partial<PublishSettings>) => this.patch(change);
+  /** Writes the settings as they stand; the page's start does, so a first start stores its defaults. */
+  readonly save = () => savePublishSettings(this.snapshot());
+
+  readonly update = (change: Partial<PublishSettings>) => {
+    this.patch(change);
+    this.save();
+  };
 }
 
 /** The four dialogs' starting folders, held in memory and storage together. */

@@ -1,9 +1,9 @@
 import { act, renderHook } from '@testing-library/react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { translate } from '../../../ui/src/i18n';
 import { progressEvents } from '../../../ui/src/shell/contract';
-import { useProgressEvents } from '../../../ui/src/tasks/useProgressEvents';
+import { listenToProgress } from '../../../ui/src/tasks/progressEvents';
 import { createRunners } from '../../../ui/src/tasks/runnerStore';
 import { useRunners } from '../../../ui/src/tasks/useRunners';
 import { useTaskRunner } from '../../../ui/src/tasks/useTaskRunner';
@@ -17,18 +17,22 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
+// The runners as the view draws them, subscribed after the first draw and released as it goes.
 function usePage() {
   const [stores] = useState(createRunners);
-  const runners = { ...useRunners(stores), publishRunner: useTaskRunner(stores.publishRunner) };
-  useProgressEvents(
-    {
-      publish: { runner: runners.publishRunner, interrupted: () => {}, published: () => {} },
-      export: { runner: runners.exportRunner, log: runners.selectionLog.append },
-      annotation: { runner: runners.annotationRunner, log: runners.selectionLog.append },
-    },
-    translate,
+  useEffect(
+    () =>
+      listenToProgress(
+        {
+          publish: { runner: stores.publishRunner, interrupted: () => {}, published: () => {} },
+          export: { runner: stores.exportRunner, log: stores.selectionLog.append },
+          annotation: { runner: stores.annotationRunner, log: stores.selectionLog.append },
+        },
+        translate,
+      ),
+    [stores],
   );
-  return runners;
+  return { ...useRunners(stores), publishRunner: useTaskRunner(stores.publishRunner) };
 }
 
 
