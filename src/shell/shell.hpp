@@ -1,7 +1,7 @@
 #pragma once
 // The window shell: one GTK window with a web view showing the embedded page, named
 // commands from the page to native handlers, events back, and plug-ins for what a page
-// cannot do itself. Nothing here needs a GTK header; the backend lives in src/shell/*.cpp.
+// cannot do itself. Nothing here needs a GTK header; the backend lives in src/shell/gtk/.
 #include <memory>
 #include <span>
 #include <string>

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
 

@@ -1,4 +1,4 @@
-#include "shell/web_context.hpp"
+#include "shell/gtk/web_context.hpp"
 
 #include <gdk/gdkx.h>
 #include <unistd.h>

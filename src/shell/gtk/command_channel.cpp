@@ -7,7 +7,7 @@
 
 #include "commands/dispatcher.hpp"
 #include "shell/access.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
 

@@ -1,8 +1,8 @@
-#include "shell/appearance.hpp"
+#include "shell/gtk/appearance.hpp"
 
 #include <string_view>
 
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace varaza::shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {
 namespace {

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "shell/dialog_patterns.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/plugin_command.hpp"
 

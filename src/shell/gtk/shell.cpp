@@ -2,13 +2,13 @@
 #include <string>
 #include <utility>
 
-#include "shell/appearance.hpp"
-#include "shell/event_router.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/appearance.hpp"
+#include "shell/gtk/event_router.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
-#include "shell/web_context.hpp"
-#include "shell/window.hpp"
+#include "shell/gtk/web_context.hpp"
+#include "shell/gtk/window.hpp"
 
 namespace varaza::shell {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 #include "shell/user_folders.hpp"
 

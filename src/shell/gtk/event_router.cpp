@@ -1,8 +1,8 @@
-#include "shell/event_router.hpp"
+#include "shell/gtk/event_router.hpp"
 
 #include <algorithm>
 
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/plugin_command.hpp"
 

@@ -1,8 +1,8 @@
 // "plugin:window|...": the read-only answers about the one window that cost nothing.
 #include <nlohmann/json.hpp>
 
-#include "shell/appearance.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/appearance.hpp"
+#include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {
 namespace {

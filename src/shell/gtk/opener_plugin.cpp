@@ -2,7 +2,7 @@
 
 #include "embedded/embedded.hpp"
 #include "shell/access.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/plugin_command.hpp"
 
 VARAZA_DECLARE_EMBEDDED(opener_click_hook)
