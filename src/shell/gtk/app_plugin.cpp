@@ -1,3 +1,5 @@
+#include "shell/gtk/app_plugin.hpp"
+
 #include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {

@@ -1,3 +1,5 @@
+#include "shell/dialog_plugin.hpp"
+
 #include <optional>
 #include <vector>
 

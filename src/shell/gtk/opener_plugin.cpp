@@ -1,3 +1,5 @@
+#include "shell/opener_plugin.hpp"
+
 #include <gio/gio.h>
 
 #include "embedded/embedded.hpp"

@@ -1,12 +1,13 @@
-// WebKit's side of the page scheme: each request answered from the test host's extra
-// pages or the asset table, copied into a response of WebKit's.
+// Each request answered from the test host's extra pages or the asset table, copied into
+// a response of WebKit's.
+#include "shell/gtk/page_scheme_webkit.hpp"
+
 #include <libsoup/soup.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/desktop_languages.hpp"
+#include "shell/gtk/page_scheme_webkit.hpp"
 
 namespace varaza::shell {
 namespace {

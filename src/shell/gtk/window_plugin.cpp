@@ -1,4 +1,6 @@
 // "plugin:window|...": the read-only answers about the one window that cost nothing.
+#include "shell/gtk/window_plugin.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include "shell/gtk/appearance.hpp"
