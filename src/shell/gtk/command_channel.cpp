@@ -17,12 +17,6 @@ namespace {
 
 constexpr char kChannelName[] = "varaza";
 
-struct ScriptReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const {
-    webkit_script_message_reply_unref(reply);
-  }
-};
-
 // WebKit quirk: a message whose handler never replies resolves the page's promise with
 // `undefined`, as if it had succeeded. Every reply therefore goes through a Reply, which
 // answers exactly once and rejects the call itself if it is dropped unanswered.
@@ -48,7 +42,7 @@ class PendingScriptReply {
   }
 
  private:
-  std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnref> reply_;
+  OwnedBy<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
   GObjectPtr<JSCContext> context_;
 };
 
