@@ -13,7 +13,8 @@ set(VARAZA_MODULES
   shell
   app harness)
 # Modules living one folder deeper, under src/<group>/<module>; every other module is
-# src/<module>. Headers are included as "<module>/<file>.hpp".
+# src/<module>. Headers are included as "<module>/<file>.hpp"; a folder inside a module
+# (src/shell/gtk) is part of that module, its headers "<module>/<folder>/<file>.hpp".
 set(VARAZA_MODULE_GROUPS base features)
 
 # The module a source folder under src/ belongs to, or "" for src/ itself.

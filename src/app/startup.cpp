@@ -10,6 +10,8 @@
 #include "app/app_context.hpp"
 #include "commands/dispatcher.hpp"
 #include "runtime/runtime.hpp"
+#include "shell/dialog_plugin.hpp"
+#include "shell/opener_plugin.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {

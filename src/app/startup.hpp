@@ -8,6 +8,7 @@
 
 #include "result/expected.hpp"
 #include "shell/context.hpp"
+#include "shell/message_dialog.hpp"
 #include "shell/shell.hpp"
 
 namespace varaza {

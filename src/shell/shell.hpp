@@ -1,7 +1,7 @@
 #pragma once
 // The window shell: one GTK window with a web view showing the embedded page, named
 // commands from the page to native handlers, events back, and plug-ins for what a page
-// cannot do itself. Nothing here needs a GTK header; the backend lives in src/shell/*.cpp.
+// cannot do itself. Nothing here needs a GTK header; the backend lives in src/shell/gtk/.
 #include <memory>
 #include <span>
 #include <string>
@@ -27,12 +27,6 @@ class Plugin {
   // False, touching nothing, when the plug-in has no such command.
   virtual bool handle(std::string_view command, CommandCall& call) = 0;
 };
-
-// Opens http(s), mailto and tel links in the desktop's default handler: a click hook in
-// every page, and "plugin:opener|open_url".
-std::unique_ptr<Plugin> opener_plugin();
-// Native open-file and choose-folder dialogs: "plugin:dialog|open".
-std::unique_ptr<Plugin> dialog_plugin();
 
 // The handler of the application's own commands: false, touching nothing, for a name it
 // does not know (the shell then answers with its not-found text).
@@ -60,15 +54,12 @@ const ShellProfile& shell_profile();
 class ShellState;
 
 // Why the shell was not built. A refused start (see user_folders.hpp) is the user's to
-// know, who may have started the application from a menu, where standard error is unseen.
+// know, who may have started the application from a menu, where standard error is unseen
+// (see message_dialog.hpp).
 struct BuildError {
   std::string text;  // one line
   bool tell_user = false;
 };
-
-// Shows `text` in a small message window of its own before any other window, and returns
-// once it is closed; shows nothing where the toolkit cannot start (no display).
-void tell_user(std::string_view text);
 
 // The running shell, with its window open; or none, when the start was handed over to the
 // process already showing the same user folders.

@@ -7,7 +7,8 @@
 
 #include "commands/dispatcher.hpp"
 #include "shell/access.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/command_channel.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
 
@@ -15,12 +16,6 @@ namespace varaza::shell {
 namespace {
 
 constexpr char kChannelName[] = "varaza";
-
-struct ScriptReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const {
-    webkit_script_message_reply_unref(reply);
-  }
-};
 
 // WebKit quirk: a message whose handler never replies resolves the page's promise with
 // `undefined`, as if it had succeeded. Every reply therefore goes through a Reply, which
@@ -47,7 +42,7 @@ class PendingScriptReply {
   }
 
  private:
-  std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnref> reply_;
+  OwnedBy<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
   GObjectPtr<JSCContext> context_;
 };
 
@@ -93,21 +88,6 @@ Caller caller_of(const ShellState& state) {
   return {from_own_page(state), state.context.window.label, state.context.window.label};
 }
 
-gboolean on_command_message(WebKitUserContentManager*, JSCValue* message,
-                            WebKitScriptMessageReply* script_reply, gpointer data) {
-  auto& state = *static_cast<ShellState*>(data);
-  runtime::Reply reply = reply_through_main_thread(message, script_reply);
-  auto call = read_message(message);
-  if (!call) {
-    reply.reject_text("a command call needs a command name");
-  } else if (auto refused = refusal(state.context.access, call->name, caller_of(state))) {
-    reply.reject_text(*refused);
-  } else {
-    state.route({std::move(call->name), std::move(call->args_json), std::move(reply), state.app});
-  }
-  return TRUE;
-}
-
 // The arguments with `serverUrl`, where they carry one, replaced by `url`.
 std::string with_server_url(const std::string& args_json, const std::string& url) {
   auto args = nlohmann::json::parse(args_json, nullptr, false);
@@ -116,18 +96,9 @@ std::string with_server_url(const std::string& args_json, const std::string& url
   return args.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace
-
-void connect_command_channel(ShellState& state) {
-  // The signal must be connected before the name is registered.
-  g_signal_connect(state.page_content.get(),
-                   (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
-                   G_CALLBACK(on_command_message), &state);
-  webkit_user_content_manager_register_script_message_handler_with_reply(state.page_content.get(),
-                                                                         kChannelName, nullptr);
-}
-
-void ShellState::route(CommandCall call) {
+// A plug-in command goes to its plug-in, any other name to the handler; whatever nobody
+// handles is answered with the not-found text.
+void route(ShellState& state, CommandCall call) {
   expect_main_thread();
   constexpr std::string_view plugin_prefix = "plugin:";
   const std::string_view key = call.name;
@@ -139,7 +110,7 @@ void ShellState::route(CommandCall call) {
     if (bar != std::string::npos) {
       const std::string plugin_name = rest.substr(0, bar);
       const std::string command = rest.substr(bar + 1);
-      for (auto& plugin : plugins) {
+      for (auto& plugin : state.plugins) {
         if (plugin->name() == plugin_name && plugin->handle(command, call)) return;
       }
     }
@@ -148,9 +119,35 @@ void ShellState::route(CommandCall call) {
   } else {
     const std::string& service_url = shell_profile().service_url_override;
     if (!service_url.empty()) call.args_json = with_server_url(call.args_json, service_url);
-    if (handler(call) || dispatch_with(shell_profile().extra_commands, call)) return;
+    if (state.handler(call) || dispatch_with(shell_profile().extra_commands, call)) return;
   }
   call.reply.reject_text(command_not_found_text(call.name));
+}
+
+gboolean on_command_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* script_reply, gpointer data) {
+  auto& state = *static_cast<ShellState*>(data);
+  runtime::Reply reply = reply_through_main_thread(message, script_reply);
+  auto call = read_message(message);
+  if (!call) {
+    reply.reject_text("a command call needs a command name");
+  } else if (auto refused = refusal(state.context.access, call->name, caller_of(state))) {
+    reply.reject_text(*refused);
+  } else {
+    route(state, {std::move(call->name), std::move(call->args_json), std::move(reply), state.app});
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void connect_command_channel(ShellState& state) {
+  // The signal must be connected before the name is registered.
+  g_signal_connect(state.page_content.get(),
+                   (std::string("script-message-with-reply-received::") + kChannelName).c_str(),
+                   G_CALLBACK(on_command_message), &state);
+  webkit_user_content_manager_register_script_message_handler_with_reply(state.page_content.get(),
+                                                                         kChannelName, nullptr);
 }
 
 }  // namespace varaza::shell

@@ -1,7 +1,6 @@
-// The message window of a start that opens no window of its own.
-#include <gtk/gtk.h>
+#include "shell/message_dialog.hpp"
 
-#include "shell/shell.hpp"
+#include <gtk/gtk.h>
 
 namespace varaza::shell {
 

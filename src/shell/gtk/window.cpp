@@ -1,11 +1,11 @@
-#include "shell/window.hpp"
+#include "shell/gtk/window.hpp"
 
 #include <gdk/gdkx.h>
 
 #include <span>
 #include <utility>
 
-#include "shell/event_router.hpp"
+#include "shell/gtk/event_router.hpp"
 
 namespace varaza::shell {
 namespace {

@@ -1,4 +1,6 @@
-#include "shell/host.hpp"
+#include "shell/gtk/app_plugin.hpp"
+
+#include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {
 namespace {

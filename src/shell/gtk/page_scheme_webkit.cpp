@@ -1,12 +1,13 @@
-// WebKit's side of the page scheme: each request answered from the test host's extra
-// pages or the asset table, copied into a response of WebKit's.
+// Each request answered from the test host's extra pages or the asset table, copied into
+// a response of WebKit's.
+#include "shell/gtk/page_scheme_webkit.hpp"
+
 #include <libsoup/soup.h>
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "shell/host.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
 
@@ -34,11 +35,10 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   }
   const auto size = static_cast<gint64>(answer->body.size());
   auto* owned = new std::string(std::move(answer->body));
-  GBytes* body = g_bytes_new_with_free_func(
+  const GBytesPtr body(g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
-      owned);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body));
-  g_bytes_unref(body);
+      owned));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());

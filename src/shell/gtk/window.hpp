@@ -4,7 +4,7 @@
 // or WebDriver. Main thread only.
 #include <string>
 
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {
 

@@ -3,7 +3,7 @@
 // desktop's languages and, in test hosts, WebDriver's automation. Main thread only.
 #include <string>
 
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/web_context.hpp"
+#include "shell/gtk/web_context.hpp"
 
 #include <gdk/gdkx.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/desktop_languages.hpp"
+#include "shell/gtk/page_scheme_webkit.hpp"
 
 namespace varaza::shell {
 namespace {
@@ -15,14 +16,14 @@ namespace {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
   const Identity& identity = state.context.identity;
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  const OwnedBy<WebKitApplicationInfo, webkit_application_info_unref> info(
+      webkit_application_info_new());
   std::string short_name = identity.product_name;
   for (char& c : short_name) c = static_cast<char>(g_ascii_tolower(c));
-  webkit_application_info_set_name(info, short_name.c_str());
-  webkit_application_info_set_version(info, identity.version.major, identity.version.minor,
+  webkit_application_info_set_name(info.get(), short_name.c_str());
+  webkit_application_info_set_version(info.get(), identity.version.major, identity.version.minor,
                                       identity.version.patch);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view",
                    G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
                      return static_cast<ShellState*>(d)->view;

@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace varaza::shell {
 namespace {

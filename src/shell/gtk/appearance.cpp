@@ -1,8 +1,9 @@
-#include "shell/appearance.hpp"
+#include "shell/gtk/appearance.hpp"
 
 #include <string_view>
+#include <utility>
 
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 
 namespace varaza::shell {
 namespace {
@@ -15,17 +16,13 @@ constexpr char kColourScheme[] = "color-scheme";
 
 // The portal's value: 0 no preference, 1 dark, 2 light. Without a preference GTK's own
 // setting stays as it was.
-void apply_colour_scheme(GVariant* value) {
+void apply_colour_scheme(GVariantPtr value) {
   // The portal's Read wraps the value in a variant once more than the signal does.
-  GVariant* inner = g_variant_ref(value);
-  while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
-    GVariant* next = g_variant_get_variant(inner);
-    g_variant_unref(inner);
-    inner = next;
+  while (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT)) {
+    value.reset(g_variant_get_variant(value.get()));
   }
-  const bool is_number = g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32);
-  const guint32 scheme = is_number ? g_variant_get_uint32(inner) : 0;
-  g_variant_unref(inner);
+  const bool is_number = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_UINT32);
+  const guint32 scheme = is_number ? g_variant_get_uint32(value.get()) : 0;
   if (scheme != 1 && scheme != 2) return;
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", scheme == 1,
                nullptr);
@@ -37,20 +34,18 @@ void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
   const char* key = nullptr;
   GVariant* value = nullptr;
   g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
+  GVariantPtr owned_value(value);
   if (std::string_view(name_space) == kAppearance && std::string_view(key) == kColourScheme) {
-    apply_colour_scheme(value);
+    apply_colour_scheme(std::move(owned_value));
   }
-  g_variant_unref(value);
 }
 
 void on_read(GObject* bus, GAsyncResult* result, gpointer) {
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+  const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
   if (!reply) return;  // no portal here: GTK's own setting stands
   GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  apply_colour_scheme(value);
-  g_variant_unref(value);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(v)", &value);
+  apply_colour_scheme(GVariantPtr(value));
 }
 
 }  // namespace

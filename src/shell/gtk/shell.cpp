@@ -2,13 +2,17 @@
 #include <string>
 #include <utility>
 
-#include "shell/appearance.hpp"
-#include "shell/event_router.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/app_plugin.hpp"
+#include "shell/gtk/appearance.hpp"
+#include "shell/gtk/command_channel.hpp"
+#include "shell/gtk/event_plugin.hpp"
+#include "shell/gtk/event_router.hpp"
+#include "shell/gtk/shell_state.hpp"
+#include "shell/gtk/web_context.hpp"
+#include "shell/gtk/window.hpp"
+#include "shell/gtk/window_plugin.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
-#include "shell/web_context.hpp"
-#include "shell/window.hpp"
 
 namespace varaza::shell {
 namespace {
@@ -39,15 +43,6 @@ void follow_window_end(ShellState& state) {
 }
 
 }  // namespace
-
-void PluginHost::add_page_script(const char* source) {
-  expect_main_thread();
-  WebKitUserScript* script =
-      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(page_content.get(), script);
-  webkit_user_script_unref(script);
-}
 
 Builder::Builder() : handler_(&default_handler) {}
 Builder::Builder(Builder&&) noexcept = default;
@@ -104,14 +99,6 @@ Expected<Shell, BuildError> Builder::build(AppContext context) && {
                                           : shell_profile().entry_page;
   open_page(*state, state->page_origin + "/" + std::string(entry_page));
   return Shell(std::move(state));
-}
-
-bool ShellState::is_own_page(std::string_view uri) const {
-  return uri.starts_with(page_origin + "/");
-}
-
-ShellState::~ShellState() {
-  if (show_deadline) g_source_remove(show_deadline);
 }
 
 Shell::Shell(std::unique_ptr<ShellState> state) : state_(std::move(state)) {}

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gobject_ptr.hpp"
+#include "shell/gtk/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 #include "shell/user_folders.hpp"
 
@@ -43,23 +43,6 @@ class ShellState : public PluginHost {
 
   // Whether `uri` is one of the application's own pages.
   bool is_own_page(std::string_view uri) const;
-
-  // Delivers one call from the page: a plug-in command to its plug-in, any other name to
-  // the handler; whatever nobody handles is answered with the not-found text.
-  void route(CommandCall call);
 };
-
-// The command channel: calls from the page's `window.webkit.messageHandlers.varaza`.
-void connect_command_channel(ShellState& state);
-
-// The page scheme on `context`: the page's own files, answered from `state`'s asset table
-// (and a test host's extra pages); `state` is borrowed for the context's life.
-void register_page_scheme(WebKitWebContext* context, const ShellState& state);
-
-// The shell's own plug-ins: "app" (identity), "event" (listen, unlisten) and "window"
-// (read-only facts about the window).
-std::unique_ptr<Plugin> app_plugin();
-std::unique_ptr<Plugin> event_plugin();
-std::unique_ptr<Plugin> window_plugin();
 
 }  // namespace varaza::shell

@@ -1,8 +1,10 @@
+#include "shell/dialog_plugin.hpp"
+
 #include <optional>
 #include <vector>
 
 #include "shell/dialog_patterns.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/plugin_command.hpp"
 
@@ -64,9 +66,8 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
                       ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
                       : nullptr);
   open->reply.resolve(chosen ? json::to_text(std::string_view(chosen.get())) : "null");
-  // Released once the dialog's own signal emission is over.
-  auto* chooser = open->chooser.release();
-  post_to_main([chooser] { g_object_unref(chooser); });
+  // Let go of once the dialog's own signal emission is over, with the work that holds it.
+  post_to_main([chooser = std::shared_ptr<GtkFileChooserNative>(std::move(open->chooser))] {});
 }
 
 // Modal to the window, but shown without a nested loop: the main loop, and with it every

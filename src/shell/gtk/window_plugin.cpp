@@ -1,8 +1,10 @@
 // "plugin:window|...": the read-only answers about the one window that cost nothing.
+#include "shell/gtk/window_plugin.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include "shell/appearance.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/appearance.hpp"
+#include "shell/gtk/shell_state.hpp"
 
 namespace varaza::shell {
 namespace {

@@ -1,8 +1,10 @@
+#include "shell/opener_plugin.hpp"
+
 #include <gio/gio.h>
 
 #include "embedded/embedded.hpp"
 #include "shell/access.hpp"
-#include "shell/host.hpp"
+#include "shell/gtk/shell_state.hpp"
 #include "shell/plugin_command.hpp"
 
 VARAZA_DECLARE_EMBEDDED(opener_click_hook)
