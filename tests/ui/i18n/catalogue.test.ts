@@ -56,6 +56,14 @@ test('French puts a blank before ":", "?" and "!", the other languages none', ()
   }
 });
 
+test('French holds its guillemets to what they quote with a no-break space, so no line break parts them', () => {
+  const guillemets = [...texts(catalogues.fr!)].filter(([, text]) => /[«»]/.test(text));
+  expect(guillemets.length).toBeGreaterThan(0);
+  for (const [key, text] of guillemets) {
+    expect({ key, text: text.replace(/«\u00a0/g, '').replace(/\u00a0»/g, '') }).toEqual({ key, text: expect.not.stringMatching(/[«»]/) });
+  }
+});
+
 test('Spanish opens every question and exclamation', () => {
   for (const [key, text] of texts(es)) {
     const count = (mark: string) => text.split(mark).length - 1;
@@ -66,10 +74,10 @@ test('Spanish opens every question and exclamation', () => {
 });
 
 test.each([
-  { key: 'galleries.confirmDelete', en: '"{{name}}"', fr: '« {{name}} »', es: '«{{name}}»', pt: '"{{name}}"' },
-  { key: 'galleries.confirmUnlock', en: '"{{name}}"', fr: '« {{name}} »', es: '«{{name}}»', pt: '"{{name}}"' },
-  { key: 'selections.conflictBody', en: '"{{fileName}}"', fr: '« {{fileName}} »', es: '"{{fileName}}"', pt: '"{{fileName}}"' },
-  { key: 'publish.interruptedBody', en: '“{{name}}”', fr: '« {{name}} »', es: '«{{name}}»', pt: '“{{name}}”' },
+  { key: 'galleries.confirmDelete', en: '"{{name}}"', fr: '«\u00a0{{name}}\u00a0»', es: '«{{name}}»', pt: '"{{name}}"' },
+  { key: 'galleries.confirmUnlock', en: '"{{name}}"', fr: '«\u00a0{{name}}\u00a0»', es: '«{{name}}»', pt: '"{{name}}"' },
+  { key: 'selections.conflictBody', en: '"{{fileName}}"', fr: '«\u00a0{{fileName}}\u00a0»', es: '"{{fileName}}"', pt: '"{{fileName}}"' },
+  { key: 'publish.interruptedBody', en: '“{{name}}”', fr: '«\u00a0{{name}}\u00a0»', es: '«{{name}}»', pt: '“{{name}}”' },
 ])('$key quotes the name as each language does', ({ key, ...quoted }) => {
   for (const [language, catalogue] of Object.entries(catalogues)) {
     expect({ language, text: texts(catalogue).get(key) }).toEqual({

@@ -19,9 +19,9 @@ const approved: Record<'fr' | 'es' | 'pt', Record<string, readonly [string, stri
     'common.progressCount': ['0/0', '1/1', '2/2'],
     'publish.logRetrying': [`Nouvel essai pour ${isolated('a.jpg')} (0/0)…`, `Nouvel essai pour ${isolated('a.jpg')} (1/1)…`, `Nouvel essai pour ${isolated('a.jpg')} (2/2)…`],
     'publish.interruptedBody': [
-      `La galerie « ${isolated('Été')} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 0 sur 0).`,
-      `La galerie « ${isolated('Été')} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 1 sur 1).`,
-      `La galerie « ${isolated('Été')} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 2 sur 2).`,
+      `La galerie «\u00a0${isolated('Été')}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 0 sur 0).`,
+      `La galerie «\u00a0${isolated('Été')}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 1 sur 1).`,
+      `La galerie «\u00a0${isolated('Été')}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 2 sur 2).`,
     ],
     'galleries.counts': ['Choix : 0/0', 'Choix : 1/1', 'Choix : 2/2'],
     'galleries.targetLabel': ['Objectif : 0', 'Objectif : 1', 'Objectif : 2'],

@@ -314,6 +314,67 @@ describe('the virtual list', () => {
   });
 });
 
+describe('rows taller than their own height', () => {
+  // The web view's measure of each information column, as ResizeObserver reports it.
+  class DrawnColumns {
+    static observers: DrawnColumns[] = [];
+    readonly observed = new Set<Element>();
+    constructor(readonly report: ResizeObserverCallback) {
+      DrawnColumns.observers.push(this);
+    }
+    observe(target: Element) {
+      this.observed.add(target);
+    }
+    unobserve(target: Element) {
+      this.observed.delete(target);
+    }
+    disconnect() {
+      this.observed.clear();
+    }
+  }
+  beforeEach(() => {
+    DrawnColumns.observers = [];
+    vi.stubGlobal('ResizeObserver', DrawnColumns);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  const draw = (name: string, blockSize: number) => {
+    const info = screen.getByRole('button', { name: `View selections: ${name}` }).querySelector('.gallery-info')!;
+    const observer = DrawnColumns.observers.find(({ observed }) => observed.has(info))!;
+    const entry = { target: info, borderBoxSize: [{ blockSize, inlineSize: 300 }], contentRect: { height: blockSize } };
+    act(() => observer.report([entry as unknown as ResizeObserverEntry], observer as unknown as ResizeObserver));
+  };
+  const layout = () => ({
+    tops: [...document.querySelectorAll<HTMLElement>('.gallery-row')].map((row) => row.style.top),
+    heights: [...document.querySelectorAll<HTMLElement>('.gallery-row')].map((row) => row.style.height),
+    sizer: document.querySelector<HTMLElement>('.gallery-list-sizer')!.style.height,
+  });
+
+  test('a row whose lines wrap is as high as they are, the rows below it moved down, until they fit again', async () => {
+    serve([gallery('a'), gallery('b', { clientReference: 'R' }), gallery('c')]);
+    renderManage();
+    await settle();
+    draw('Gallery b', 60);
+    expect(layout()).toEqual({ tops: ['0px', '56px', '128px'], heights: ['56px', '72px', '56px'], sizer: '184px' });
+    draw('Gallery a', 89.5);
+    expect(layout()).toEqual({ tops: ['0px', '90px', '162px'], heights: ['90px', '72px', '56px'], sizer: '218px' });
+    draw('Gallery a', 38);
+    expect(layout()).toEqual({ tops: ['0px', '56px', '128px'], heights: ['56px', '72px', '56px'], sizer: '184px' });
+  });
+
+  test('the rows built at a scroll offset follow the heights measured above it', async () => {
+    serve(Array.from({ length: 100 }, (_, i) => gallery(String(i))));
+    renderManage();
+    await settle();
+    for (const i of [0, 1, 2]) draw(`Gallery ${i}`, 156);
+    await scrollTo(1000);
+    // Three rows of 156 px, then rows of 56 px: 1000 − 200 px lies in row 8.
+    expect(screen.queryAllByRole('button', { name: /^View selections: / })[0]!.getAttribute('aria-label')).toBe(
+      'View selections: Gallery 8',
+    );
+  });
+});
+
 describe('two rows of one id', () => {
   // The service listed one id twice: each row keeps its own open mark and its own "Deleting…".
   const twins = [gallery('g', { name: 'First' }), gallery('g', { name: 'Second' }), gallery('h', { name: 'Other' })];

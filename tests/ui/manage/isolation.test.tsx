@@ -22,38 +22,47 @@ const firstStrongIsolate = '\u2068';
 const isolateInitiators = new Set(['\u2066', '\u2067', '\u2068']);
 const popDirectionalIsolate = '\u2069';
 
+// The characters of bidirectional class B, each the end of a paragraph.
+const paragraphSeparators = /[\n\r\u001c-\u001e\u0085\u2029]/g;
+
 /**
  * The isolates of `text`, each initiator with its matching pop (by the bidirectional algorithm's
- * own pairing), or undefined when an initiator or a pop is left unmatched.
+ * own pairing, in which a paragraph's end ends every isolate still open), or undefined when an
+ * initiator or a pop is left unmatched.
  */
 function isolatePairs(text: string): [number, number][] | undefined {
   const open: number[] = [];
   const pairs: [number, number][] = [];
+  let unmatched = false;
   [...text].forEach((character, index) => {
     if (isolateInitiators.has(character)) open.push(index);
     else if (character === popDirectionalIsolate) {
       const start = open.pop();
-      if (start === undefined) pairs.push([-1, index]);
+      if (start === undefined) unmatched = true;
       else pairs.push([start, index]);
+    } else if (character.match(paragraphSeparators) && open.length > 0) {
+      unmatched = true;
+      open.length = 0;
     }
   });
-  const unmatched = open.length > 0 || pairs.some(([start]) => start < 0);
-  return unmatched ? undefined : pairs;
+  return unmatched || open.length > 0 ? undefined : pairs;
 }
 
 /**
- * Whether `shown` is `template` with `value` in place of its placeholder, the value inside an
- * isolate of its own whose removal leaves exactly the template's other words.
+ * Whether `shown` is `template` with `value` in place of its placeholder, the value (its
+ * paragraph separators shown as spaces) inside an isolate of its own whose removal leaves
+ * exactly the template's other words.
  */
 function standsIsolated(shown: string, template: string, value: string): boolean {
   const characters = [...shown];
   const pairs = isolatePairs(shown);
   if (pairs === undefined) return false;
   const words = template.replace(/\{\{\w+\}\}/, '');
+  const valueShown = value.replace(paragraphSeparators, ' ');
   return pairs.some(([start, end]) => {
     const inside = characters.slice(start + 1, end).join('');
     const outside = characters.slice(0, start).join('') + characters.slice(end + 1).join('');
-    return characters[start] === firstStrongIsolate && inside.includes(value) && outside === words;
+    return characters[start] === firstStrongIsolate && inside.includes(valueShown) && outside === words;
   });
 }
 
@@ -63,6 +72,15 @@ const outsideTexts = [
   ['an Arabic name', 'زفاف مريم وعلي'],
   ['a left-to-right override', 'a\u202Db'],
   ['a close it never opened', 'x\u2069\u202Ey'],
+  ...[
+    ['a line feed', '\n'],
+    ['a carriage return', '\r'],
+    ['a file separator', '\u001C'],
+    ['a group separator', '\u001D'],
+    ['a record separator', '\u001E'],
+    ['a next-line character', '\u0085'],
+    ['a paragraph separator', '\u2029'],
+  ].map(([name, separator]) => [`${name} before an override`, `A${separator}\u202Eb`] as const),
 ] as const;
 
 const modalText = () => document.querySelector('.modal p')!.textContent;
@@ -106,6 +124,14 @@ const surfaces: { surface: string; template: string; show(value: string): Promis
       await openForExport(name);
       await userEvent.click(card().getByRole('button', { name: 'Unlock' }));
       return modalText();
+    },
+  },
+  {
+    surface: "the Selections card's gallery link",
+    template: '{{name}} ↗',
+    async show(name) {
+      await openForExport(name);
+      return card().getByRole('link').textContent!;
     },
   },
   {

@@ -2,7 +2,8 @@ import type { Catalogue } from './catalogue';
 import { websiteHost } from './websiteHost';
 
 // The French catalogue. A narrow no-break space (\u202f) parts a number from its unit symbol
-// and groups the thousands of a number written out in a text.
+// and groups the thousands of a number written out in a text; a no-break space (\u00a0) holds
+// guillemets to what they quote, so that no line ends on « or starts with ».
 export const fr: Catalogue = {
   app: {
     subtitle: 'Filigrane en lot, sans jamais toucher aux fichiers originaux.',
@@ -57,7 +58,7 @@ export const fr: Catalogue = {
       "Varaza vous est concédé sous licence, et non vendu. Vous pouvez l'installer sur vos propres ordinateurs et l'utiliser pour filigraner vos photos, publier des galeries et gérer votre compte sur le service Varaza.",
       "Vous ne pouvez ni copier, ni modifier, ni redistribuer l'application, ni en faire l'ingénierie inverse, sauf si la loi, ou la licence de l'un des composants libres listés ci-dessous, l'autorise.",
       "Vos photos restent les vôtres : l'application ne modifie jamais vos fichiers originaux, et seules des copies filigranées sont envoyées au service.",
-      "L'application est fournie « en l'état », sans garantie d'aucune sorte, dans la mesure permise par la loi.",
+      "L'application est fournie «\u00a0en l'état\u00a0», sans garantie d'aucune sorte, dans la mesure permise par la loi.",
     ].join('\n\n'),
     thirdPartyHeading: 'Licences tierces',
     intro: "L'application de bureau Varaza repose sur des logiciels libres. Cette page répertorie tous les paquets compilés dans cette version de l'application, ainsi que les deux ressources embarquées (la police du filigrane et le modèle de détection des visages), et reproduit le texte intégral de chaque licence, comme celle-ci l'exige. Les textes des licences sont conservés dans leur version originale anglaise.",
@@ -144,8 +145,8 @@ export const fr: Catalogue = {
     copied: 'Copié !',
     logRetrying: 'Nouvel essai pour {{fileName}} ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'La publication a été interrompue',
-    interruptedBody: "La galerie « {{name}} » a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : {{uploaded}} sur {{total}}).",
-    interruptedAction: "Supprimez-la dans l'onglet « Gérer les galeries », puis relancez la publication.",
+    interruptedBody: "La galerie «\u00a0{{name}}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : {{uploaded}} sur {{total}}).",
+    interruptedAction: "Supprimez-la dans l'onglet «\u00a0Gérer les galeries\u00a0», puis relancez la publication.",
   },
   galleries: {
     sectionTitle: 'Galeries',
@@ -165,13 +166,13 @@ export const fr: Catalogue = {
     delete: 'Supprimer',
     deleting: 'Suppression…',
     confirmDeleteTitle: 'Supprimer cette galerie ?',
-    confirmDelete: 'Supprimer définitivement la galerie « {{name}} » et toutes ses photos publiées ? Cette action est irréversible. Vos fichiers locaux ne seront pas modifiés.',
+    confirmDelete: 'Supprimer définitivement la galerie «\u00a0{{name}}\u00a0» et toutes ses photos publiées ? Cette action est irréversible. Vos fichiers locaux ne seront pas modifiés.',
     cancelDelete: 'Annuler',
     locked: 'Verrouillée',
     unlock: 'Déverrouiller',
     unlocking: 'Déverrouillage…',
     confirmUnlockTitle: 'Déverrouiller cette galerie ?',
-    confirmUnlock: 'Le client pourra de nouveau sélectionner et désélectionner des photos dans « {{name}} ».',
+    confirmUnlock: 'Le client pourra de nouveau sélectionner et désélectionner des photos dans «\u00a0{{name}}\u00a0».',
     cancelUnlock: 'Annuler',
   },
   selections: {
@@ -191,7 +192,7 @@ export const fr: Catalogue = {
     downloadingAnnotations: 'Téléchargement…',
     checkingAnnotations: 'Vérification…',
     conflictTitle: 'Le fichier existe déjà',
-    conflictBody: '« {{fileName}} » existe déjà dans le dossier de destination. Que voulez-vous faire ?',
+    conflictBody: '«\u00a0{{fileName}}\u00a0» existe déjà dans le dossier de destination. Que voulez-vous faire ?',
     conflictProgress: 'Fichier {{current}} sur {{total}}',
     conflictCancel: 'Annuler',
     conflictSkip: 'Ignorer',

@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from 'react';
+import { Fragment, type KeyboardEvent, type Ref } from 'react';
 import { translate } from '../i18n';
 import type { GallerySummary } from './types';
 import { hasClientReference } from './virtualRows';
@@ -9,14 +9,17 @@ interface GalleryRowProps {
   height: number;
   active: boolean;
   deleting: boolean;
+  /** Given the information column, whose drawn height the row's height follows. */
+  measureInfo: Ref<HTMLDivElement>;
   onOpen(): void;
   onDelete(): void;
 }
 
-const separator = ' · ';
+// The separator of the counts line, " · ", in two: the dot stays with the part before it.
+const separatorDot = ' ·';
 
 /** One gallery of the list: its name, reference and counts, opened by click, Enter or Space. */
-export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onDelete }: GalleryRowProps) {
+export function GalleryRow({ gallery, top, height, active, deleting, measureInfo, onOpen, onDelete }: GalleryRowProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     // Keys pressed on the Delete button are the button's own.
     if (event.target !== event.currentTarget) return;
@@ -47,17 +50,22 @@ export function GalleryRow({ gallery, top, height, active, deleting, onOpen, onD
       onClick={onOpen}
       onKeyDown={onKeyDown}
     >
-      <div className="gallery-info">
+      <div className="gallery-info" ref={measureInfo}>
         <strong>{gallery.name}</strong>
         {hasClientReference(gallery) && (
           <span className="hint">{translate('galleries.clientReferenceLabel', { reference: gallery.clientReference! })}</span>
         )}
-        <span className="hint">
+        <span className="hint gallery-counts">
+          {/* Each part holds the middle dot after it, so a line wraps only at the blank after a
+              dot: never inside a part, and no line begins with a dot. */}
           {counts.map((part, index) => (
-            <span key={index}>
-              {index > 0 && separator}
-              {typeof part === 'string' ? part : <span className={part.className}>{part.text}</span>}
-            </span>
+            <Fragment key={index}>
+              {index > 0 && ' '}
+              <span className="gallery-count">
+                {typeof part === 'string' ? part : <span className={part.className}>{part.text}</span>}
+                {index < counts.length - 1 && separatorDot}
+              </span>
+            </Fragment>
           ))}
         </span>
       </div>

@@ -1,12 +1,14 @@
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { GalleryRow } from './GalleryRow';
 import type { GallerySummary } from './types';
-import { renderedRows } from './virtualRows';
+import { useDrawnRowHeights } from './useDrawnRowHeights';
+import { renderedRows, withDrawnHeights } from './virtualRows';
 
 interface VirtualGalleryListProps {
   galleries: readonly GallerySummary[];
   /** Each row's key (see rowKey): what the open mark and the deletions in flight name. */
   rowKeys: readonly string[];
+  /** Where each row starts at its own height; a row whose lines need more is given more. */
   rowOffsets: Float64Array;
   /** A change scrolls the list back to its top (a new filter). */
   scrollResetKey: string;
@@ -24,7 +26,7 @@ interface VirtualGalleryListProps {
 export function VirtualGalleryList({
   galleries,
   rowKeys,
-  rowOffsets,
+  rowOffsets: ownRowOffsets,
   scrollResetKey,
   activeRow,
   deletingRows,
@@ -34,6 +36,11 @@ export function VirtualGalleryList({
   const box = useRef<HTMLDivElement>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const shownResetKey = useRef(scrollResetKey);
+  const { drawnHeights, measure } = useDrawnRowHeights();
+  const rowOffsets = useMemo(
+    () => withDrawnHeights(ownRowOffsets, rowKeys, drawnHeights),
+    [ownRowOffsets, rowKeys, drawnHeights],
+  );
 
   useLayoutEffect(() => {
     if (shownResetKey.current === scrollResetKey) return;
@@ -55,6 +62,7 @@ export function VirtualGalleryList({
         height={rowOffsets[i + 1]! - rowOffsets[i]!}
         active={row === activeRow}
         deleting={deletingRows.has(row)}
+        measureInfo={measure(row)}
         onOpen={() => onOpen(gallery, row)}
         onDelete={() => onDelete(gallery, row)}
       />,

@@ -26,6 +26,24 @@ export function rowOffsetsOf(galleries: readonly Pick<GallerySummary, 'clientRef
 }
 
 /**
+ * `rowOffsets` with each row as high as its drawn lines need where that is more than its own
+ * height (`drawnHeights`, by row key, of the rows measured so far).
+ */
+export function withDrawnHeights(
+  rowOffsets: Float64Array,
+  rowKeys: readonly string[],
+  drawnHeights: ReadonlyMap<string, number>,
+): Float64Array {
+  if (drawnHeights.size === 0) return rowOffsets;
+  const offsets = new Float64Array(rowOffsets.length);
+  for (let i = 0; i + 1 < rowOffsets.length; i++) {
+    const own = rowOffsets[i + 1]! - rowOffsets[i]!;
+    offsets[i + 1] = offsets[i]! + Math.max(own, drawnHeights.get(rowKeys[i]!) ?? 0);
+  }
+  return offsets;
+}
+
+/**
  * The last row whose top is at or above `y`, found by binary search over the offsets; 0 with no
  * rows, the last row for a `y` below every row.
  */
