@@ -60,7 +60,7 @@ test('French holds its guillemets to what they quote with a no-break space, so n
   const guillemets = [...texts(catalogues.fr!)].filter(([, text]) => /[«»]/.test(text));
   expect(guillemets.length).toBeGreaterThan(0);
   for (const [key, text] of guillemets) {
-    expect({ key, text: text.replace(/«\u00a0/g, '').replace(/\u00a0»/g, '') }).toEqual({ key, text: expect.not.stringMatching(/[«»]/) });
+    expect({ key, text: text.replace(/«\u00a0/g, '').replace(/\u00a0»/g, '') }).toEqual({ key, text: expect.not.stringMatching(/[«»]/) as unknown });
   }
 });
 

@@ -342,7 +342,7 @@ describe('rows taller than their own height', () => {
     const info = screen.getByRole('button', { name: `View selections: ${name}` }).querySelector('.gallery-info')!;
     const observer = DrawnColumns.observers.find(({ observed }) => observed.has(info))!;
     const entry = { target: info, borderBoxSize: [{ blockSize, inlineSize: 300 }], contentRect: { height: blockSize } };
-    act(() => observer.report([entry as unknown as ResizeObserverEntry], observer as unknown as ResizeObserver));
+    act(() => observer.report([entry as unknown as ResizeObserverEntry], observer));
   };
   const layout = () => ({
     tops: [...document.querySelectorAll<HTMLElement>('.gallery-row')].map((row) => row.style.top),

@@ -23,7 +23,7 @@ const isolateInitiators = new Set(['\u2066', '\u2067', '\u2068']);
 const popDirectionalIsolate = '\u2069';
 
 // The characters of bidirectional class B, each the end of a paragraph.
-const paragraphSeparators = /[\n\r\u001c-\u001e\u0085\u2029]/g;
+const paragraphSeparators = new Set(['\n', '\r', '\u001c', '\u001d', '\u001e', '\u0085', '\u2029']);
 
 /**
  * The isolates of `text`, each initiator with its matching pop (by the bidirectional algorithm's
@@ -40,7 +40,7 @@ function isolatePairs(text: string): [number, number][] | undefined {
       const start = open.pop();
       if (start === undefined) unmatched = true;
       else pairs.push([start, index]);
-    } else if (character.match(paragraphSeparators) && open.length > 0) {
+    } else if (paragraphSeparators.has(character) && open.length > 0) {
       unmatched = true;
       open.length = 0;
     }
@@ -58,7 +58,7 @@ function standsIsolated(shown: string, template: string, value: string): boolean
   const pairs = isolatePairs(shown);
   if (pairs === undefined) return false;
   const words = template.replace(/\{\{\w+\}\}/, '');
-  const valueShown = value.replace(paragraphSeparators, ' ');
+  const valueShown = [...value].map((character) => (paragraphSeparators.has(character) ? ' ' : character)).join('');
   return pairs.some(([start, end]) => {
     const inside = characters.slice(start + 1, end).join('');
     const outside = characters.slice(0, start).join('') + characters.slice(end + 1).join('');
@@ -131,7 +131,7 @@ const surfaces: { surface: string; template: string; show(value: string): Promis
     template: '{{name}} ↗',
     async show(name) {
       await openForExport(name);
-      return card().getByRole('link').textContent!;
+      return card().getByRole('link').textContent;
     },
   },
   {
