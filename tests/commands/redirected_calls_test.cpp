@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "publish/publish_calls.hpp"
 #include "support/fake_service.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/invoke.hpp"
@@ -15,30 +16,12 @@ namespace {
 
 using nlohmann::ordered_json;
 using testing::FakeService;
+using testing::publish_args;
 using testing::RecordedRequest;
 using testing::ScriptedAnswer;
 
 const char* const kCreated = R"({"id":"g1","accessToken":"tok"})";
 const char* const kPublished = R"({"ok":{"galleryId":"g1","url":"https://view.example/g/tok"}})";
-
-ordered_json publish_args(const std::string& server, const std::string& folder) {
-  return {{"serverUrl", server},
-          {"publicBaseUrl", "https://view.example"},
-          {"name", "Wedding"},
-          {"allowTextAnnotations", true},
-          {"allowAudioAnnotations", false},
-          {"allowDrawingAnnotations", true},
-          {"sourceFolder", folder},
-          {"extensions", {"jpg"}},
-          {"preset",
-           {{"content", {{"kind", "text"}, {"text", "Proof"}}},
-            {"position", "bottomRight"},
-            {"opacity", 0.5},
-            {"scale", 0.2},
-            {"margin", 0.02},
-            {"maxDimension", 600}}},
-          {"apiKey", "key"}};
-}
 
 std::vector<std::string> statuses(const testing::InvokeOutcome& outcome) {
   std::vector<std::string> out;
@@ -73,7 +56,8 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
   };
   testing::TempFolder folder;
   testing::write_file(folder / "a.jpg", testing::jpeg_file(testing::quadrant_image(64, 48)));
-  const std::string logo = folder.write("logo.png", "png bytes");
+  const testing::TempFolder logo_folder;  // not among the photos
+  const std::string logo = logo_folder.write("logo.png", "png bytes");
 
   for (const Call& call : calls) {
     for (const int status : {301, 302, 303}) {
@@ -90,7 +74,7 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
 
       const ordered_json args =
           call.command == "upload_logo"
-              ? ordered_json{{"serverUrl", service.url()}, {"apiKey", "key"}, {"logoPath", logo}}
+              ? ordered_json{{"serverUrl", service.url()}, {"apiKey", "key-1"}, {"logoPath", logo}}
               : publish_args(service.url(), folder.path());
       const auto outcome = testing::invoke(call.command, args.dump());
       ASSERT_FALSE(outcome.raw_lines.empty());
@@ -101,7 +85,7 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
       const RecordedRequest* first = request_to(requests, call.path);
       const RecordedRequest* again = request_to(requests, moved);
       ASSERT_TRUE(first && again);
-      EXPECT_EQ(again->header("Authorization"), "Bearer key");
+      EXPECT_EQ(again->header("Authorization"), "Bearer key-1");
       if (status == 303) {
         EXPECT_EQ(again->method, "GET");
         EXPECT_FALSE(again->has_header("Content-Type"));
