@@ -36,16 +36,21 @@ std::string command_not_found_text(std::string_view command);
 std::string missing_argument_text(std::string_view command, std::string_view key);
 std::string invalid_argument_text(std::string_view command, std::string_view key,
                                   std::string_view reason);
+// For an argument text that is not one JSON object, which has no key to name.
+std::string unreadable_arguments_text(std::string_view command, std::string_view reason);
 
 // Reads the argument record `Args` from the call's JSON object, member by member in
-// declared order; the first unreadable one gives the shell's argument-error text.
+// declared order; a text that is not one JSON object, or the first unreadable member,
+// gives the shell's argument-error text.
 template <json::DeclaredRecord Args>
 Expected<Args, std::string> read_arguments(std::string_view command, std::string_view args_json) {
   auto tree = json::parse(args_json, json::shape_of<Args>());
-  json::Value object;  // anything but an object has no keys at all
-  if (tree && tree->kind == json::Value::Kind::object) object = std::move(*tree);
+  if (!tree) return unexpected(unreadable_arguments_text(command, tree.error()));
+  if (tree->kind != json::Value::Kind::object) {
+    return unexpected(unreadable_arguments_text(command, json::type_error(*tree, "a JSON object")));
+  }
   return json::read_fields<Args>(
-      object, [&](std::string_view key, const json::FieldFailure& failure) {
+      *tree, [&](std::string_view key, const json::FieldFailure& failure) {
         return failure.missing ? missing_argument_text(command, key)
                                : invalid_argument_text(command, key, failure.message);
       });

@@ -33,6 +33,10 @@ std::string invalid_argument_text(std::string_view command, std::string_view key
          "`: " + std::string(reason);
 }
 
+std::string unreadable_arguments_text(std::string_view command, std::string_view reason) {
+  return "invalid args for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
 bool dispatch_with(std::span<const CommandEntry> table, CommandCall& call) {
   for (const CommandEntry& entry : table) {
     if (entry.name != call.name) continue;

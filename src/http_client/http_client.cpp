@@ -107,11 +107,16 @@ struct Transfer {
   // Between handing a request to the connection and the first line of its answer.
   bool awaiting_answer = false;
   bool resend_refused = false;
+  // For a request with a body, whose answer after a 303 is fetched here, not by libcurl.
+  bool stops_at_see_other = false;
+  bool stopped_at_see_other = false;
 
   bool will_be_followed() const {
     if (status < 300 || status > 399 || status == 304) return false;
-    return std::any_of(headers.begin(), headers.end(),
-                       [](const Header& h) { return same_name(h.name, "Location"); });
+    // libcurl ignores an empty Location.
+    return std::any_of(headers.begin(), headers.end(), [](const Header& h) {
+      return same_name(h.name, "Location") && !h.value.empty();
+    });
   }
 };
 
@@ -142,6 +147,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             ? 0
             : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
   } else if (line.empty()) {
+    if (transfer.stops_at_see_other && transfer.status == 303 && transfer.will_be_followed()) {
+      transfer.stopped_at_see_other = true;
+      return 0;  // ends the transfer before libcurl follows
+    }
     transfer.final_head = transfer.status >= 200 && !transfer.will_be_followed();
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.headers.push_back(
@@ -194,13 +203,13 @@ void set(CURL* handle, CURLoption option, Value value) {
 }
 
 void apply_service_settings(CURL* handle, std::string_view scheme,
-                            std::chrono::milliseconds total_timeout) {
+                            std::chrono::milliseconds total_timeout, long max_redirects) {
   set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   set(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(handle, CURLOPT_NOSIGNAL, 1L);
   set(handle, CURLOPT_USERAGENT, kUserAgent);
   set(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  set(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  set(handle, CURLOPT_MAXREDIRS, max_redirects);
   set(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeout.count()));
   set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(total_timeout.count()));
   set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -264,6 +273,74 @@ void apply_method(CURL* handle, const Request& request, std::optional<MultipartB
   }
 }
 
+// POST and PUT carry a body (an empty one when they have none of their own), and so does
+// any request given one.
+bool carries_body(const Request& request) {
+  return !request.form.empty() || request.json || request.method == "POST" ||
+         request.method == "PUT";
+}
+
+std::optional<std::string> url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return std::nullopt;
+  return std::string(std::unique_ptr<char, CurlTextDeleter>(text).get());
+}
+
+// libcurl's rule for the Authorization header after a redirect: it goes only to the scheme,
+// host and port of the first request.
+bool same_origin(CURLU* first, CURLU* next) {
+  const auto same = [&](CURLUPart part, unsigned flags) {
+    auto a = url_part(first, part, flags);
+    auto b = url_part(next, part, flags);
+    return a && b && same_name(*a, *b);
+  };
+  return same(CURLUPART_SCHEME, 0) && same(CURLUPART_HOST, 0) &&
+         same(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
+std::string sending_failure(std::string_view cause) {
+  return "error sending request: " + std::string(cause);
+}
+
+// Where a 303 sent a request with a body: its Location, against the address it answered.
+struct SeeOther {
+  std::string answered_address;
+  std::string location;
+  long redirects_followed = 0;  // before the 303
+};
+
+SeeOther see_other_of(CURL* handle, const Transfer& transfer) {
+  SeeOther see_other;
+  char* effective = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+  if (effective) see_other.answered_address = effective;
+  for (const Header& header : transfer.headers) {
+    if (same_name(header.name, "Location") && !header.value.empty()) {
+      see_other.location = header.value;
+      break;
+    }
+  }
+  curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &see_other.redirects_followed);
+  return see_other;
+}
+
+// The 303's new address, resolved as libcurl resolves a Location.
+Expected<std::unique_ptr<CURLU, UrlDeleter>, std::string> resolve(const SeeOther& see_other) {
+  std::unique_ptr<CURLU, UrlDeleter> next(curl_url());
+  if (!next) throw std::bad_alloc();
+  CURLUcode code = curl_url_set(next.get(), CURLUPART_URL, see_other.answered_address.c_str(), 0);
+  if (code == CURLUE_OK) {
+    code = curl_url_set(next.get(), CURLUPART_URL, see_other.location.c_str(),
+                        CURLU_URLENCODE | CURLU_ALLOW_SPACE);
+  }
+  if (code != CURLUE_OK) {
+    return unexpected(sending_failure("the Location \"" + see_other.location +
+                                      "\" of a 303 answer is not an address (" +
+                                      curl_url_strerror(code) + ")"));
+  }
+  return next;
+}
+
 }  // namespace
 
 std::string Response::header(std::string_view name) const {
@@ -278,6 +355,20 @@ struct Client::Impl {
   std::unique_ptr<CURL, EasyDeleter> handle;
   std::chrono::milliseconds total_timeout;
   std::size_t max_body_bytes;
+
+  // Sends `request` to `address`, libcurl following up to `max_redirects` redirects. A
+  // request with a body answered 303 ends at that answer's head, and `see_other` says where
+  // it was sent.
+  Expected<Response, std::string> transfer(const Request& request, CURLU* address,
+                                           std::chrono::milliseconds timeout, long max_redirects,
+                                           std::optional<SeeOther>& see_other);
+
+  // The service has taken a request with a body and answered 303: its answer is fetched
+  // from the new address with a GET of no body (libcurl would keep a PUT's method and the
+  // body's Content-Type), within what is left of the redirects and of the time-out.
+  Expected<Response, std::string> fetch_see_other(const Request& request, CURLU* first,
+                                                  const SeeOther& see_other,
+                                                  std::chrono::steady_clock::time_point deadline);
 };
 
 Client::Client() : Client(kTotalTimeout, kMaxAnswerBodyBytes) {}
@@ -303,12 +394,24 @@ Expected<Response, std::string> Client::send(const Request& request) {
         "error building request: the API key cannot be sent as a header value (it holds a "
         "line break or another control character)"));
   }
+  const auto deadline = std::chrono::steady_clock::now() + impl_->total_timeout;
+  std::optional<SeeOther> see_other;
+  auto answer =
+      impl_->transfer(request, address->get(), impl_->total_timeout, kMaxRedirects, see_other);
+  if (!see_other) return answer;
+  return impl_->fetch_see_other(request, address->get(), *see_other, deadline);
+}
 
-  CURL* handle = impl_->handle.get();
+Expected<Response, std::string> Client::Impl::transfer(const Request& request, CURLU* address,
+                                                       std::chrono::milliseconds timeout,
+                                                       long max_redirects,
+                                                       std::optional<SeeOther>& see_other) {
+  CURL* easy = handle.get();
   // Reset keeps the connection cache; every option is set anew.
-  curl_easy_reset(handle);
-  set(handle, CURLOPT_CURLU, address->get());
-  apply_service_settings(handle, scheme, impl_->total_timeout);
+  curl_easy_reset(easy);
+  set(easy, CURLOPT_CURLU, address);
+  apply_service_settings(easy, url_part(address, CURLUPART_SCHEME).value_or(""), timeout,
+                         max_redirects);
 
   HeaderList headers;
   append(headers, kAppVersionHeader);
@@ -317,34 +420,57 @@ Expected<Response, std::string> Client::send(const Request& request) {
   if (request.bearer) append(headers, "Authorization: Bearer " + *request.bearer);
   std::optional<MultipartBody> form;
   if (!request.form.empty()) form.emplace(request.form);
-  apply_method(handle, request, form, headers);
-  set(handle, CURLOPT_HTTPHEADER, headers.get());
+  apply_method(easy, request, form, headers);
+  set(easy, CURLOPT_HTTPHEADER, headers.get());
+  const bool with_body = carries_body(request);
+  // libcurl would send a POST answered 301 or 302 on as a GET, and a PUT as a PUT, without
+  // the body either way; it goes again whole under its own method, as after a 307 or 308.
+  if (with_body) set(easy, CURLOPT_POSTREDIR, CURL_REDIR_POST_301 | CURL_REDIR_POST_302);
 
-  Transfer transfer{.body_limit = impl_->max_body_bytes};
-  set(handle, CURLOPT_HEADERFUNCTION, &on_header);
-  set(handle, CURLOPT_HEADERDATA, &transfer);
-  set(handle, CURLOPT_WRITEFUNCTION, &on_body);
-  set(handle, CURLOPT_WRITEDATA, &transfer);
-  set(handle, CURLOPT_PREREQFUNCTION, &before_sending);
-  set(handle, CURLOPT_PREREQDATA, &transfer);
+  Transfer transfer{.body_limit = max_body_bytes, .stops_at_see_other = with_body};
+  set(easy, CURLOPT_HEADERFUNCTION, &on_header);
+  set(easy, CURLOPT_HEADERDATA, &transfer);
+  set(easy, CURLOPT_WRITEFUNCTION, &on_body);
+  set(easy, CURLOPT_WRITEDATA, &transfer);
+  set(easy, CURLOPT_PREREQFUNCTION, &before_sending);
+  set(easy, CURLOPT_PREREQDATA, &transfer);
 
-  const CURLcode outcome = curl_easy_perform(handle);
+  const CURLcode outcome = curl_easy_perform(easy);
+  if (transfer.stopped_at_see_other) see_other = see_other_of(easy, transfer);
   // Nothing of this request may outlive it inside the handle (the key is in `headers`).
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(handle, CURLOPT_CURLU, nullptr);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
+  if (see_other) return Response{transfer.status, std::move(transfer.headers), {}, {}};
 
   const std::string cause =
       transfer.body_too_large
           ? "the answer's body is longer than " + std::to_string(transfer.body_limit) + " bytes"
           : curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome);
-  if (outcome != CURLE_OK && !transfer.final_head) {
-    return unexpected("error sending request: " + cause);
-  }
+  if (outcome != CURLE_OK && !transfer.final_head) return unexpected(sending_failure(cause));
   Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
   if (outcome != CURLE_OK) {
     response.body_error = "error reading response body: " + cause;
   }
   return response;
+}
+
+Expected<Response, std::string> Client::Impl::fetch_see_other(
+    const Request& request, CURLU* first, const SeeOther& see_other,
+    std::chrono::steady_clock::time_point deadline) {
+  if (see_other.redirects_followed >= kMaxRedirects) {
+    return unexpected(sending_failure(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+  }
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left <= std::chrono::milliseconds::zero()) {
+    return unexpected(sending_failure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+  }
+  auto next = resolve(see_other);
+  if (!next) return unexpected(std::move(next).error());
+  Request get{.method = "GET"};
+  if (same_origin(first, next->get())) get.bearer = request.bearer;
+  std::optional<SeeOther> none;  // libcurl follows a GET itself
+  return transfer(get, next->get(), left, kMaxRedirects - see_other.redirects_followed - 1, none);
 }
 
 Client new_client() { return Client(); }

@@ -60,7 +60,10 @@ class Client {
   Client(Client&&) noexcept;
   Client& operator=(Client&&) noexcept;
 
-  // Sends `request` once (never again on a fresh connection behind the caller's back).
+  // Sends `request` once (never again on a fresh connection behind the caller's back),
+  // following at most 10 redirects in a row. After a 301, 302, 307 or 308 a request with a
+  // body (every POST and PUT) goes again whole, under its own method; after a 303 the
+  // service has taken it, and the answer is the one to a GET of the new address.
   // The error is the client's readable text for a failure before the answer's head (an
   // address that is not absolute http(s), a key that cannot be a header value, no
   // connection, TLS, time-out); nothing is sent when the request itself is refused.

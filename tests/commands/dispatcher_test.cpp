@@ -102,6 +102,47 @@ TEST(DispatcherTest, ImmediateAndTaskCommandsAnswerAlike) {
   }
 }
 
+// A text that is not one JSON object has no key to name: the refusal says what it is.
+TEST(DispatcherTest, ArgumentsThatAreNoObjectAreRefusedAsSuch) {
+  using namespace std::string_literals;
+  const std::string parse_error = "[json.exception.parse_error.101] parse error at line 1, ";
+  struct Case {
+    std::string args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"[]", "invalid type: sequence, expected a JSON object"},
+      {R"("x")", R"(invalid type: string \"x\", expected a JSON object)"},
+      {"null", "invalid type: null, expected a JSON object"},
+      {"", parse_error + "column 1: syntax error while parsing value - unexpected end of input; "
+                         "expected '[', '{', or a literal"},
+      {R"({"text":"a","times":1)", parse_error + "column 22: syntax error while parsing object - "
+                                                 "unexpected end of input; expected '}'"},
+      {R"("\ud800")",
+       parse_error +
+           "column 8: syntax error while parsing value - invalid string: surrogate "
+           R"(U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"')"},
+      {"\xFF"s, parse_error + "column 1: syntax error while parsing value - invalid literal; "
+                              "last read: '\uFFFD'"},
+      {R"({"text":"a","times":1} x)",
+       parse_error + R"(column 24: syntax error while parsing value - invalid literal; )"
+                     R"(last read: '1} x'; expected end of input)"},
+      {std::string(200, '[') + std::string(200, ']'), "recursion limit exceeded"},
+      // Even within a member no command reads.
+      {R"({"text":"a","times":1,"deep":)" + std::string(200, '[') + std::string(200, ']') + "}",
+       "recursion limit exceeded"},
+  };
+  for (const char* name : {"echo", "echo_task"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + c.args.substr(0, 30));
+      auto answer = call(name, c.args).get();
+      EXPECT_FALSE(answer.fulfilled);
+      EXPECT_EQ(answer.json,
+                "\"invalid args for command `" + std::string(name) + "`: " + c.reason + "\"");
+    }
+  }
+}
+
 TEST(DispatcherTest, NamesMatchByteForByte) {
   using namespace std::string_literals;
   for (const std::string& name : {"Echo"s, "echo "s, "ech"s, "echo\0x"s, ""s}) {

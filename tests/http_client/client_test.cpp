@@ -203,6 +203,94 @@ TEST(Client, AFormFollowsARedirectWhole) {
   }
 }
 
+// After a 301 or 302 a request with a body goes again whole under its own method; after a
+// 303 the service has taken it, and its answer is fetched with a GET of no body.
+TEST(Client, ARedirectedBodyIsSentAgainOrItsAnswerFetched) {
+  struct Call {
+    std::string label;
+    Request request;  // to /old
+  };
+  const Call calls[] = {
+      {"photo upload",
+       {.method = "POST", .form = {{"photos", "a.jpg", std::string(100'000, 'P')}}}},
+      {"logo", {.method = "PUT", .form = {{"logo", "logo.png", "png"}}}},
+      {"gallery creation", {.method = "POST", .json = R"({"name":"Wedding"})"}},
+      {"bodyless unlock", {.method = "PUT"}},
+  };
+  for (const Call& call : calls) {
+    for (const int status : {301, 302, 303}) {
+      SCOPED_TRACE(call.label + " answered " + std::to_string(status));
+      FakeService service;
+      service.on(call.request.method, "/old",
+                 ScriptedAnswer{.status = status, .headers = {{"Location", "/new"}}});
+      service.on(call.request.method, "/new", json_answer(201, R"({"taken":true})"));
+      service.on("GET", "/new", json_answer(200, R"({"fetched":true})"));
+      Request request = call.request;
+      request.url = service.url() + "/old";
+      request.bearer = "k";
+      Client client = new_client();
+      auto response = client.send(request);
+      ASSERT_TRUE(response) << response.error();
+
+      const auto requests = service.requests();
+      ASSERT_EQ(requests.size(), 2u);
+      const RecordedRequest& first = requests[0];
+      const RecordedRequest& moved = requests[1];
+      EXPECT_EQ(moved.raw_path, "/new");
+      EXPECT_EQ(moved.header("Authorization"), "Bearer k");
+      if (status == 303) {
+        EXPECT_EQ(response->status, 200);
+        EXPECT_EQ(response->body, R"({"fetched":true})");
+        EXPECT_EQ(moved.method, "GET");
+        EXPECT_FALSE(moved.has_header("Content-Type"));
+        EXPECT_FALSE(moved.has_header("Content-Length"));
+        EXPECT_EQ(moved.body, "");
+      } else {
+        EXPECT_EQ(response->status, 201);
+        EXPECT_EQ(response->body, R"({"taken":true})");
+        EXPECT_EQ(moved.method, call.request.method);
+        EXPECT_EQ(moved.has_header("Content-Type"), first.has_header("Content-Type"));
+        EXPECT_EQ(moved.header("Content-Type"), first.header("Content-Type"));
+        EXPECT_EQ(moved.header("Content-Length"), first.header("Content-Length"));
+        EXPECT_TRUE(moved.body == first.body);  // a whole photo would fill the report
+      }
+    }
+  }
+}
+
+// The key goes after a redirect only where libcurl would send it: to the first request's
+// scheme, host and port.
+TEST(Client, ARedirectedBodyTakesTheKeyToNoOtherOrigin) {
+  for (const int status : {301, 303, 307}) {
+    SCOPED_TRACE(status);
+    FakeService service, other;
+    service.on("POST", "/old",
+               ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
+    other.on("POST", "/new", ScriptedAnswer{.status = 201});
+    other.on("GET", "/new", ScriptedAnswer{.status = 200});
+    Client client = new_client();
+    auto response =
+        client.send({.method = "POST", .url = service.url() + "/old", .bearer = "k", .json = "{}"});
+    ASSERT_TRUE(response) << response.error();
+    EXPECT_EQ(response->status, status == 303 ? 200 : 201);
+    const RecordedRequest moved = only_request(other);
+    EXPECT_EQ(moved.method, status == 303 ? "GET" : "POST");
+    EXPECT_FALSE(moved.has_header("Authorization"));
+  }
+}
+
+// The GET after a 303 follows on within the same ten redirects.
+TEST(Client, ASeeOtherCountsAmongTheRedirects) {
+  FakeService service;
+  service.on("POST", "/taken", ScriptedAnswer{.status = 303, .headers = {{"Location", "/loop"}}});
+  service.on("GET", "/loop", ScriptedAnswer{.status = 302, .headers = {{"Location", "/loop"}}});
+  Client client = new_client();
+  auto looping = client.send({.method = "POST", .url = service.url() + "/taken", .json = "{}"});
+  ASSERT_FALSE(looping);
+  EXPECT_EQ(looping.error(), "error sending request: Number of redirects hit maximum amount");
+  EXPECT_EQ(service.requests().size(), 11u);
+}
+
 TEST(Client, ReusesOneConnectionForManyRequests) {
   FakeService service;
   service.on("GET", "/languages", json_answer(200, "[]"));

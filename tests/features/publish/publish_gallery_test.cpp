@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/dispatcher.hpp"
+#include "publish/publish_calls.hpp"
 #include "support/fake_service.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/invoke.hpp"
@@ -17,29 +18,11 @@ namespace {
 
 using nlohmann::ordered_json;
 using testing::FakeService;
+using testing::publish_args;
 using testing::ScriptedAnswer;
 
 const char* const kCreated = R"({"id":"g 1","accessToken":"tok"})";
 const char* const kUploads = "/galleries/g%201/photos";
-
-ordered_json publish_args(const std::string& server, const std::string& folder) {
-  return {{"serverUrl", server},
-          {"publicBaseUrl", "https://view.example//"},
-          {"name", "Wedding"},
-          {"allowTextAnnotations", true},
-          {"allowAudioAnnotations", false},
-          {"allowDrawingAnnotations", true},
-          {"sourceFolder", folder},
-          {"extensions", {"jpg", "png"}},
-          {"preset",
-           {{"content", {{"kind", "text"}, {"text", "Proof"}}},
-            {"position", "bottomRight"},
-            {"opacity", 0.5},
-            {"scale", 0.2},
-            {"margin", 0.02},
-            {"maxDimension", 600}}},
-          {"apiKey", "key-1"}};
-}
 
 void write_photo(const testing::TempFolder& folder, const std::string& name, std::uint32_t width,
                  std::uint32_t height, std::uint16_t orientation = 0) {
