@@ -13,14 +13,18 @@
 namespace varaza::testing {
 
 // The child's heap and private writable mappings together stay within `bytes`.
-// `body` returns whether it saw what it expected. A test calling this carries the CTest
-// label address_cap (varaza_test's ADDRESS_CAP): a sanitized build cannot run it.
-inline void expect_within_memory(std::uint64_t bytes, const std::function<bool()>& body) {
+// `body` returns whether it saw what it expected; `uncapped`, when given, runs in the child
+// first, before the cap, to make inputs whose making needs more memory than the cap holds
+// (freed before `body`). A test calling this carries the CTest label address_cap
+// (varaza_test's ADDRESS_CAP): a sanitized build cannot run it.
+inline void expect_within_memory(std::uint64_t bytes, const std::function<bool()>& body,
+                                 const std::function<void()>& uncapped = {}) {
 #ifdef __SANITIZE_ADDRESS__
   FAIL() << "AddressSanitizer's shadow memory does not fit under a cap: list this test "
             "after ADDRESS_CAP in its varaza_test so that the sanitized run leaves it out";
 #endif
   const auto run_capped = [&] {
+    if (uncapped) uncapped();
     const rlimit cap{bytes, bytes};
     if (::setrlimit(RLIMIT_DATA, &cap) != 0) std::_Exit(2);
     std::_Exit(body() ? 0 : 1);
