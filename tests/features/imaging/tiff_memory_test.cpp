@@ -61,17 +61,16 @@ Bytes tiled_header(std::uint32_t width, std::uint32_t height, std::uint32_t tile
 struct MemoryCase {
   const char* name;
   std::function<Bytes()> file;
-  std::uint64_t cap;
   Size fitted;  // {0, 0}: refused for the decoded-size limit
 };
 
 // The file is made in the capped test's own process, before the cap: the writer holds
 // whole tiles.
-void expect_within_cap(const MemoryCase& c) {
+void expect_within_cap(std::uint64_t cap, const MemoryCase& c) {
   SCOPED_TRACE(c.name);
   Bytes bytes;
   testing::expect_within_memory(
-      c.cap,
+      cap,
       [&] {
         auto decoded = decode_fitted(ImageFormat::tiff, bytes, 1600);
         if (c.fitted == Size{0, 0}) {
@@ -96,11 +95,9 @@ TEST(TiffMemory, OneTileCostsWhatOneStripOfTheSamePictureCosts) {
   const MemoryCase cases[] = {
       {"one strip",
        [&] { return zero_samples_tiff(grey({.rows_per_strip = 4080})); },
-       128 * kMiB,
        {1600, 1594}},
       {"one tile",
        [&] { return zero_samples_tiff(grey({.tile_size = 4096, .tile_length = 4080})); },
-       128 * kMiB,
        {1600, 1594}},
       {"one tile past the right and bottom edges",
        [&] {
@@ -108,7 +105,6 @@ TEST(TiffMemory, OneTileCostsWhatOneStripOfTheSamePictureCosts) {
          options.width = 4000, options.height = 3990;
          return zero_samples_tiff(options);
        },
-       128 * kMiB,
        {1600, 1596}},
       {"half-float RGB planar tiles past the edges",
        [&] {
@@ -119,7 +115,6 @@ TEST(TiffMemory, OneTileCostsWhatOneStripOfTheSamePictureCosts) {
                                    .tile_size = 2048,
                                    .tile_length = 2048});
        },
-       128 * kMiB,
        {1067, 1600}},
       {"16-bit CMYK in tiles",
        [&] {
@@ -130,10 +125,9 @@ TEST(TiffMemory, OneTileCostsWhatOneStripOfTheSamePictureCosts) {
                                    .floating_point = false,
                                    .tile_size = 512});
        },
-       128 * kMiB,
        {1600, 1067}},
   };
-  for (const MemoryCase& c : cases) expect_within_cap(c);
+  for (const MemoryCase& c : cases) expect_within_cap(128 * kMiB, c);
 }
 
 // A tile is read only as far down as the image reaches; one whose rows inside the image
@@ -143,27 +137,23 @@ TEST(TiffMemory, TilesReachingFarPastTheImageCostLittleOrAreRefused) {
       // The one tile holds 512 MiB; the pixel's row of it, 128 KiB.
       {"float RGBA pixel in an 8192 x 4096 tile",
        [] { return zero_samples_tiff({.alpha = true, .tile_size = 8192, .tile_length = 4096}); },
-       64 * kMiB,
        {1, 1}},
       {"float RGBA planar pixel in 8192 x 4096 tiles",
        [] {
          return zero_samples_tiff(
              {.alpha = true, .separate_planes = true, .tile_size = 8192, .tile_length = 4096});
        },
-       64 * kMiB,
        {1, 1}},
       // 8192 rows of 8192 padded pixels: 1 GiB for a column of 8192 pixels.
       {"float RGBA column in an 8192 x 8192 tile",
        [] { return tiled_header(1, 8192, 8192, 8192, true); },
-       64 * kMiB,
        {0, 0}},
       // libtiff's RGBA interface decodes whole tiles: 1 GiB for one pixel.
       {"8-bit RGBA pixel in a 16384 x 16384 tile",
        [] { return tiled_header(1, 1, 16384, 16384, false); },
-       64 * kMiB,
        {0, 0}},
   };
-  for (const MemoryCase& c : cases) expect_within_cap(c);
+  for (const MemoryCase& c : cases) expect_within_cap(64 * kMiB, c);
 }
 
 }  // namespace
