@@ -53,9 +53,9 @@ class TiffReader final : public RowReader {
     image_.req_orientation = image_.orientation;
 
     const std::uint32_t rows_per_block =
-        std::clamp<std::uint32_t>(header.tiled() ? header.tile_length : header.rows_per_strip, 1,
+        std::clamp<std::uint32_t>(header.tiled ? header.tile_length : header.rows_per_strip, 1,
                                   std::max<std::uint32_t>(height_, 1));
-    by_strips_ = image_.isContig && !header.tiled() && image_.put.contig != nullptr;
+    by_strips_ = image_.isContig && !header.tiled && image_.put.contig != nullptr;
     if (by_strips_) {
       rows_per_strip_ = rows_per_block;
     } else {
@@ -107,7 +107,7 @@ class TiffReader final : public RowReader {
     TIFF* tiff = file_->tiff();
     if (by_strips_) return TIFFStripSize64(tiff);
     const std::uint64_t piece =
-        file_->header().tiled() ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+        file_->header().tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
     return static_cast<unsigned __int128>(piece) * (image_.isContig ? 1 : image_.alpha ? 4 : 3);
   }
 

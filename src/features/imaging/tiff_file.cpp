@@ -68,7 +68,8 @@ TiffHeader read_header(TIFF* tiff) {
     header.photometric = photometric;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &header.planar_config);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &header.ink_set);
-  if (TIFFIsTiled(tiff)) {
+  header.tiled = TIFFIsTiled(tiff) != 0;
+  if (header.tiled) {
     TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &header.tile_width);
     TIFFGetField(tiff, TIFFTAG_TILELENGTH, &header.tile_length);
   } else {

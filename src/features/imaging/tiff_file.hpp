@@ -26,13 +26,13 @@ struct TiffHeader {
   std::optional<std::uint16_t> photometric;  // libtiff has no default for it
   std::uint16_t planar_config = PLANARCONFIG_CONTIG;
   std::uint16_t ink_set = INKSET_CMYK;
-  std::uint32_t tile_width = 0;  // 0 for a file in strips
+  bool tiled = false;
+  std::uint32_t tile_width = 0;  // of a tiled file
   std::uint32_t tile_length = 0;
-  std::uint32_t rows_per_strip = 0;
+  std::uint32_t rows_per_strip = 0;  // of a file in strips
   std::vector<std::uint16_t> extra_samples;
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
 
-  bool tiled() const { return tile_width != 0 || tile_length != 0; }
   bool separate_planes() const { return planar_config == PLANARCONFIG_SEPARATE; }
   // Bytes per pixel of the image's samples in the file's own layout, a sub-byte sample
   // counted as a byte: what the decoded-size limit counts.

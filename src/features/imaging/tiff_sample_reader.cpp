@@ -45,7 +45,7 @@ class TiffSampleReader final : public RowReader {
     pixel_bytes_ = sample_bytes_ * (header_.separate_planes() ? 1u : header_.samples_per_pixel);
     std::uint32_t rows_per_piece = header_.rows_per_strip;
     piece_width_ = header_.width;
-    if (header_.tiled()) {
+    if (header_.tiled) {
       if (header_.tile_width == 0 || header_.tile_length == 0)
         return unexpected(std::string("the TIFF tile size is zero"));
       piece_width_ = header_.tile_width;
@@ -116,7 +116,7 @@ class TiffSampleReader final : public RowReader {
       for (std::uint32_t piece = 0; piece < pieces_across_; ++piece) {
         std::uint8_t* at = out.data() + piece * piece_bytes();
         const tmsize_t read =
-            header_.tiled()
+            header_.tiled
                 ? TIFFReadEncodedTile(
                       tiff, TIFFComputeTile(tiff, piece * piece_width_, block_start_, 0, sample),
                       at, wanted)
