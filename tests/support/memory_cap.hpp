@@ -1,12 +1,14 @@
 #pragma once
 // Runs a piece of a test in a child process whose data memory is capped, so that work
 // needing more memory than it should fails there (an allocation beyond the cap throws)
-// instead of merely growing.
+// instead of merely growing; or whose mapped address space is measured.
 #include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,32 @@ inline void expect_within_memory(std::uint64_t bytes, const std::function<bool()
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(run_capped(), ::testing::ExitedWithCode(0), "");
+}
+
+// The most address space this process has had mapped at once (VmPeak), in bytes.
+inline std::uint64_t peak_mapped_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Runs `body` in a child process, expecting it to see what it expects and to raise the
+// peak of mapped address space by at most `bytes`: for a huge allocation the code under
+// test would make and never touch, which a cap would only make fail quietly where that
+// code tolerates the failure. Carries the label address_cap too.
+inline void expect_mapping_within(std::uint64_t bytes, const std::function<bool()>& body) {
+#ifdef __SANITIZE_ADDRESS__
+  FAIL() << "AddressSanitizer maps memory of its own: list this test after ADDRESS_CAP";
+#endif
+  const auto run_measured = [&] {
+    const std::uint64_t before = peak_mapped_bytes();
+    const bool expected = body();
+    std::_Exit(expected && peak_mapped_bytes() - before <= bytes ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(run_measured(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace varaza::testing
