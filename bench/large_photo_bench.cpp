@@ -2,7 +2,10 @@
 // photos whose full-size RGBA image would be large: a 23,170 x 23,170 1-bit PNG (the
 // largest square the decoded-size limit accepts at a byte a pixel) and a 6000 x 4000
 // 16-bit RGB TIFF; then shapes whose samples pass that limit but whose RGBA rows or
-// resampler tables would not: refused from their header, or fitted within the limit. Each
+// resampler tables would not: refused from their header, or fitted within the limit; then
+// TIFF layouts: 16384 x 8160 32-bit float grey (534 MB of samples, just within the limit)
+// in one strip and in one tile, one float RGBA pixel in an 8192 x 4096 tile (512 MiB
+// as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles. Each
 // photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
@@ -59,6 +62,20 @@ int measure(const std::string& path) {
   return 0;
 }
 
+imaging::RgbaImage photo_pattern() {
+  return testing::pattern_image(6000, 4000, [](std::uint32_t x, std::uint32_t y) {
+    return testing::Pixel{std::uint8_t(x / 24), std::uint8_t(y / 16), std::uint8_t((x ^ y) & 0xFF),
+                          255};
+  });
+}
+
+// A floating-point TIFF of `options`, all zero.
+testing::Bytes zero_float_tiff(const testing::SampleTiffFixture& options) {
+  const int channels = (options.colour == testing::TiffColour::grey ? 1 : 3) + options.alpha;
+  return testing::sample_tiff(
+      testing::Bytes(std::size_t{options.width} * options.height * channels * 4), options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,26 +85,38 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   const std::pair<std::string, std::function<testing::Bytes()>> photos[] = {
       {"bilevel-23170.png", [] { return testing::bilevel_png(23170, 23170); }},
-      {"deep-6000x4000.tif",
-       [] {
-         return testing::tiff_file(testing::pattern_image(6000, 4000,
-                                                          [](std::uint32_t x, std::uint32_t y) {
-                                                            return testing::Pixel{
-                                                                std::uint8_t(x / 24),
-                                                                std::uint8_t(y / 16),
-                                                                std::uint8_t((x ^ y) & 0xFF), 255};
-                                                          }),
-                                   {.bits = 16});
-       }},
+      {"deep-6000x4000.tif", [] { return testing::tiff_file(photo_pattern(), {.bits = 16}); }},
       {"bilevel-400000000x1.png", [] { return testing::bilevel_png(400'000'000, 1); }},
       {"bilevel-268435457x1.tif", [] { return testing::bilevel_tiff(268'435'457, 1); }},
       {"bilevel-1x100000000.png", [] { return testing::grey_png_header(1, 100'000'000, 1); }},
       {"grey-300000000x1.png", [] { return testing::grey_png_header(300'000'000, 1, 8); }},
       {"bilevel-4000000x8.png", [] { return testing::bilevel_png(4'000'000, 8); }},
       {"bilevel-1x4000000.png", [] { return testing::bilevel_png(1, 4'000'000); }},
+      {"float-grey-16384x8160-strip.tif",
+       [] {
+         return zero_float_tiff({.width = 16384,
+                                 .height = 8160,
+                                 .colour = testing::TiffColour::grey,
+                                 .rows_per_strip = 8160});
+       }},
+      {"float-grey-16384x8160-tile.tif",
+       [] {
+         return zero_float_tiff({.width = 16384,
+                                 .height = 8160,
+                                 .colour = testing::TiffColour::grey,
+                                 .tile_size = 16384,
+                                 .tile_length = 8160});
+       }},
+      {"float-rgba-1x1-in-8192x4096-tile.tif",
+       [] {
+         return zero_float_tiff(
+             {.width = 1, .height = 1, .alpha = true, .tile_size = 8192, .tile_length = 4096});
+       }},
+      {"rgb-6000x4000-tiled.tif",
+       [] { return testing::tiff_file(photo_pattern(), {.tile_size = 256}); }},
   };
   std::printf(
-      "decoded RGBA sizes: %.1f MB (23,170-pixel PNG), %.1f MB (TIFF); the last six "
+      "decoded RGBA sizes: %.1f MB (23,170-pixel PNG), %.1f MB (TIFF); the next six "
       "files' rows of one-bit or grey pixels would be 0.1 to 1.6 GB as RGBA\n",
       23170.0 * 23170 * 4 / 1e6, 6000.0 * 4000 * 4 / 1e6);
   std::fflush(stdout);

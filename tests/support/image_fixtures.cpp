@@ -41,17 +41,31 @@ void bilevel_row(Bytes& row, std::uint32_t y) {
   for (std::size_t i = 0; i < row.size(); ++i) row[i] = ((i / 8 + y / 64) % 2) ? 0xFF : 0x00;
 }
 
-// Cuts whole rows of pixels (`pixel_bytes` each) of one plane into square tiles, padding at
-// the edges.
+// A tile's width and length: `size` square, or `length` rows of it when given.
+struct TileShape {
+  std::uint32_t width;
+  std::uint32_t length;
+};
+TileShape tile_shape(std::uint32_t size, std::uint32_t length) {
+  return {size, length != 0 ? length : size};
+}
+
+void set_tile_shape(TIFF* tiff, TileShape tile) {
+  TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile.width);
+  TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile.length);
+}
+
+// Cuts whole rows of pixels (`pixel_bytes` each) of one plane into tiles, padding at the
+// edges.
 void write_tiles(TIFF* tiff, const Bytes& rows, std::uint32_t width, std::uint32_t height,
-                 std::size_t pixel_bytes, std::uint32_t tile, std::uint16_t plane = 0) {
-  Bytes block(std::size_t{tile} * tile * pixel_bytes);
-  for (std::uint32_t ty = 0; ty < height; ty += tile) {
-    for (std::uint32_t tx = 0; tx < width; tx += tile) {
+                 std::size_t pixel_bytes, TileShape tile, std::uint16_t plane = 0) {
+  Bytes block(std::size_t{tile.width} * tile.length * pixel_bytes);
+  for (std::uint32_t ty = 0; ty < height; ty += tile.length) {
+    for (std::uint32_t tx = 0; tx < width; tx += tile.width) {
       std::fill(block.begin(), block.end(), 0);
-      for (std::uint32_t y = ty; y < std::min(height, ty + tile); ++y) {
-        const std::uint32_t n = std::min(tile, width - tx);
-        std::memcpy(block.data() + (y - ty) * tile * pixel_bytes,
+      for (std::uint32_t y = ty; y < std::min(height, ty + tile.length); ++y) {
+        const std::uint32_t n = std::min(tile.width, width - tx);
+        std::memcpy(block.data() + std::size_t{y - ty} * tile.width * pixel_bytes,
                     rows.data() + (std::size_t{y} * width + tx) * pixel_bytes, n * pixel_bytes);
       }
       if (TIFFWriteTile(tiff, block.data(), tx, ty, 0, plane) < 0)
@@ -247,9 +261,9 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
                options.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  const TileShape tile = tile_shape(options.tile_size, options.tile_length);
   if (options.tile_size != 0) {
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, options.tile_size);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, options.tile_size);
+    set_tile_shape(tiff, tile);
   } else {
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
                  options.rows_per_strip != 0 ? options.rows_per_strip : image.height);
@@ -284,8 +298,7 @@ Bytes tiff_file(const RgbaImage& image, const TiffFixture& options) {
     }
   }
   if (options.tile_size != 0)
-    write_tiles(tiff, tile_rows, image.width, image.height, row.size() / image.width,
-                options.tile_size);
+    write_tiles(tiff, tile_rows, image.width, image.height, row.size() / image.width, tile);
   TIFFClose(tiff);
   return read_whole_file(path);
 }
@@ -326,9 +339,9 @@ Bytes sample_tiff(const Bytes& samples, const SampleTiffFixture& options) {
     const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
   }
+  const TileShape tile = tile_shape(options.tile_size, options.tile_length);
   if (options.tile_size != 0) {
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, options.tile_size);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, options.tile_size);
+    set_tile_shape(tiff, tile);
   } else {
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, options.rows_per_strip);
   }
@@ -343,8 +356,7 @@ Bytes sample_tiff(const Bytes& samples, const SampleTiffFixture& options) {
     }
     const auto sample = static_cast<std::uint16_t>(plane);
     if (options.tile_size != 0) {
-      write_tiles(tiff, rows, options.width, options.height, plane_pixel_bytes, options.tile_size,
-                  sample);
+      write_tiles(tiff, rows, options.width, options.height, plane_pixel_bytes, tile, sample);
       continue;
     }
     for (std::uint32_t y = 0; y < options.height; ++y) {

@@ -67,7 +67,8 @@ struct TiffFixture {
   // 16-bit samples: value * 257, plus this (so rounding to 8 bits can be seen).
   int sixteen_bit_offset = 0;
   std::uint32_t rows_per_strip = 16;  // 0: the whole image in one strip
-  std::uint32_t tile_size = 0;  // square tiles of this size (a multiple of 16) instead of strips
+  std::uint32_t tile_size = 0;    // square tiles of this size (a multiple of 16) instead of strips
+  std::uint32_t tile_length = 0;  // rows of a tile (a multiple of 16); 0: as many as tile_size
 };
 Bytes tiff_file(const imaging::RgbaImage& image, const TiffFixture& options = {});
 
@@ -87,7 +88,8 @@ struct SampleTiffFixture {
   bool predictor = false;
   bool big_endian = false;
   std::uint32_t rows_per_strip = 16;
-  std::uint32_t tile_size = 0;  // square tiles (a multiple of 16) instead of strips
+  std::uint32_t tile_size = 0;    // square tiles (a multiple of 16) instead of strips
+  std::uint32_t tile_length = 0;  // rows of a tile (a multiple of 16); 0: as many as tile_size
 };
 // `samples`: each pixel's samples in turn (colour, then alpha) in the machine's byte order.
 Bytes sample_tiff(const Bytes& samples, const SampleTiffFixture& options);

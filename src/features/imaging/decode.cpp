@@ -53,9 +53,9 @@ class FlagOnExit {
 constexpr std::uint64_t kMostBandBytes = std::uint64_t{16} << 20;
 
 // The decoders' own rows beside the RGBA ones, per column: libpng's and libtiff's rows as
-// they expand the file's samples, libjpeg's component rows. A buffer in the file's own
-// layout (an interlaced PNG, a TIFF strip, a WebP image) is bounded by the decoded-size
-// limit instead.
+// they expand the file's samples, libjpeg's component rows. One buffer in the file's own
+// layout (an interlaced PNG, a TIFF strip or row of tiles, a WebP image) is bounded by the
+// decoded-size limit instead; what a decoder holds beyond it is its extra_buffer_bytes.
 constexpr std::uint64_t kDecoderBytesPerColumn = 32;
 
 std::uint32_t streamed_band_rows(const RowReader& reader) {
@@ -66,15 +66,15 @@ std::uint32_t streamed_band_rows(const RowReader& reader) {
 }
 
 // The most that decoding `reader`'s rows and fitting them to `target` allocates beside the
-// decoder's buffer in the file's own layout: the library's own image, the decoder's rows,
-// the RGBA bands (the whole image when it is not fitted) and the resampler.
+// decoder's buffer in the file's own layout: the decoder's buffers beyond it, its rows, the
+// RGBA bands (the whole image when it is not fitted) and the resampler.
 std::uint64_t working_bytes(const RowReader& reader, Size target) {
   const Size size = reader.size();
   // Beyond any image a decoder's size check lets through, and past which the sums below
   // could wrap.
   if (std::uint64_t{size.width} * size.height > (std::uint64_t{1} << 56)) return UINT64_MAX;
   const std::uint64_t decoder_rows =
-      reader.library_image_bytes() + std::uint64_t{size.width} * kDecoderBytesPerColumn;
+      reader.extra_buffer_bytes() + std::uint64_t{size.width} * kDecoderBytesPerColumn;
   const std::uint64_t row_bytes = std::uint64_t{size.width} * RgbaImage::kChannels;
   if (target == size) return decoder_rows + row_bytes * size.height;
   const std::uint32_t band = std::min(streamed_band_rows(reader), size.height);

@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,8 @@
 
 namespace varaza::imaging {
 namespace {
+
+constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message);
 void on_warning(png_structp, png_const_charp) {}
@@ -52,7 +55,7 @@ void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t p
 // layout, once the first rows are asked for; any other is decoded a row at a time.
 class PngReader final : public RowReader {
  public:
-  explicit PngReader(const ByteSource& source) : input_(source) {}
+  explicit PngReader(const ByteSource& source) : input_(source), file_size_(source.size()) {}
   ~PngReader() override {
     if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
   }
@@ -113,6 +116,13 @@ class PngReader final : public RowReader {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, this, read_bytes);
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
+    // libpng's own handlers allocate an ancillary chunk (EXIF, text) at whatever length it
+    // declares before reading it. So every ancillary chunk but transparency, which the
+    // pixels need, is skipped unread, and EXIF is kept as an unknown chunk: those are
+    // allocated only within this limit, and no chunk is longer than its file.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kExifChunk, 1);
+    png_set_chunk_malloc_max(png_, std::max<std::uint64_t>(file_size_, 1));
     png_read_info(png_, info_);
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
@@ -123,10 +133,13 @@ class PngReader final : public RowReader {
       error_ = fits.error();
       return false;
     }
-    png_uint_32 exif_length = 0;
-    png_bytep exif = nullptr;
-    if (png_get_eXIf_1(png_, info_, &exif_length, &exif) != 0) {
-      orientation_ = exif_orientation({exif, exif_length});
+    png_unknown_chunkp chunks = nullptr;
+    const int chunk_count = png_get_unknown_chunks(png_, info_, &chunks);
+    for (int i = 0; i < chunk_count; ++i) {
+      if (std::memcmp(chunks[i].name, kExifChunk, 4) == 0) {
+        orientation_ = exif_orientation({chunks[i].data, chunks[i].size});
+        break;
+      }
     }
     png_set_expand(png_);
     png_set_scale_16(png_);
@@ -170,6 +183,7 @@ class PngReader final : public RowReader {
   }
 
   SequentialReader input_;
+  std::uint64_t file_size_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::uint32_t width_ = 0;

@@ -36,9 +36,10 @@ class RowReader {
   virtual void prepare_fit(Size fitted) { (void)fitted; }
   // How many rows one read_rows call should ask for, to suit the file's layout.
   virtual std::uint32_t band_rows() const { return 128; }
-  // What the decoder's library holds of the whole image in a form of its own, beside the
-  // decoder's buffer in the file's layout (libwebp's lossless pixels, its alpha plane).
-  virtual std::uint64_t library_image_bytes() const { return 0; }
+  // What the decoder holds beside one buffer of at most the image's samples in the file's
+  // own layout, which the decoded-size limit bounds: libwebp's lossless pixels and its alpha
+  // plane, a TIFF's tiles past the image's edges and libtiff's buffers of its planes.
+  virtual std::uint64_t extra_buffer_bytes() const { return 0; }
   // Decodes the next `count` rows into `rows` (count * width * 4 bytes). The error is the
   // library's message.
   virtual Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) = 0;

@@ -19,11 +19,11 @@ namespace {
 // tiles or strips.
 class TiffReader final : public RowReader {
  public:
-  TiffReader(std::unique_ptr<TiffFile> file, Size size, Orientation orientation)
+  explicit TiffReader(std::unique_ptr<TiffFile> file)
       : file_(std::move(file)),
-        width_(size.width),
-        height_(size.height),
-        orientation_(orientation) {}
+        width_(file_->header().width),
+        height_(file_->header().height),
+        orientation_(orientation_from_tag(file_->header().orientation)) {}
   ~TiffReader() override {
     if (begun_) TIFFRGBAImageEnd(&image_);
   }
@@ -34,15 +34,14 @@ class TiffReader final : public RowReader {
     static_assert(std::endian::native == std::endian::little,
                   "libtiff's packed ABGR raster is RGBA byte order only on little-endian machines");
     TIFF* tiff = file_->tiff();
+    const TiffHeader& header = file_->header();
     // libtiff's RGBA conversion premultiplies colour by an unassociated alpha; the pipeline
     // keeps alpha straight, so the alpha is declared associated and passes through as stored.
-    std::uint16_t extra_count = 0;
-    std::uint16_t* extra_kinds = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) && extra_count > 0 &&
-        extra_kinds[0] == EXTRASAMPLE_UNASSALPHA) {
-      std::vector<std::uint16_t> kinds(extra_kinds, extra_kinds + extra_count);
+    if (!header.extra_samples.empty() && header.extra_samples[0] == EXTRASAMPLE_UNASSALPHA) {
+      std::vector<std::uint16_t> kinds = header.extra_samples;
       kinds[0] = EXTRASAMPLE_ASSOCALPHA;
-      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, extra_count, kinds.data());
+      TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, static_cast<std::uint16_t>(kinds.size()),
+                   kinds.data());
     }
 
     char message[1024] = "";
@@ -53,20 +52,19 @@ class TiffReader final : public RowReader {
     // Rows come in the order they are stored; the orientation is applied by the pipeline.
     image_.req_orientation = image_.orientation;
 
-    std::uint32_t rows_per_block = height_;
-    if (TIFFIsTiled(tiff)) {
-      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows_per_block);
+    const std::uint32_t rows_per_block =
+        std::clamp<std::uint32_t>(header.tiled ? header.tile_length : header.rows_per_strip, 1,
+                                  std::max<std::uint32_t>(height_, 1));
+    by_strips_ = image_.isContig && !header.tiled && image_.put.contig != nullptr;
+    if (by_strips_) {
+      rows_per_strip_ = rows_per_block;
     } else {
-      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_block);
-      rows_per_strip_ =
-          std::clamp<std::uint32_t>(rows_per_block, 1, std::max<std::uint32_t>(height_, 1));
-    }
-    by_strips_ = image_.isContig && !TIFFIsTiled(tiff) && image_.put.contig != nullptr;
-    if (!by_strips_) {
-      rows_per_block = std::max<std::uint32_t>(rows_per_block, 1);
       band_rows_ = std::min(
           height_, (RowReader::band_rows() + rows_per_block - 1) / rows_per_block * rows_per_block);
     }
+    auto beyond = held_beyond_samples(header, held_bytes());
+    if (!beyond) return unexpected(std::move(beyond).error());
+    beyond_samples_ = *beyond;
     return {};
   }
 
@@ -75,6 +73,7 @@ class TiffReader final : public RowReader {
   std::uint32_t band_rows() const override {
     return by_strips_ ? RowReader::band_rows() : band_rows_;
   }
+  std::uint64_t extra_buffer_bytes() const override { return beyond_samples_; }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
     auto* raster = reinterpret_cast<std::uint32_t*>(rows);
@@ -101,6 +100,17 @@ class TiffReader final : public RowReader {
   }
 
  private:
+  // What is held in the file's own layout while rows are read: this reader's strip, or the
+  // whole tile or strip of each plane libtiff's band reading decodes into a buffer of its
+  // own (three planes, or four with alpha, whatever the colour).
+  unsigned __int128 held_bytes() const {
+    TIFF* tiff = file_->tiff();
+    if (by_strips_) return TIFFStripSize64(tiff);
+    const std::uint64_t piece =
+        file_->header().tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    return static_cast<unsigned __int128>(piece) * (image_.isContig ? 1 : image_.alpha ? 4 : 3);
+  }
+
   bool read_strip() {
     TIFF* tiff = file_->tiff();
     if (strip_.empty()) {
@@ -124,6 +134,7 @@ class TiffReader final : public RowReader {
   bool by_strips_ = false;
   std::uint32_t band_rows_ = 0;
   std::uint32_t rows_per_strip_ = 1;
+  std::uint64_t beyond_samples_ = 0;
   std::size_t scanline_ = 0;
   std::vector<std::uint8_t> strip_;
   std::uint32_t strip_start_ = 0;
@@ -138,25 +149,14 @@ class TiffReader final : public RowReader {
 Expected<std::unique_ptr<RowReader>, std::string> open_tiff_reader(const ByteSource& source) {
   auto file = TiffFile::open(source);
   if (!file) return unexpected(std::move(file).error());
-  TIFF* tiff = (*file)->tiff();
-
-  std::uint32_t width = 0, height = 0;
-  std::uint16_t samples = 1, bits = 1;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-  if (auto fits = check_decoded_size(width, height, samples * ((bits + 7u) / 8)); !fits) {
+  const TiffHeader& header = (*file)->header();
+  if (auto fits = check_decoded_size(header.width, header.height, header.pixel_bytes()); !fits) {
     return unexpected(std::move(fits).error());
   }
-  std::uint16_t orientation_tag = 1;
-  TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation_tag);
-  const Orientation orientation = orientation_from_tag(orientation_tag);
-
-  if (const auto format = sample_row_format(tiff)) {
-    return open_tiff_sample_reader(std::move(*file), *format, {width, height}, orientation);
+  if (const auto format = sample_row_format(header)) {
+    return open_tiff_sample_reader(std::move(*file), *format);
   }
-  auto reader = std::make_unique<TiffReader>(std::move(*file), Size{width, height}, orientation);
+  auto reader = std::make_unique<TiffReader>(std::move(*file));
   return reader->open().transform([&] { return std::unique_ptr<RowReader>(std::move(reader)); });
 }
 

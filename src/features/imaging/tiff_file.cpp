@@ -1,7 +1,10 @@
 #include "imaging/tiff_file.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+
+#include "imaging/image_format.hpp"
 
 namespace varaza::imaging {
 
@@ -52,6 +55,54 @@ struct TiffCallbacks {
   static int on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 };
 
+namespace {
+
+TiffHeader read_header(TIFF* tiff) {
+  TiffHeader header;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &header.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &header.height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &header.samples_per_pixel);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &header.bits_per_sample);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &header.sample_format);
+  if (std::uint16_t photometric = 0; TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+    header.photometric = photometric;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &header.planar_config);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &header.ink_set);
+  header.tiled = TIFFIsTiled(tiff) != 0;
+  if (header.tiled) {
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &header.tile_width);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &header.tile_length);
+  } else {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &header.rows_per_strip);
+  }
+  std::uint16_t extra_count = 0;
+  std::uint16_t* extra_kinds = nullptr;
+  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) &&
+      extra_kinds != nullptr) {
+    header.extra_samples.assign(extra_kinds, extra_kinds + extra_count);
+  }
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &header.orientation);
+  return header;
+}
+
+}  // namespace
+
+std::uint32_t TiffHeader::pixel_bytes() const {
+  return std::uint32_t{samples_per_pixel} * ((bits_per_sample + 7u) / 8);
+}
+
+Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
+                                                         unsigned __int128 held) {
+  const unsigned __int128 samples =
+      static_cast<unsigned __int128>(header.width) * header.height * header.pixel_bytes();
+  const unsigned __int128 beyond = held > samples ? held - samples : 0;
+  const auto bytes = static_cast<std::uint64_t>(std::min<unsigned __int128>(beyond, UINT64_MAX));
+  if (auto fits = check_working_size(header.width, header.height, bytes); !fits) {
+    return unexpected(std::move(fits).error());
+  }
+  return bytes;
+}
+
 Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource& source) {
   std::unique_ptr<TiffFile> file(new TiffFile(source));
   const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
@@ -63,6 +114,7 @@ Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource
                         TiffCallbacks::seek, TiffCallbacks::close, TiffCallbacks::size,
                         TiffCallbacks::map, TiffCallbacks::unmap, options.get());
   if (!file->tiff_) return unexpected(file->error_or("not a TIFF file"));
+  file->header_ = read_header(file->tiff_);
   return file;
 }
 

@@ -1,16 +1,50 @@
 #pragma once
 // A TIFF opened through libtiff on a ByteSource, read only where libtiff asks, with the
-// first error libtiff or the source reported kept as text. Shared by the TIFF readers.
+// first error libtiff or the source reported kept as text, and its header's record. Shared
+// by the TIFF readers.
 #include <tiffio.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "result/expected.hpp"
 #include "imaging/byte_source.hpp"
 
 namespace varaza::imaging {
+
+// The first directory's tags that choose a TIFF's reader and shape its reading, each tag
+// the file leaves out at libtiff's own default.
+struct TiffHeader {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint16_t samples_per_pixel = 1;
+  std::uint16_t bits_per_sample = 1;
+  std::uint16_t sample_format = SAMPLEFORMAT_UINT;
+  std::optional<std::uint16_t> photometric;  // libtiff has no default for it
+  std::uint16_t planar_config = PLANARCONFIG_CONTIG;
+  std::uint16_t ink_set = INKSET_CMYK;
+  bool tiled = false;
+  std::uint32_t tile_width = 0;  // of a tiled file
+  std::uint32_t tile_length = 0;
+  std::uint32_t rows_per_strip = 0;  // of a file in strips
+  std::vector<std::uint16_t> extra_samples;
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+
+  bool separate_planes() const { return planar_config == PLANARCONFIG_SEPARATE; }
+  // Bytes per pixel of the image's samples in the file's own layout, a sub-byte sample
+  // counted as a byte: what the decoded-size limit counts.
+  std::uint32_t pixel_bytes() const;
+};
+
+// What a reader holding `held` bytes in the file's own layout holds beyond one copy of the
+// image's samples (which the decoded-size limit bounds): tiles past the image's edges, a
+// buffer for each of more planes than the file has. The rest of decoding and fitting counts
+// it; refused when it alone passes the limit.
+Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
+                                                         unsigned __int128 held);
 
 class TiffFile {
  public:
@@ -21,6 +55,7 @@ class TiffFile {
   TiffFile& operator=(const TiffFile&) = delete;
 
   TIFF* tiff() const { return tiff_; }
+  const TiffHeader& header() const { return header_; }
   // Whether libtiff or the source has reported an error so far.
   bool failed() const { return !error_.empty(); }
   // The first error reported, or `fallback` when none was.
@@ -34,6 +69,7 @@ class TiffFile {
   std::uint64_t position_ = 0;
   std::string error_;
   TIFF* tiff_ = nullptr;
+  TiffHeader header_;
 };
 
 }  // namespace varaza::imaging

@@ -91,7 +91,7 @@ class WebpReader final : public RowReader {
 
   // A lossless image is decoded whole into libwebp's own 32-bit pixels, and a lossy one's
   // alpha into a whole plane, both at the stored size, whatever the scaling.
-  std::uint64_t library_image_bytes() const override {
+  std::uint64_t extra_buffer_bytes() const override {
     const std::uint64_t stored = std::uint64_t(config_.input.width) * config_.input.height;
     if (config_.input.format == kLosslessFormat) return stored * 4;
     return config_.input.has_alpha ? stored : 0;

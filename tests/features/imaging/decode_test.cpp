@@ -4,6 +4,7 @@
 
 #include "imaging/resample.hpp"
 #include "support/image_fixtures.hpp"
+#include "support/memory_cap.hpp"
 #include "support/temp_folder.hpp"
 
 namespace varaza::imaging {
@@ -264,6 +265,31 @@ TEST(DecodeFitted, StreamingFromAFileEqualsResamplingTheWholeImage) {
     EXPECT_EQ(fitted->image.width, 160u) << c.name;
     EXPECT_EQ(fitted->image.height, 108u) << c.name;
     EXPECT_EQ(fitted->image.pixels, expected.pixels) << c.name;
+  }
+}
+
+// `png` with a chunk after its header that declares `length` bytes and holds none of them.
+Bytes with_chunk_after_header(const Bytes& png, std::uint32_t length, const char type[4]) {
+  constexpr std::size_t kHeaderEnd = 8 + 25;  // the signature, then IHDR with its CRC
+  Bytes damaged(png.begin(), png.begin() + kHeaderEnd);
+  for (int shift = 24; shift >= 0; shift -= 8) damaged.push_back((length >> shift) & 0xFF);
+  damaged.insert(damaged.end(), type, type + 4);
+  damaged.insert(damaged.end(), png.begin() + kHeaderEnd, png.end());
+  return damaged;
+}
+
+// libpng's own handlers allocate an ancillary chunk at the length it declares before
+// reading it: a damaged one declaring a gigabyte must cost nothing of the sort. The
+// decoder tolerates a failed allocation there, so the witness is the address space mapped.
+TEST(PngMemory, AChunkDeclaredLongerThanItsFileIsNeverAllocated) {
+  const Bytes png = testing::png_file(testing::solid_image(12, 9, {1, 2, 3, 255}));
+  for (const char* type : {"eXIf", "tEXt", "zTXt", "iTXt", "iCCP", "sPLT"}) {
+    SCOPED_TRACE(type);
+    const Bytes damaged = with_chunk_after_header(png, 0x4000'0000, type);
+    testing::expect_mapping_within(64 << 20, [&] {
+      auto image = decode_image(ImageFormat::png, damaged);
+      return !image && image.error() == "the PNG data is truncated";
+    });
   }
 }
 

@@ -134,6 +134,13 @@ TEST(TiffSamples, FloatingPointSamplesBecomeTheirValueInZeroToOneTimes255) {
       {"half rgb", with({.bits = 16})},
       {"half grey alpha predictor",
        with({.colour = TiffColour::grey, .alpha = true, .bits = 16, .predictor = true})},
+      {"float rgb in one tile past both edges", with({.tile_size = 32})},
+      {"half grey alpha planar in tiles taller than the image", with({.colour = TiffColour::grey,
+                                                                      .alpha = true,
+                                                                      .bits = 16,
+                                                                      .separate_planes = true,
+                                                                      .tile_size = 16,
+                                                                      .tile_length = 32})},
       {"half rgba planar tiles big-endian", with({.alpha = true,
                                                   .bits = 16,
                                                   .separate_planes = true,
@@ -194,6 +201,7 @@ TEST(TiffSamples, SixteenBitCmykGivesThePixelsOfEightBitCmyk) {
       {"alpha ignored", with({.alpha = true})},
       {"predictor big-endian", with({.predictor = true, .big_endian = true})},
       {"planar tiles", with({.separate_planes = true, .tile_size = 16})},
+      {"one tile past both edges", with({.tile_size = 32, .tile_length = 48})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
