@@ -4,6 +4,7 @@
 // read, or a folder with no file under it, fails the run: a replay never passes over nothing.
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,10 +55,14 @@ std::optional<std::vector<fs::path>> inputs_named(const fs::path& path) {
   return files;
 }
 
-// The whole file, in a buffer of exactly its size so that the sanitizer sees a read past
-// its end, as it would under libFuzzer.
-std::optional<std::pair<std::unique_ptr<std::uint8_t[]>, std::size_t>> read_input(
-    const fs::path& path) {
+// A file's bytes in a buffer of exactly their size, so that the sanitizer sees a read past
+// the end, as it would under libFuzzer.
+struct Input {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size;
+};
+
+std::optional<Input> read_input(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (!file.is_open() || file.bad()) {
@@ -66,7 +71,7 @@ std::optional<std::pair<std::unique_ptr<std::uint8_t[]>, std::size_t>> read_inpu
   }
   auto exact = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
   std::copy(bytes.begin(), bytes.end(), exact.get());
-  return std::pair{std::move(exact), bytes.size()};
+  return Input{std::move(exact), bytes.size()};
 }
 
 }  // namespace
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     if (!input) return 1;
     // Named first, so that a crash's report follows the input that made it.
     std::fprintf(stderr, "Running: %s\n", path.c_str());
-    LLVMFuzzerTestOneInput(input->first.get(), input->second);
+    LLVMFuzzerTestOneInput(input->bytes.get(), input->size);
   }
   std::fprintf(stderr, "Replayed %zu inputs\n", inputs.size());
   return 0;
