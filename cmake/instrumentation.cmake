@@ -4,10 +4,10 @@
 # Tests that cap the process's address space carry the CTest label address_cap and are left
 # out of such a run (ctest -LE address_cap): the sanitizer's shadow memory does not fit a cap.
 #
-# VARAZA_FUZZ: the fuzz targets of fuzz/ (libFuzzer, Clang only), with the whole tree
+# VARAZA_FUZZ: the fuzz targets of fuzz/ on libFuzzer (Clang only), with the whole tree
 # instrumented for coverage and checked by both sanitizers.
 option(VARAZA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-option(VARAZA_FUZZ "Build the libFuzzer targets of fuzz/ (needs Clang)" OFF)
+option(VARAZA_FUZZ "Build the fuzz targets of fuzz/ on libFuzzer (needs Clang)" OFF)
 
 set(varaza_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 if(VARAZA_FUZZ)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# check-format.sh TREE: fails when a C++ file under TREE's src, tests or bench differs from
+# check-format.sh TREE: fails when a C++ file under TREE's src, tests, bench or fuzz differs from
 # what clang-format makes of it under TREE/.clang-format. Exits 77, the test's skip code,
 # where clang-format is missing.
 set -euo pipefail
@@ -10,5 +10,5 @@ if [[ -z $formatter ]]; then
   exit 77
 fi
 "$formatter" --version
-find src tests bench -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.cc' \) -print0 |
+find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.h' -o -name '*.cc' \) -print0 |
   sort -z | xargs -0 "$formatter" --dry-run --Werror

@@ -3,6 +3,9 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
+  # Clang builds the sanitized pass and the fuzzing sessions; Debian packs its ASan, UBSan
+  # and libFuzzer runtimes apart from it.
+  clang libclang-rt-14-dev
   libgtest-dev nlohmann-json3-dev
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
   libfreetype-dev fonts-dejavu-core

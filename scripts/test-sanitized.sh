@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the native code with AddressSanitizer and UndefinedBehaviorSanitizer into
+# Builds the native code with Clang, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs its tests; any finding fails its test. Run after scripts/test.sh:
 # the page packed is the one that run built into ui/dist, and its face photos are reused.
+# With scripts/test.sh building with GCC, CI builds the whole tree with both compilers.
 #
 # Left out: the tests that cap the process's address space (label address_cap; the
 # sanitizer's shadow memory does not fit under a cap), and the real-window tests (label
@@ -9,7 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
-bash scripts/build.sh "$build_dir" -DVARAZA_SANITIZE=ON -DVARAZA_REUSE_BUILT_PAGE=ON
+# Named on the command line, not through CC and CXX, which a configured folder would ignore.
+bash scripts/build.sh "$build_dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVARAZA_SANITIZE=ON -DVARAZA_REUSE_BUILT_PAGE=ON
 if [ -d build/face-photos ]; then
   rm -rf "$build_dir/face-photos"
   cp -a build/face-photos "$build_dir/face-photos"

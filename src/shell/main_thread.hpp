@@ -2,7 +2,6 @@
 // The one way work reaches the GTK main thread from anywhere, and the check that what
 // belongs to the main thread stays there.
 #include <functional>
-#include <source_location>
 
 namespace varaza::shell {
 
@@ -17,8 +16,10 @@ void mark_main_thread();
 // Whether the calling thread is the one marked; false before any is.
 bool on_main_thread();
 
-// In builds without NDEBUG, stops the process with a message naming `caller` when it is
-// not on the main thread; in other builds, nothing.
-void expect_main_thread(std::source_location caller = std::source_location::current());
+// In builds without NDEBUG, stops the process with a message naming its caller when it is
+// not on the main thread; in other builds, nothing. The caller comes from the compilers'
+// builtins, as Clang 14 has no std::source_location over libstdc++ 12.
+void expect_main_thread(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                        const char* function = __builtin_FUNCTION());
 
 }  // namespace varaza::shell

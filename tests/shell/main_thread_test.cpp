@@ -28,7 +28,7 @@ TEST(MainThreadDeathTest, AMainThreadCallOnAnotherThreadStopsTheProcess) {
         std::thread(mark_main_thread).join();
         expect_main_thread();
       },
-      "AMainThreadCallOnAnotherThread.*is main-thread only and was called on another thread");
+      "main_thread_test\\.cpp:[0-9]+: .*is main-thread only and was called on another thread");
 }
 
 }  // namespace

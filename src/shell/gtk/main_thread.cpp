@@ -31,11 +31,12 @@ void mark_main_thread() { main_thread_id = std::this_thread::get_id(); }
 
 bool on_main_thread() { return main_thread_id.load() == std::this_thread::get_id(); }
 
-void expect_main_thread([[maybe_unused]] std::source_location caller) {
+void expect_main_thread([[maybe_unused]] const char* file, [[maybe_unused]] unsigned line,
+                        [[maybe_unused]] const char* function) {
 #ifndef NDEBUG
   if (on_main_thread()) return;
-  std::fprintf(stderr, "%s:%u: %s is main-thread only and was called on another thread\n",
-               caller.file_name(), static_cast<unsigned>(caller.line()), caller.function_name());
+  std::fprintf(stderr, "%s:%u: %s is main-thread only and was called on another thread\n", file,
+               line, function);
   std::abort();
 #endif
 }

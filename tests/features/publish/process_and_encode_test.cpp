@@ -308,7 +308,7 @@ TEST_F(ProcessAndEncodeTest, ExtremeShapesAreRefusedOrFittedWithinTheLimit) {
   };
   for (const auto& [name, bytes, size] : fitted) {
     const std::string path = file(name, bytes);
-    testing::expect_within_memory(imaging::kDecodedSizeLimit, [&] {
+    testing::expect_within_memory(imaging::kDecodedSizeLimit, [&, size = size] {
       auto encoded = process(path, preset(1600));
       return encoded && imaging::size_of(decoded_jpeg(encoded->photo)) == size;
     });
