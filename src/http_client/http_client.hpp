@@ -36,6 +36,10 @@ struct Request {
   std::optional<std::string> bearer;  // sent as "Authorization: Bearer <bearer>"
   std::optional<std::string> json;    // body sent as application/json
   std::vector<FormPart> form;         // non-empty: a multipart/form-data body
+  // Whether the caller reads what the answer holds. A 303 says the service carried the
+  // request out and left its answer elsewhere: that answer is read with a GET of the new
+  // address, or, for a caller that reads none, the 303 itself ends the request.
+  bool reads_answer = true;
 };
 
 // The longest answer body read: far beyond any answer of the service, yet a hostile one
@@ -48,9 +52,22 @@ struct Response {
   std::string body;
   // Set when the head arrived but the body could not be read in full.
   std::optional<std::string> body_error;
+  // The service answered 303 to the request (other than a GET): it has carried it out, and
+  // this is the answer read at the new address, or that 303 for a caller that reads none.
+  bool request_taken = false;
+  // Set when a redirect led to another scheme, host or port, where the key was not sent:
+  // that address, whose answer this is.
+  std::optional<std::string> keyless_address;
 
   // The first header of that name (case-insensitive), or "".
   std::string header(std::string_view name) const;
+};
+
+// Why a request has no answer: the client's readable text, and whether the service had
+// taken the request (answered it 303) before that, so that it must not be sent again.
+struct SendFailure {
+  std::string text;
+  bool request_taken = false;
 };
 
 class Client {
@@ -61,13 +78,11 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   // Sends `request` once (never again on a fresh connection behind the caller's back),
-  // following at most 10 redirects in a row. After a 301, 302, 307 or 308 a request with a
-  // body (every POST and PUT) goes again whole, under its own method; after a 303 the
-  // service has taken it, and the answer is the one to a GET of the new address.
-  // The error is the client's readable text for a failure before the answer's head (an
-  // address that is not absolute http(s), a key that cannot be a header value, no
-  // connection, TLS, time-out); nothing is sent when the request itself is refused.
-  Expected<Response, std::string> send(const Request& request);
+  // following at most 10 redirects in a row as redirects.hpp tells. The failure is one
+  // before the answer's head (an address that is not absolute http(s), a key that cannot
+  // be a header value, no connection, TLS, time-out, a redirect that cannot be followed);
+  // nothing is sent when the request itself is refused.
+  Expected<Response, SendFailure> send(const Request& request);
 
  private:
   Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes);

@@ -7,23 +7,59 @@ namespace {
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
+// The status as an error text writes it; a 401 from an address the key never went to (a
+// redirect led there) says so, since it tells of a moved service, not of a refused key.
+std::string status_text(const Response& response) {
+  std::string text =
+      "HTTP " + std::to_string(response.status) + " " + std::string(reason_phrase(response.status));
+  if (response.status == 401 && response.keyless_address) {
+    text += " from " + *response.keyless_address +
+            ", where the key was not sent: the service has moved there, and the application "
+            "may need an update";
+  }
+  return text;
+}
+
 // The AppError of an answer outside 200..299; a 401's body is never read.
 AppError classify(const Response& response, std::span<const KnownCode> known_codes,
                   const Fallback& fallback) {
-  if (response.status == 401) return classify_known_error(401, std::nullopt, known_codes, fallback);
+  if (response.status == 401) {
+    if (response.keyless_address) return fallback(status_text(response));
+    return classify_known_error(401, std::nullopt, known_codes, fallback);
+  }
   std::optional<std::string> text;
   if (!response.body_error) text = decode_text(response.body, response.header("Content-Type"));
   return classify_known_error(response.status, text, known_codes, fallback);
+}
+
+// What a call makes of an outcome that is not its success.
+struct Cases {
+  std::span<const KnownCode> known_codes;
+  const Fallback& fallback;
+  const Fallback* answer_lost = nullptr;
+  bool reads_answer = true;
+};
+
+Result<Response> judge(Expected<Response, SendFailure> outcome, const Cases& cases) {
+  const Fallback& after_taken = cases.answer_lost ? *cases.answer_lost : cases.fallback;
+  if (!outcome) {
+    SendFailure failure = std::move(outcome).error();
+    return unexpected((failure.request_taken ? after_taken : cases.fallback)(failure.text));
+  }
+  if (is_success(outcome->status) || (outcome->request_taken && !cases.reads_answer)) {
+    return std::move(*outcome);
+  }
+  if (outcome->request_taken && cases.answer_lost) {
+    return unexpected((*cases.answer_lost)(status_text(*outcome)));
+  }
+  return unexpected(classify(*outcome, cases.known_codes, cases.fallback));
 }
 
 }  // namespace
 
 Result<Response> send_checked(Client& client, const Request& request,
                               std::span<const KnownCode> known_codes, const Fallback& fallback) {
-  auto response = client.send(request);
-  if (!response) return unexpected(fallback(std::move(response).error()));
-  if (is_success(response->status)) return std::move(*response);
-  return unexpected(classify(*response, known_codes, fallback));
+  return judge(client.send(request), {known_codes, fallback, nullptr, request.reads_answer});
 }
 
 Fallback fails_with(ErrorCode code) {
@@ -47,26 +83,23 @@ Result<std::string> address_of(const std::string& base, const ServiceRequest& re
   return url;
 }
 
-// Sends `request` until an answer is final or the policy's attempts are spent.
-Result<Response> send_with_retry(Client& client, const Request& request,
-                                 std::span<const KnownCode> known_codes, const Fallback& fallback,
+// Sends `request` until an answer is final or the policy's attempts are spent; what the
+// service has taken (answered 303) is never sent again.
+Result<Response> send_with_retry(Client& client, const Request& request, const Cases& cases,
                                  const RetryPolicy& retry) {
-  std::string last_message;
   for (int attempt = 1;; ++attempt) {
-    auto answer = client.send(request);  // each send draws a new form boundary
-    if (!answer) {
-      last_message = std::move(answer).error();
-    } else if (is_success(answer->status)) {
-      return std::move(*answer);
-    } else if (retry.retryable(answer->status)) {
-      last_message = "HTTP " + std::to_string(answer->status) + " " +
-                     std::string(reason_phrase(answer->status));
+    auto outcome = client.send(request);  // each send draws a new form boundary
+    std::string reason;
+    if (!outcome && !outcome.error().request_taken) {
+      reason = outcome.error().text;
+    } else if (outcome && !outcome->request_taken && retry.retryable(outcome->status)) {
+      reason = status_text(*outcome);
     } else {
-      return unexpected(classify(*answer, known_codes, fallback));
+      return judge(std::move(outcome), cases);
     }
     if (attempt == retry.attempts) {
       return unexpected(
-          fallback(last_message + " (after " + std::to_string(retry.attempts) + " attempts)"));
+          cases.fallback(reason + " (after " + std::to_string(retry.attempts) + " attempts)"));
     }
     if (retry.announce) retry.announce(attempt + 1);
     runtime::sleep_for(retry.spacing * attempt);
@@ -81,16 +114,26 @@ Service::Service(std::string_view server_url, std::optional<std::string> api_key
       fallback_(std::move(fallback)) {}
 
 Result<Response> Service::send(ServiceRequest request) {
+  return exchange(std::move(request), true);
+}
+
+Result<void> Service::carry_out(ServiceRequest request) {
+  return exchange(std::move(request), false).transform([](const Response&) {});
+}
+
+Result<Response> Service::exchange(ServiceRequest request, bool reads_answer) {
   const Fallback& fallback = fallback_of(request);
   return address_of(base_, request, fallback).and_then([&](std::string url) {
     const Request http_request{.method = std::string(request.method),
                                .url = std::move(url),
                                .bearer = api_key_,
                                .json = std::move(request.json),
-                               .form = std::move(request.form)};
+                               .form = std::move(request.form),
+                               .reads_answer = reads_answer};
+    const Cases cases{request.known_codes, fallback, request.answer_lost, reads_answer};
     Client& client = client_ ? *client_ : client_.emplace(new_client());
-    if (!request.retry) return send_checked(client, http_request, request.known_codes, fallback);
-    return send_with_retry(client, http_request, request.known_codes, fallback, *request.retry);
+    if (!request.retry) return judge(client.send(http_request), cases);
+    return send_with_retry(client, http_request, cases, *request.retry);
   });
 }
 

@@ -32,7 +32,8 @@ using PathPiece = std::variant<std::string_view, Id>;
 // How a request that may pass on a later try is sent again: after a transport failure or a
 // `retryable` status, up to `attempts` tries, `announce(next_attempt)` and a wait of
 // `spacing` times the attempt just made before each new one. Once they are spent, the fallback
-// carries the last try's reason followed by " (after <attempts> attempts)".
+// carries the last try's reason followed by " (after <attempts> attempts)". What the service
+// has taken (answered 303) is never tried again, whatever follows.
 struct RetryPolicy {
   int attempts;
   bool (*retryable)(long status);
@@ -48,6 +49,10 @@ struct ServiceRequest {
   std::vector<FormPart> form;
   std::span<const KnownCode> known_codes;
   const Fallback* fallback = nullptr;  // the service's own case when none
+  // The case once the service has taken the request (answered it 303) but its answer at the
+  // new address cannot be read: its detail is that answer's status ("HTTP 404 Not Found") or
+  // the client's text. When none, what follows a 303 is judged like any answer.
+  const Fallback* answer_lost = nullptr;
   const RetryPolicy* retry = nullptr;
 };
 
@@ -72,8 +77,13 @@ class Service {
 
   // Sends `request` and gives its 2xx answer: an id that cannot be a segment, and a transport
   // failure, give the fallback with the reason's text (before anything is sent for the
-  // former); another status is classified with `known_codes`.
+  // former); another status is classified with `known_codes`. A 401 from an address a
+  // redirect led to, where the key was not sent, is the fallback naming that address.
   Result<Response> send(ServiceRequest request);
+
+  // send, for a request whose answer holds nothing to read: a 2xx answer, or a 303 (the
+  // service carried the request out), is its success, and nothing more is sent after a 303.
+  Result<void> carry_out(ServiceRequest request);
 
   // send, then the whole 2xx answer read as T.
   template <class T>
@@ -88,6 +98,7 @@ class Service {
   const Fallback& fallback_of(const ServiceRequest& request) const {
     return request.fallback ? *request.fallback : fallback_;
   }
+  Result<Response> exchange(ServiceRequest request, bool reads_answer);
 
   std::string base_;
   std::optional<std::string> api_key_;
@@ -96,7 +107,9 @@ class Service {
 };
 
 // Sends `request`: a transport failure gives the fallback with the client's text; a
-// status outside 200..299 is classified with `known_codes`; a 2xx answer is returned.
+// status outside 200..299 is classified with `known_codes` (a 401 from where the key was not
+// sent being the fallback); a 2xx answer, or the 303 that ends a request whose answer is
+// not read, is returned.
 Result<Response> send_checked(Client& client, const Request& request,
                               std::span<const KnownCode> known_codes, const Fallback& fallback);
 

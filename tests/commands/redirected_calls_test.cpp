@@ -1,12 +1,13 @@
-// Commands whose requests carry a body, redirected by the service: the request goes again
-// whole to the new address (or, after a 303, its answer is fetched there), and the command
-// answers as the service answered it.
+// Commands redirected by the service: the request goes again whole to the new address, or,
+// after a 303, it is done (its answer fetched there when the command reads one), and the
+// command answers as the service answered it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "publish/publish_calls.hpp"
 #include "support/fake_service.hpp"
+#include "support/service_command.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/invoke.hpp"
 #include "support/temp_folder.hpp"
@@ -37,7 +38,7 @@ const RecordedRequest* request_to(const std::vector<RecordedRequest>& requests,
   return nullptr;
 }
 
-TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddress) {
+TEST(RedirectedCallsTest, ARequestIsSentAgainWholeOrDoneAtASeeOther) {
   struct Call {
     std::string command;
     std::string method;
@@ -45,14 +46,40 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
     ScriptedAnswer answer;  // the service's answer at the new address
     std::string answer_line;
     std::vector<std::string> events;
+    bool reads_answer = false;  // after a 303, with a GET of the new address
+    bool with_body = true;
   };
   const std::vector<std::string> published = {"started", "photoUploaded", "finished"};
   const Call calls[] = {
       {"publish_gallery", "POST", "/galleries", testing::json_answer(201, kCreated), kPublished,
-       published},
+       published, true},
       {"publish_gallery", "POST", "/galleries/g1/photos", ScriptedAnswer{.status = 201}, kPublished,
        published},
       {"upload_logo", "PUT", "/me/logo", ScriptedAnswer{.status = 204}, R"({"ok":null})", {}},
+      {"delete_account_logo",
+       "DELETE",
+       "/me/logo",
+       ScriptedAnswer{.status = 204},
+       R"({"ok":null})",
+       {},
+       false,
+       false},
+      {"delete_gallery",
+       "DELETE",
+       "/galleries/g1",
+       ScriptedAnswer{.status = 204},
+       R"({"ok":null})",
+       {},
+       false,
+       false},
+      {"unlock_gallery",
+       "PUT",
+       "/galleries/g1/unlock",
+       ScriptedAnswer{.status = 204},
+       R"({"ok":null})",
+       {},
+       false,
+       false},
   };
   testing::TempFolder folder;
   testing::write_file(folder / "a.jpg", testing::jpeg_file(testing::quadrant_image(64, 48)));
@@ -72,10 +99,10 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
       service.on(call.method, moved, call.answer);
       service.on("GET", moved, call.answer);
 
-      const ordered_json args =
-          call.command == "upload_logo"
-              ? ordered_json{{"serverUrl", service.url()}, {"apiKey", "key-1"}, {"logoPath", logo}}
-              : publish_args(service.url(), folder.path());
+      ordered_json args = {{"serverUrl", service.url()}, {"apiKey", "key-1"}};
+      if (call.command == "publish_gallery") args = publish_args(service.url(), folder.path());
+      if (call.command == "upload_logo") args["logoPath"] = logo;
+      if (call.command.ends_with("_gallery")) args["galleryId"] = "g1";
       const auto outcome = testing::invoke(call.command, args.dump());
       ASSERT_FALSE(outcome.raw_lines.empty());
       EXPECT_EQ(outcome.raw_lines.back(), call.answer_line);
@@ -84,7 +111,13 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
       const auto requests = service.requests();
       const RecordedRequest* first = request_to(requests, call.path);
       const RecordedRequest* again = request_to(requests, moved);
-      ASSERT_TRUE(first && again);
+      ASSERT_TRUE(first);
+      if (status == 303 && !call.reads_answer) {
+        EXPECT_FALSE(again) << "a request done at a 303 is followed by nothing";
+        EXPECT_EQ(first->method, call.method);
+        continue;
+      }
+      ASSERT_TRUE(again);
       EXPECT_EQ(again->header("Authorization"), "Bearer key-1");
       if (status == 303) {
         EXPECT_EQ(again->method, "GET");
@@ -93,10 +126,95 @@ TEST(RedirectedCallsTest, ABodyIsSentAgainWholeOrItsAnswerFetchedFromTheNewAddre
       } else {
         EXPECT_EQ(again->method, call.method);
         EXPECT_EQ(again->header("Content-Type"), first->header("Content-Type"));
-        EXPECT_FALSE(again->body.empty());
+        EXPECT_EQ(again->body.empty(), !call.with_body);
         EXPECT_TRUE(again->body == first->body);  // a whole photo would fill the report
       }
     }
+  }
+}
+
+// A gallery the service made on a 303 is never made again: whatever goes wrong in reading
+// its answer, the creation is sent once and the user is told it may exist.
+TEST(RedirectedCallsTest, ACreationWhoseAnswerIsLostAfterASeeOtherMayHaveMadeTheGallery) {
+  const std::string gone_url = testing::closed_address();
+  struct Case {
+    std::string name;
+    std::string location;  // of the 303
+    std::string detail;    // after "... could not be read: "
+  };
+  const Case cases[] = {
+      {"an error status", "/v2/galleries", "HTTP 404 Not Found"},
+      {"a refused key", "/v2/refused", "HTTP 401 Unauthorized"},
+      {"a Location that is no address", "http://[::1",
+       R"(error sending request: the Location "http://[::1" of a 303 answer is not an address )"
+       "(Bad IPv6 address)"},
+      {"the redirects spent", "/v2/loop",
+       "error sending request: Number of redirects hit maximum amount"},
+      {"no connection", gone_url + "/v2/galleries",
+       "error sending request: Couldn't connect to server"},
+      {"a body cut short", "/v2/cut", "error reading response body: Transferred a partial file"},
+  };
+  testing::TempFolder folder;
+  testing::write_file(folder / "a.jpg", testing::jpeg_file(testing::quadrant_image(64, 48)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    service.on("POST", "/galleries",
+               ScriptedAnswer{.status = 303, .headers = {{"Location", c.location}}});
+    service.on("GET", "/v2/refused", ScriptedAnswer{.status = 401});
+    service.on("GET", "/v2/loop",
+               ScriptedAnswer{.status = 302, .headers = {{"Location", "/v2/loop"}}});
+    service.on("GET", "/v2/cut",
+               ScriptedAnswer{.status = 200, .body = kCreated, .cut_body_short = true});
+
+    const auto outcome =
+        testing::invoke("publish_gallery", publish_args(service.url(), folder.path()).dump());
+    ASSERT_FALSE(outcome.raw_lines.empty());
+    EXPECT_EQ(
+        outcome.raw_lines.back(),
+        testing::status_failure(
+            "galleryCreateFailed",
+            "gallery may have been created, but its response could not be read: " + c.detail));
+    EXPECT_TRUE(outcome.events.empty());
+    std::size_t posts = 0;
+    for (const RecordedRequest& sent : service.requests()) posts += sent.method == "POST";
+    EXPECT_EQ(posts, 1u);
+  }
+}
+
+// A service that moved to another address gets no key there, and its 401 is told as the move
+// it is, in the call's own failure case, not as a refused key.
+TEST(RedirectedCallsTest, ARefusalWhereTheKeyWasNotSentNamesTheNewAddress) {
+  struct Call {
+    std::string command;
+    std::string method;
+    std::string path;
+    std::string fallback;
+  };
+  const Call calls[] = {
+      {"delete_gallery", "DELETE", "/galleries/g1", "galleryDeleteFailed"},
+      {"list_galleries", "GET", "/galleries", "galleriesFetchFailed"},
+      {"update_language", "PUT", "/me/language", "languageUpdateFailed"},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.command);
+    FakeService service, moved;
+    const std::string new_address = moved.url() + call.path;
+    service.on(call.method, call.path,
+               ScriptedAnswer{.status = 308, .headers = {{"Location", new_address}}});
+    moved.on(call.method, call.path, ScriptedAnswer{.status = 401});
+    const ordered_json args = {
+        {"serverUrl", service.url()}, {"apiKey", "key-1"}, {"galleryId", "g1"}, {"language", "en"}};
+    const auto outcome = testing::invoke(call.command, args.dump());
+    ASSERT_FALSE(outcome.raw_lines.empty());
+    EXPECT_EQ(outcome.raw_lines.back(),
+              testing::status_failure(call.fallback,
+                                      "HTTP 401 Unauthorized from " + new_address +
+                                          ", where the key was not sent: the service has moved "
+                                          "there, and the application may need an update"));
+    const auto requests = moved.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].has_header("Authorization"));
   }
 }
 

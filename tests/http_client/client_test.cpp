@@ -33,7 +33,7 @@ TEST(Client, SendsTheServiceHeadersAndReturnsTheAnswer) {
   service.on("GET", "/me", json_answer(200, R"({"a":1})"));
   Client client = new_client();
   auto response = client.send({.method = "GET", .url = service.url() + "/me?x=1", .bearer = "k3y"});
-  ASSERT_TRUE(response) << response.error();
+  ASSERT_TRUE(response) << response.error().text;
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body, R"({"a":1})");
   EXPECT_EQ(response->header("content-type"), "application/json");
@@ -58,12 +58,12 @@ TEST(Client, AnAnswerBodyBeyondTheLimitIsNotRead) {
   service.on("GET", "/big", json_answer(200, std::string(1001, ' ')));
   Client client = new_client_with_body_limit(1000);
   auto fits = client.send({.method = "GET", .url = service.url() + "/fits"});
-  ASSERT_TRUE(fits) << fits.error();
+  ASSERT_TRUE(fits) << fits.error().text;
   EXPECT_FALSE(fits->body_error);
   EXPECT_EQ(fits->body.size(), 1000u);
 
   auto big = client.send({.method = "GET", .url = service.url() + "/big"});
-  ASSERT_TRUE(big) << big.error();
+  ASSERT_TRUE(big) << big.error().text;
   EXPECT_EQ(big->status, 200);
   EXPECT_EQ(big->body_error,
             "error reading response body: the answer's body is longer than 1000 bytes");
@@ -77,7 +77,7 @@ TEST(Client, JsonBodyGoesAtOnceWithItsContentType) {
   Client client = new_client();
   auto response =
       client.send({.method = "POST", .url = service.url() + "/galleries", .json = json});
-  ASSERT_TRUE(response) << response.error();
+  ASSERT_TRUE(response) << response.error().text;
   EXPECT_EQ(response->status, 201);
   const RecordedRequest sent = only_request(service);
   EXPECT_EQ(sent.header("Content-Type"), "application/json");
@@ -96,7 +96,7 @@ TEST(Client, BodylessMethodsSendWhatTheServiceExpects) {
     service.on(c.method, "/galleries/g", ScriptedAnswer{.status = 204});
     Client client = new_client();
     auto response = client.send({.method = c.method, .url = service.url() + "/galleries/g"});
-    ASSERT_TRUE(response) << c.method << ": " << response.error();
+    ASSERT_TRUE(response) << c.method << ": " << response.error().text;
     EXPECT_EQ(response->status, 204) << c.method;
     const RecordedRequest sent = only_request(service);
     EXPECT_EQ(sent.method, c.method);
@@ -141,7 +141,7 @@ TEST(Client, MultipartPartsCarryOnlyTheirDisposition) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto response =
         client.send({.method = "POST", .url = service.url() + "/galleries/g/photos", .form = form});
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().text;
   }
   for (const RecordedRequest& sent : service.requests()) {
     const std::string type = sent.header("Content-Type");
@@ -169,7 +169,7 @@ TEST(Client, FileNamesCannotAddPartHeaders) {
   auto response = client.send({.method = "PUT",
                                .url = service.url() + "/me/logo",
                                .form = {{"logo", "a\"b\r\nContent-Type: text/html.png", "x"}}});
-  ASSERT_TRUE(response) << response.error();
+  ASSERT_TRUE(response) << response.error().text;
   const RecordedRequest sent = only_request(service);
   const std::string boundary = sent.header("Content-Type").substr(30);
   auto parts = split_multipart(sent.body, boundary);
@@ -190,7 +190,7 @@ TEST(Client, AFormFollowsARedirectWhole) {
     Client client = new_client();
     auto response = client.send(
         {.method = "PUT", .url = service.url() + "/old", .form = {{"logo", "logo.png", logo}}});
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().text;
     EXPECT_EQ(response->status, 204);
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -203,19 +203,24 @@ TEST(Client, AFormFollowsARedirectWhole) {
   }
 }
 
-// After a 301 or 302 a request with a body goes again whole under its own method; after a
-// 303 the service has taken it, and its answer is fetched with a GET of no body.
-TEST(Client, ARedirectedBodyIsSentAgainOrItsAnswerFetched) {
+// After a 301 or 302 a request goes again whole under its own method; after a 303 the
+// service has carried it out: its answer is fetched with a GET of no body when the caller
+// reads it, and nothing more is sent when it does not.
+TEST(Client, ARedirectedRequestIsSentAgainOrItsAnswerFetched) {
   struct Call {
     std::string label;
     Request request;  // to /old
   };
   const Call calls[] = {
       {"photo upload",
-       {.method = "POST", .form = {{"photos", "a.jpg", std::string(100'000, 'P')}}}},
-      {"logo", {.method = "PUT", .form = {{"logo", "logo.png", "png"}}}},
+       {.method = "POST",
+        .form = {{"photos", "a.jpg", std::string(100'000, 'P')}},
+        .reads_answer = false}},
+      {"logo", {.method = "PUT", .form = {{"logo", "logo.png", "png"}}, .reads_answer = false}},
       {"gallery creation", {.method = "POST", .json = R"({"name":"Wedding"})"}},
-      {"bodyless unlock", {.method = "PUT"}},
+      {"bodyless unlock", {.method = "PUT", .reads_answer = false}},
+      {"removal", {.method = "DELETE", .reads_answer = false}},
+      {"account update", {.method = "PUT", .json = R"({"notificationEmail":null})"}},
   };
   for (const Call& call : calls) {
     for (const int status : {301, 302, 303}) {
@@ -230,9 +235,16 @@ TEST(Client, ARedirectedBodyIsSentAgainOrItsAnswerFetched) {
       request.bearer = "k";
       Client client = new_client();
       auto response = client.send(request);
-      ASSERT_TRUE(response) << response.error();
+      ASSERT_TRUE(response) << response.error().text;
+      EXPECT_EQ(response->request_taken, status == 303);
+      EXPECT_FALSE(response->keyless_address);
 
       const auto requests = service.requests();
+      if (status == 303 && !call.request.reads_answer) {
+        EXPECT_EQ(requests.size(), 1u) << "nothing may follow a 303 the caller does not read";
+        EXPECT_EQ(response->status, 303);
+        continue;
+      }
       ASSERT_EQ(requests.size(), 2u);
       const RecordedRequest& first = requests[0];
       const RecordedRequest& moved = requests[1];
@@ -251,6 +263,7 @@ TEST(Client, ARedirectedBodyIsSentAgainOrItsAnswerFetched) {
         EXPECT_EQ(moved.method, call.request.method);
         EXPECT_EQ(moved.has_header("Content-Type"), first.has_header("Content-Type"));
         EXPECT_EQ(moved.header("Content-Type"), first.header("Content-Type"));
+        EXPECT_EQ(moved.has_header("Content-Length"), first.has_header("Content-Length"));
         EXPECT_EQ(moved.header("Content-Length"), first.header("Content-Length"));
         EXPECT_TRUE(moved.body == first.body);  // a whole photo would fill the report
       }
@@ -258,24 +271,80 @@ TEST(Client, ARedirectedBodyIsSentAgainOrItsAnswerFetched) {
   }
 }
 
-// The key goes after a redirect only where libcurl would send it: to the first request's
-// scheme, host and port.
-TEST(Client, ARedirectedBodyTakesTheKeyToNoOtherOrigin) {
-  for (const int status : {301, 303, 307}) {
-    SCOPED_TRACE(status);
-    FakeService service, other;
-    service.on("POST", "/old",
-               ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
-    other.on("POST", "/new", ScriptedAnswer{.status = 201});
-    other.on("GET", "/new", ScriptedAnswer{.status = 200});
+// The key goes after a redirect only to the first request's scheme, host and port; the
+// answer from elsewhere says where the key was not sent.
+TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
+  for (const std::string method : {"GET", "POST"}) {
+    for (const int status : {301, 303, 307}) {
+      SCOPED_TRACE(method + " answered " + std::to_string(status));
+      FakeService service, other;
+      service.on(method, "/old",
+                 ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
+      service.on("GET", "/back", ScriptedAnswer{.status = 200});
+      other.on("POST", "/new", ScriptedAnswer{.status = 201});
+      other.on("GET", "/new", ScriptedAnswer{.status = 200});
+      Client client = new_client();
+      Request request{.method = method, .url = service.url() + "/old", .bearer = "k"};
+      if (method == "POST") request.json = "{}";
+      auto response = client.send(request);
+      ASSERT_TRUE(response) << response.error().text;
+      const bool read_elsewhere = method == "GET" || status == 303;
+      EXPECT_EQ(response->status, read_elsewhere ? 200 : 201);
+      EXPECT_EQ(response->keyless_address, other.url() + "/new");
+      const RecordedRequest moved = only_request(other);
+      EXPECT_EQ(moved.method, read_elsewhere ? "GET" : "POST");
+      EXPECT_FALSE(moved.has_header("Authorization"));
+    }
+  }
+}
+
+// Once the service answered 303 the request is never sent again, and every later failure
+// says it was taken.
+TEST(Client, NothingTakenIsSentAgain) {
+  const std::string gone_url = testing::closed_address();
+  struct Case {
+    std::string name;
+    std::string location;        // of the 303
+    std::optional<long> status;  // of the GET there, or else the failure:
+    std::string error;
+  };
+  const Case cases[] = {
+      {"an error status", "/answer", 500, ""},
+      {"a Location that is no address", "http://[::1", std::nullopt,
+       "error sending request: the Location \"http://[::1\" of a 303 answer is not an "
+       "address (Bad IPv6 address)"},
+      {"a Location of another scheme", "ftp://127.0.0.1/answer", std::nullopt,
+       "error sending request: the Location \"ftp://127.0.0.1/answer\" of a 303 answer is not "
+       "an http or https address"},
+      {"no Location", "", std::nullopt, "error sending request: a 303 answer without a Location"},
+      {"the redirects spent", "/loop", std::nullopt,
+       "error sending request: Number of redirects hit maximum amount"},
+      {"no connection", gone_url + "/answer", std::nullopt,
+       "error sending request: Couldn't connect to server"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    ScriptedAnswer see_other{.status = 303};
+    if (!c.location.empty()) see_other.headers = {{"Location", c.location}};
+    service.on("POST", "/galleries", see_other);
+    service.on("GET", "/answer", ScriptedAnswer{.status = 500});
+    service.on("GET", "/loop", ScriptedAnswer{.status = 302, .headers = {{"Location", "/loop"}}});
     Client client = new_client();
     auto response =
-        client.send({.method = "POST", .url = service.url() + "/old", .bearer = "k", .json = "{}"});
-    ASSERT_TRUE(response) << response.error();
-    EXPECT_EQ(response->status, status == 303 ? 200 : 201);
-    const RecordedRequest moved = only_request(other);
-    EXPECT_EQ(moved.method, status == 303 ? "GET" : "POST");
-    EXPECT_FALSE(moved.has_header("Authorization"));
+        client.send({.method = "POST", .url = service.url() + "/galleries", .json = "{}"});
+    if (c.status) {
+      ASSERT_TRUE(response) << response.error().text;
+      EXPECT_EQ(response->status, *c.status);
+      EXPECT_TRUE(response->request_taken);
+    } else {
+      ASSERT_FALSE(response);
+      EXPECT_EQ(response.error().text, c.error);
+      EXPECT_TRUE(response.error().request_taken);
+    }
+    std::size_t posts = 0;
+    for (const RecordedRequest& sent : service.requests()) posts += sent.method == "POST";
+    EXPECT_EQ(posts, 1u);
   }
 }
 
@@ -287,7 +356,7 @@ TEST(Client, ASeeOtherCountsAmongTheRedirects) {
   Client client = new_client();
   auto looping = client.send({.method = "POST", .url = service.url() + "/taken", .json = "{}"});
   ASSERT_FALSE(looping);
-  EXPECT_EQ(looping.error(), "error sending request: Number of redirects hit maximum amount");
+  EXPECT_EQ(looping.error().text, "error sending request: Number of redirects hit maximum amount");
   EXPECT_EQ(service.requests().size(), 11u);
 }
 
@@ -299,11 +368,11 @@ TEST(Client, ReusesOneConnectionForManyRequests) {
   Client client = new_client();
   for (int i = 0; i < 5; ++i) {
     auto get = client.send({.method = "GET", .url = service.url() + "/languages"});
-    ASSERT_TRUE(get) << get.error();
+    ASSERT_TRUE(get) << get.error().text;
     auto post = client.send({.method = "POST", .url = service.url() + "/galleries", .json = "{}"});
-    ASSERT_TRUE(post) << post.error();
+    ASSERT_TRUE(post) << post.error().text;
     auto failed = client.send({.method = "DELETE", .url = service.url() + "/galleries/g"});
-    ASSERT_TRUE(failed) << failed.error();
+    ASSERT_TRUE(failed) << failed.error().text;
   }
   EXPECT_EQ(service.requests().size(), 15u);
   EXPECT_EQ(service.connections(), 1u);
@@ -323,7 +392,7 @@ TEST(Client, FollowsRedirectsWithinLimits) {
   Client client = new_client();
 
   auto followed = client.send({.method = "GET", .url = service.url() + "/old", .bearer = "k"});
-  ASSERT_TRUE(followed) << followed.error();
+  ASSERT_TRUE(followed) << followed.error().text;
   EXPECT_EQ(followed->status, 200);
   auto requests = service.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -332,11 +401,11 @@ TEST(Client, FollowsRedirectsWithinLimits) {
 
   auto looping = client.send({.method = "GET", .url = service.url() + "/loop"});
   ASSERT_FALSE(looping);
-  EXPECT_EQ(looping.error(), "error sending request: Number of redirects hit maximum amount");
+  EXPECT_EQ(looping.error().text, "error sending request: Number of redirects hit maximum amount");
   EXPECT_EQ(service.requests().size(), 2u + 11u);
 
   auto not_followed = client.send({.method = "GET", .url = service.url() + "/nowhere"});
-  ASSERT_TRUE(not_followed) << not_followed.error();
+  ASSERT_TRUE(not_followed) << not_followed.error().text;
   EXPECT_EQ(not_followed->status, 304);
 }
 
@@ -344,11 +413,7 @@ TEST(Client, TransportFailures) {
   FakeService service;
   service.on("GET", "/silent", ScriptedAnswer{.close_without_answer = true});
   service.on("GET", "/slow", ScriptedAnswer{.status = 200, .body = "{}", .delay = 5s});
-  std::string gone_url;
-  {
-    FakeService gone;
-    gone_url = gone.url();
-  }
+  const std::string gone_url = testing::closed_address();
   struct Case {
     std::string url;
     std::string error;
@@ -362,7 +427,8 @@ TEST(Client, TransportFailures) {
     Client client = new_client_with_total_timeout(300ms);
     auto response = client.send({.method = "GET", .url = c.url});
     ASSERT_FALSE(response) << c.url;
-    EXPECT_EQ(response.error(), c.error);
+    EXPECT_EQ(response.error().text, c.error);
+    EXPECT_FALSE(response.error().request_taken);
   }
 }
 
@@ -377,7 +443,7 @@ TEST(Client, SendsARequestOnceEvenOnAReusedConnection) {
     if (method == "POST") request.json = "{}";
     auto response = client.send(request);
     ASSERT_FALSE(response) << method;
-    EXPECT_EQ(response.error(),
+    EXPECT_EQ(response.error().text,
               "error sending request: Server returned nothing (no headers, no data)");
     EXPECT_EQ(service.requests().size(), 2u) << method << " was sent again";
     // The client stays usable.
@@ -392,7 +458,7 @@ TEST(Client, BodyCutShortIsReportedWithTheHead) {
       ScriptedAnswer{.status = 200, .body = R"([{"id":"a"},{"id":"b"}])", .cut_body_short = true});
   Client client = new_client();
   auto response = client.send({.method = "GET", .url = service.url() + "/galleries"});
-  ASSERT_TRUE(response) << response.error();
+  ASSERT_TRUE(response) << response.error().text;
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body_error, "error reading response body: Transferred a partial file");
 }
@@ -426,13 +492,13 @@ TEST(Client, RefusesWhatCannotBeSentSafely) {
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = key});
     ASSERT_FALSE(response);
-    EXPECT_EQ(response.error(), key_refused);
+    EXPECT_EQ(response.error().text, key_refused);
   }
   for (const Case& c : cases) {
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = c.url});
     ASSERT_FALSE(response) << c.url;
-    EXPECT_EQ(response.error(), c.error);
+    EXPECT_EQ(response.error().text, c.error);
   }
   EXPECT_TRUE(service.requests().empty());
 }
@@ -443,7 +509,7 @@ TEST(Client, KeysThatAreValidHeaderValuesGoAsGiven) {
   for (std::string key : {"", " padded\tkey ", "cl\xC3\xA9"}) {
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = key});
-    ASSERT_TRUE(response) << response.error();
+    ASSERT_TRUE(response) << response.error().text;
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer " + key);
   }
 }
@@ -453,7 +519,7 @@ TEST(Client, BlanksInTheAddressAreEncoded) {
   service.on("GET", "/%20/galleries", json_answer(200, "[]"));
   Client client = new_client();
   auto response = client.send({.method = "GET", .url = service.url() + "/ /galleries"});
-  ASSERT_TRUE(response) << response.error();
+  ASSERT_TRUE(response) << response.error().text;
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(only_request(service).raw_path, "/%20/galleries");
 }

@@ -232,6 +232,50 @@ TEST(ServiceCall, EdgeCases) {
   }
 }
 
+// What the service took (answered 303) is not sent again by a call that retries: not after
+// an error status at the new address, nor after a failure to reach it.
+TEST(ServiceCall, ARetryEndsOnceTheServiceTookTheRequest) {
+  const std::string gone_url = testing::closed_address();
+  int announced = 0;
+  const RetryPolicy retry{.attempts = 3,
+                          .retryable = [](long) { return true; },
+                          .spacing = std::chrono::milliseconds(0),
+                          .announce = [&](int) { ++announced; }};
+  struct Case {
+    std::string location;
+    std::string detail;
+  } cases[] = {
+      {"/answer", "HTTP 500 Internal Server Error: "},
+      {gone_url + "/answer", "error sending request: Couldn't connect to server"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    FakeService service;
+    service.on("POST", "/galleries",
+               ScriptedAnswer{.status = 303, .headers = {{"Location", c.location}}});
+    service.on("GET", "/answer", ScriptedAnswer{.status = 500});
+    auto result =
+        Service(service.url(), "k", fallback)
+            .send({.method = "POST", .path = {"/galleries"}, .json = "{}", .retry = &retry});
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().detail(), c.detail);
+    EXPECT_EQ(service.requests().front().method, "POST");
+    EXPECT_EQ(service.requests().size(), c.location == "/answer" ? 2u : 1u);
+  }
+  EXPECT_EQ(announced, 0);
+}
+
+// A request whose answer is not read is done at a 303, and nothing more is sent.
+TEST(ServiceCall, ARequestCarriedOutAtASeeOtherIsDone) {
+  FakeService service;
+  service.on("DELETE", "/galleries/g1",
+             ScriptedAnswer{.status = 303, .headers = {{"Location", "/galleries"}}});
+  auto result = Service(service.url(), "k", fallback)
+                    .carry_out({.method = "DELETE", .path = {"/galleries/", Id{"g1"}}});
+  EXPECT_TRUE(result) << result.error().to_json_text();
+  EXPECT_EQ(service.requests().size(), 1u);
+}
+
 TEST(ServiceCall, TableEntriesAreCopiedNotUsedUp) {
   const KnownCode table[] = {
       {"gone", AppError::with_detail(ErrorCode::galleryDeleteFailed, "kept in the table")}};

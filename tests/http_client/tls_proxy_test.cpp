@@ -154,11 +154,11 @@ TEST(Tls, VerifiesAgainstTheTrustStoreNamedBySslCertFile) {
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = c.url});
     if (c.error.empty()) {
-      ASSERT_TRUE(response) << c.name << ": " << response.error();
+      ASSERT_TRUE(response) << c.name << ": " << response.error().text;
       EXPECT_EQ(response->status, 200) << c.name;
     } else {
       ASSERT_FALSE(response) << c.name;
-      EXPECT_EQ(response.error(), c.error) << c.name;
+      EXPECT_EQ(response.error().text, c.error) << c.name;
     }
   }
 }
@@ -277,7 +277,7 @@ TEST(Proxy, FollowsTheStandardVariables) {
     const std::size_t before = service.requests().size();
     Client client = new_client();
     auto response = client.send({.method = "GET", .url = target, .bearer = "k"});
-    ASSERT_TRUE(response) << c.name << ": " << response.error();
+    ASSERT_TRUE(response) << c.name << ": " << response.error().text;
     EXPECT_EQ(response->body, R"({"ok":true})") << c.name;
     ASSERT_EQ(service.requests().size(), before + 1) << c.name;
     EXPECT_EQ(service.requests().back().header("Authorization"), "Bearer k") << c.name;

@@ -333,4 +333,9 @@ ScriptedAnswer json_answer(int status, std::string body) {
       .status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
 }
 
+std::string closed_address() {
+  const FakeService gone;
+  return gone.url();
+}
+
 }  // namespace varaza::testing

@@ -61,4 +61,7 @@ class FakeService {
 // A JSON answer: status, Content-Type application/json, body.
 ScriptedAnswer json_answer(int status, std::string body);
 
+// The address of a service that is gone: a port of 127.0.0.1 no one listens on any more.
+std::string closed_address();
+
 }  // namespace varaza::testing

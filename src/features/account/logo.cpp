@@ -50,19 +50,14 @@ Result<void> upload_logo(UploadLogoArgs args) {
                   .file_name = logo_part_file_name(args.logoPath),
                   .bytes = std::move(**read)});
   http::Service service(args.serverUrl, std::move(args.apiKey), upload_failed);
-  return service
-      .send({.method = "PUT",
-             .path = {"/me/logo"},
-             .form = std::move(form),
-             .known_codes = known_codes})
-      .transform([](const http::Response&) {});
+  return service.carry_out(
+      {.method = "PUT", .path = {"/me/logo"}, .form = std::move(form), .known_codes = known_codes});
 }
 
 Result<void> delete_account_logo(DeleteAccountLogoArgs args) {
   http::Service service(args.serverUrl, std::move(args.apiKey),
                         http::fails_with(ErrorCode::logoDeleteFailed));
-  return service.send({.method = "DELETE", .path = {"/me/logo"}})
-      .transform([](const http::Response&) {});
+  return service.carry_out({.method = "DELETE", .path = {"/me/logo"}});
 }
 
 }  // namespace varaza::account

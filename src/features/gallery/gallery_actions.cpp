@@ -11,9 +11,8 @@ namespace {
 Result<void> act_on_gallery(GalleryActionArgs args, std::string_view method,
                             std::string_view path_suffix, ErrorCode fallback_code) {
   http::Service service(args.serverUrl, std::move(args.apiKey), http::fails_with(fallback_code));
-  return service
-      .send({.method = method, .path = {"/galleries/", http::Id{args.galleryId}, path_suffix}})
-      .transform([](const http::Response&) {});
+  return service.carry_out(
+      {.method = method, .path = {"/galleries/", http::Id{args.galleryId}, path_suffix}});
 }
 
 }  // namespace

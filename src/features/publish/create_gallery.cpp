@@ -25,6 +25,16 @@ const http::Fallback& creation_fallback() {
   return it;
 }
 
+// The failure once the service may have made the gallery: it took the request, but what it
+// answered cannot be read. The request is never sent again, so the user has to be told.
+const http::Fallback& answer_lost() {
+  static const http::Fallback it = [](std::string detail) {
+    return creation_fallback()(
+        "gallery may have been created, but its response could not be read: " + detail);
+  };
+  return it;
+}
+
 }  // namespace
 
 Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
@@ -45,8 +55,7 @@ Result<CreateGalleryResponse> read_creation_answer(const std::string& text) {
     const std::string* token = last_text("accessToken");
     if (id && token) return CreateGalleryResponse{*id, *token};
   }
-  return unexpected(creation_fallback()(
-      "gallery may have been created, but its response could not be read: " + strict.error()));
+  return unexpected(answer_lost()(strict.error()));
 }
 
 Result<CreateGalleryResponse> create_gallery(http::Service& service,
@@ -56,9 +65,13 @@ Result<CreateGalleryResponse> create_gallery(http::Service& service,
              .path = {"/galleries"},
              .json = json::to_text(body),
              .known_codes = creation_codes(),
-             .fallback = &creation_fallback()})
+             .fallback = &creation_fallback(),
+             .answer_lost = &answer_lost()})
       .and_then([](http::Response answer) -> Result<CreateGalleryResponse> {
-        if (answer.body_error) return unexpected(creation_fallback()(*answer.body_error));
+        if (answer.body_error) {
+          const auto& failure = answer.request_taken ? answer_lost() : creation_fallback();
+          return unexpected(failure(*answer.body_error));
+        }
         return read_creation_answer(http::decode_text(answer.body, answer.header("Content-Type")));
       });
 }

@@ -41,15 +41,14 @@ Result<void> upload_photo(http::Service& service, const PublishProgressCallback&
   const http::Fallback fallback = [&](std::string detail) {
     return AppError::with_file(ErrorCode::photoUploadFailed, upload.file_name, std::move(detail));
   };
-  return service
-      .send({.method = "POST",
-             .path = {"/galleries/", http::Id{upload.gallery_id}, "/photos"},
-             .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
-                      {"thumbnails", upload.file_name, std::string(upload.thumbnail_jpeg)}},
-             .known_codes = upload_codes(),
-             .fallback = &fallback,
-             .retry = &retry})
-      .transform([](const http::Response&) {});
+  return service.carry_out(
+      {.method = "POST",
+       .path = {"/galleries/", http::Id{upload.gallery_id}, "/photos"},
+       .form = {{"photos", upload.file_name, std::string(upload.photo_jpeg)},
+                {"thumbnails", upload.file_name, std::string(upload.thumbnail_jpeg)}},
+       .known_codes = upload_codes(),
+       .fallback = &fallback,
+       .retry = &retry});
 }
 
 }  // namespace varaza::publish

@@ -1,0 +1,115 @@
+#include "http_client/redirects.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "http_client/curl_url.hpp"
+
+namespace varaza::http {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+
+bool moves(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The scheme, host and port of an absolute address as one text that compares as they do.
+std::optional<std::string> origin_of(std::string_view address) {
+  UrlHandle url = new_url_handle();
+  if (curl_url_set(url.get(), CURLUPART_URL, std::string(address).c_str(), 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  auto scheme = url_part(url.get(), CURLUPART_SCHEME);
+  auto host = url_part(url.get(), CURLUPART_HOST);
+  auto port = url_part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port) return std::nullopt;
+  std::string origin = *scheme + "://" + *host + ":" + *port;
+  std::transform(origin.begin(), origin.end(), origin.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return origin;
+}
+
+// Where `moved` sends a request that went to `from`, resolved as a browser resolves a
+// Location; only an http or https address will do.
+Expected<std::string, std::string> new_address(const std::string& from,
+                                               const SentElsewhere& moved) {
+  const std::string answer = "a " + std::to_string(moved.status) + " answer";
+  if (moved.location.empty()) return unexpected(sending_failure(answer + " without a Location"));
+  const std::string location = "the Location \"" + moved.location + "\" of " + answer;
+  UrlHandle next = new_url_handle();
+  CURLUcode code = curl_url_set(next.get(), CURLUPART_URL, from.c_str(), 0);
+  if (code == CURLUE_OK) {
+    code = curl_url_set(next.get(), CURLUPART_URL, moved.location.c_str(),
+                        CURLU_URLENCODE | CURLU_ALLOW_SPACE);
+  }
+  if (code != CURLUE_OK) {
+    return unexpected(
+        sending_failure(location + " is not an address (" + curl_url_strerror(code) + ")"));
+  }
+  const auto scheme = url_part(next.get(), CURLUPART_SCHEME);
+  if (scheme != "http" && scheme != "https") {
+    return unexpected(sending_failure(location + " is not an http or https address"));
+  }
+  return url_part(next.get(), CURLUPART_URL).value_or(std::string());
+}
+
+}  // namespace
+
+bool same_origin(std::string_view first, std::string_view next) {
+  const auto a = origin_of(first);
+  return a && a == origin_of(next);
+}
+
+Reply reply_of(Response answer) {
+  std::string location = answer.header("Location");
+  if (answer.status == 303 || (moves(answer.status) && !location.empty())) {
+    return SentElsewhere{answer.status, std::move(location)};
+  }
+  return answer;
+}
+
+std::string sending_failure(std::string_view cause) {
+  return "error sending request: " + std::string(cause);
+}
+
+Expected<Response, SendFailure> follow_redirects(const Request& request,
+                                                 std::chrono::milliseconds total_timeout,
+                                                 const SendOnce& send_once) {
+  const auto deadline = std::chrono::steady_clock::now() + total_timeout;
+  const bool is_get = request.method == "GET";
+  bool taken = false;
+  const auto failed = [&](std::string text) {
+    return unexpected(SendFailure{std::move(text), taken});
+  };
+  Hop hop{.url = request.url};
+  for (long redirects = 0;; ++redirects) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero()) {
+      return failed(sending_failure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+    }
+    auto reply = send_once(hop, left);
+    if (!reply) return failed(std::move(reply).error());
+    if (auto* answer = std::get_if<Response>(&*reply)) {
+      answer->request_taken = taken;
+      if (!hop.with_key && request.bearer) answer->keyless_address = hop.url;
+      return std::move(*answer);
+    }
+    const SentElsewhere& moved = std::get<SentElsewhere>(*reply);
+    if (moved.status == 303 && !is_get && !taken) {
+      taken = true;
+      if (!request.reads_answer) return Response{.status = 303, .request_taken = true};
+    }
+    if (redirects == kMaxRedirects) {
+      return failed(sending_failure(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
+    }
+    auto next = new_address(hop.url, moved);
+    if (!next) return failed(std::move(next).error());
+    const bool with_key = same_origin(request.url, *next);
+    hop = Hop{.url = std::move(*next), .reads_see_other = taken, .with_key = with_key};
+  }
+}
+
+}  // namespace varaza::http

@@ -1,0 +1,61 @@
+#pragma once
+// The client's redirect rule: what is sent after an answer that moves a request, at most 10
+// times in a row, and where the key goes.
+//
+//   answer            request with a body (POST, PUT)     request without one (GET, DELETE)
+//   301 302 307 308   the same request, body whole        the same request
+//   303               nothing more: the service carried it out; when the caller reads the
+//                     answer, a GET of no body to the new address (a GET is simply sent there)
+//   anything else     nothing more: it is the answer
+//
+// The key goes only to the first address's scheme, host and port, whatever the status; an
+// answer from anywhere else says the key was not sent there. After a 303 the request is
+// never sent again, whatever follows.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "http_client/http_client.hpp"
+
+namespace varaza::http {
+
+// Whether two absolute http(s) addresses share scheme, host and port: letter case aside, a
+// default port written or not, an IPv6 host however it is written. An address that cannot
+// be read shares nothing.
+bool same_origin(std::string_view first, std::string_view next);
+
+// One request of a send, as it goes to one address.
+struct Hop {
+  std::string url;
+  bool reads_see_other = false;  // a GET of no body reading a 303's answer
+  bool with_key = true;
+};
+
+// An answer that moves the request: a 301, 302, 307 or 308 naming a Location, or any 303.
+struct SentElsewhere {
+  long status = 0;
+  std::string location;  // as the answer wrote it; may be empty for a 303
+};
+
+// What one request to one address ends in.
+using Reply = std::variant<Response, SentElsewhere>;
+
+Reply reply_of(Response answer);
+
+// The client's text for a request that got no answer.
+std::string sending_failure(std::string_view cause);
+
+// One request to one address, following nothing, within `time_left`: its reply or the
+// client's text.
+using SendOnce = std::function<Expected<Reply, std::string>(const Hop& hop,
+                                                            std::chrono::milliseconds time_left)>;
+
+// `request` sent through `send_once` and moved as the table says, within 10 redirects and
+// `total_timeout` in all.
+Expected<Response, SendFailure> follow_redirects(const Request& request,
+                                                 std::chrono::milliseconds total_timeout,
+                                                 const SendOnce& send_once);
+
+}  // namespace varaza::http
