@@ -78,7 +78,8 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   // Sends `request` once (never again on a fresh connection behind the caller's back),
-  // following at most 10 redirects in a row as redirects.hpp tells. The failure is one
+  // following at most 10 redirects in a row by the rule of redirects.hpp (a 303 is never
+  // followed by the request itself; the key goes to no other origin). The failure is one
   // before the answer's head (an address that is not absolute http(s), a key that cannot
   // be a header value, no connection, TLS, time-out, a redirect that cannot be followed);
   // nothing is sent when the request itself is refused.

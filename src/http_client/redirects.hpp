@@ -1,16 +1,16 @@
 #pragma once
-// The client's redirect rule: what is sent after an answer that moves a request, at most 10
-// times in a row, and where the key goes.
+// The client's redirect rule: what is sent after an answer that moves a request (at most 10
+// in a row; one more fails the send), and where the key goes.
 //
-//   answer            request with a body (POST, PUT)     request without one (GET, DELETE)
-//   301 302 307 308   the same request, body whole        the same request
-//   303               nothing more: the service carried it out; when the caller reads the
-//                     answer, a GET of no body to the new address (a GET is simply sent there)
-//   anything else     nothing more: it is the answer
+//   answer            with a body (POST, PUT)       without one (DELETE)        a GET
+//   301 302 307 308   the same request, body whole  the same request            the same GET
+//   303               done: a GET of no body to the new address when the        the same GET
+//                     caller reads the answer, else nothing more
+//   any other         nothing more: it is the answer
 //
-// The key goes only to the first address's scheme, host and port, whatever the status; an
-// answer from anywhere else says the key was not sent there. After a 303 the request is
-// never sent again, whatever follows.
+// The key, after every one of them: only to the first address's scheme, host and port (http to
+// https included); an answer from elsewhere carries the address it came from. A request once
+// answered 303 is never sent again, whatever follows.
 #include <chrono>
 #include <functional>
 #include <string>
