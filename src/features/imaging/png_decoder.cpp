@@ -1,6 +1,5 @@
 #include <png.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -11,6 +10,15 @@ namespace varaza::imaging {
 namespace {
 
 constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
+// Orientation sits in the first image directory, near the start of the EXIF block.
+constexpr std::size_t kExifBytesHeld = 1 << 16;
+// Once the last row is out the rest of the stream is of no use, yet libpng inflates it to
+// its end to check it: a few kilobytes of zeros stand for gigabytes. So the stream is read
+// in pieces small enough that the one in hand when the last row is out inflates to at most
+// this much (deflate makes at most 1032 bytes of each byte read, and a match begun in the
+// last row adds at most 258), and nothing is read after it.
+constexpr std::size_t kInflatedAfterRows = 1 << 20;
+constexpr std::size_t kStreamPiece = (kInflatedAfterRows - 258) / 1032;
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message);
 void on_warning(png_structp, png_const_charp) {}
@@ -55,7 +63,7 @@ void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t p
 // layout, once the first rows are asked for; any other is decoded a row at a time.
 class PngReader final : public RowReader {
  public:
-  explicit PngReader(const ByteSource& source) : input_(source), file_size_(source.size()) {}
+  explicit PngReader(const ByteSource& source) : input_(source) {}
   ~PngReader() override {
     if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
   }
@@ -92,6 +100,10 @@ class PngReader final : public RowReader {
 
   static void read_bytes(png_structp png, png_bytep out, png_size_t length) {
     auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (reader->rows_out()) {
+      reader->rows_done_ = true;
+      png_error(png, "the rest of the PNG stream is not read");
+    }
     while (length > 0) {
       auto piece = reader->input_.next(length);
       if (!piece) {
@@ -111,18 +123,40 @@ class PngReader final : public RowReader {
   }
 
  private:
+  // The orientation of the first EXIF chunk. An ancillary chunk counts as handled, so
+  // libpng drops it; a critical one it does not know still fails the image.
+  static int on_chunk(png_structp png, png_unknown_chunkp chunk) {
+    auto* reader = static_cast<PngReader*>(png_get_user_chunk_ptr(png));
+    if (std::memcmp(chunk->name, kExifChunk, 4) == 0 && !reader->exif_read_) {
+      reader->exif_read_ = true;
+      reader->orientation_ = exif_orientation({chunk->data, chunk->size});
+    }
+    const bool ancillary = (chunk->name[0] & 0x20) != 0;  // a lower-case first letter
+    return ancillary ? 1 : 0;
+  }
+
+  // libpng counts a row as read before it finishes the stream, and an interlaced image's
+  // passes the same way.
+  bool rows_out() const {
+    if (!started_) return false;
+    return interlaced_ ? png_get_current_pass_number(png_) >= passes_
+                       : png_get_current_row_number(png_) >= height_;
+  }
+
   // The functions below run under libpng's setjmp: nothing with a destructor is made in them.
   bool read_header() {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, this, read_bytes);
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
     // libpng's own handlers allocate an ancillary chunk (EXIF, text) at whatever length it
-    // declares before reading it. So every ancillary chunk but transparency, which the
-    // pixels need, is skipped unread, and EXIF is kept as an unknown chunk: those are
-    // allocated only within this limit, and no chunk is longer than its file.
+    // declares before reading it, and keep every one. So every ancillary chunk but
+    // transparency, which the pixels need, goes to libpng's handling of unknown chunks,
+    // which reads one at a time, and only within this limit (a longer one is passed over),
+    // then to on_chunk, which keeps none.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kExifChunk, 1);
-    png_set_chunk_malloc_max(png_, std::max<std::uint64_t>(file_size_, 1));
+    png_set_read_user_chunk_fn(png_, this, on_chunk);
+    png_set_chunk_malloc_max(png_, kExifBytesHeld);
+    png_set_compression_buffer_size(png_, kStreamPiece);
     png_read_info(png_, info_);
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
@@ -132,14 +166,6 @@ class PngReader final : public RowReader {
         !fits) {
       error_ = fits.error();
       return false;
-    }
-    png_unknown_chunkp chunks = nullptr;
-    const int chunk_count = png_get_unknown_chunks(png_, info_, &chunks);
-    for (int i = 0; i < chunk_count; ++i) {
-      if (std::memcmp(chunks[i].name, kExifChunk, 4) == 0) {
-        orientation_ = exif_orientation({chunks[i].data, chunks[i].size});
-        break;
-      }
     }
     png_set_expand(png_);
     png_set_scale_16(png_);
@@ -167,7 +193,7 @@ class PngReader final : public RowReader {
   bool read_whole() {
     const std::size_t compact_bytes = std::size_t{width_} * channels_;
     image_.resize(compact_bytes * height_);
-    if (setjmp(png_jmpbuf(png_))) return false;
+    if (setjmp(png_jmpbuf(png_))) return rows_done_;
     for (int pass = 0; pass < passes_; ++pass) {
       for (std::uint32_t y = 0; y < height_; ++y)
         png_read_row(png_, image_.data() + y * compact_bytes, nullptr);
@@ -177,13 +203,12 @@ class PngReader final : public RowReader {
 
   bool read_row() {
     row_.resize(std::size_t{width_} * channels_);
-    if (setjmp(png_jmpbuf(png_))) return false;
+    if (setjmp(png_jmpbuf(png_))) return rows_done_;
     png_read_row(png_, row_.data(), nullptr);
     return true;
   }
 
   SequentialReader input_;
-  std::uint64_t file_size_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::uint32_t width_ = 0;
@@ -192,6 +217,8 @@ class PngReader final : public RowReader {
   int passes_ = 1;
   bool interlaced_ = false;
   bool started_ = false;
+  bool rows_done_ = false;  // the last row is out, and reading stopped there
+  bool exif_read_ = false;
   Orientation orientation_ = Orientation::upright;
   std::uint32_t next_row_ = 0;
   std::vector<std::uint8_t> row_;
