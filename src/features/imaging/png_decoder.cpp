@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -13,12 +14,21 @@ constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
 // Orientation sits in the first image directory, near the start of the EXIF block.
 constexpr std::size_t kExifBytesHeld = 1 << 16;
 // Once the last row is out the rest of the stream is of no use, yet libpng inflates it to
-// its end to check it: a few kilobytes of zeros stand for gigabytes. So the stream is read
-// in pieces small enough that the one in hand when the last row is out inflates to at most
-// this much (deflate makes at most 1032 bytes of each byte read, and a match begun in the
-// last row adds at most 258), and nothing is read after it.
-constexpr std::size_t kInflatedAfterRows = 1 << 20;
-constexpr std::size_t kStreamPiece = (kInflatedAfterRows - 258) / 1032;
+// its end to check it: a few kilobytes of zeros stand for gigabytes. So nothing is read
+// after the last row, and the piece of the stream in hand then inflates to at most
+// kInflatedAfterRows: deflate makes at most kDeflateRatio bytes of each byte read, and a
+// match begun in the last row adds at most 258.
+constexpr std::uint64_t kInflatedAfterRows = 1 << 20;
+constexpr std::uint64_t kDeflateRatio = 1032;
+constexpr std::uint64_t kLastPiece = (kInflatedAfterRows - 258) / kDeflateRatio;
+constexpr std::uint64_t kUsualPiece = 8192;  // libpng's own
+
+// The piece of the stream to read while the rows still to come hold at least
+// `raw_bytes_left` of it: one whose part past those rows is at most kLastPiece long.
+std::size_t stream_piece(std::uint64_t raw_bytes_left) {
+  return static_cast<std::size_t>(
+      std::min(kUsualPiece, kLastPiece + raw_bytes_left / kDeflateRatio));
+}
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message);
 void on_warning(png_structp, png_const_charp) {}
@@ -156,8 +166,9 @@ class PngReader final : public RowReader {
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_user_chunk_fn(png_, this, on_chunk);
     png_set_chunk_malloc_max(png_, kExifBytesHeld);
-    png_set_compression_buffer_size(png_, kStreamPiece);
+    png_set_compression_buffer_size(png_, kLastPiece);
     png_read_info(png_, info_);
+    stream_row_bytes_ = png_get_rowbytes(png_, info_) + 1;  // with its filter byte
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
     const std::uint32_t sample_bytes = png_get_bit_depth(png_, info_) == 16 ? 2 : 1;
@@ -189,7 +200,9 @@ class PngReader final : public RowReader {
   }
 
   // Every pass over every row, as png_read_image does, without its table of a pointer per
-  // row: a tall image's table would outgrow the image.
+  // row: a tall image's table would outgrow the image. The stream is read in the last
+  // piece's size throughout, what later passes hold not being worth reckoning for a layout
+  // that photos seldom have.
   bool read_whole() {
     const std::size_t compact_bytes = std::size_t{width_} * channels_;
     image_.resize(compact_bytes * height_);
@@ -204,6 +217,8 @@ class PngReader final : public RowReader {
   bool read_row() {
     row_.resize(std::size_t{width_} * channels_);
     if (setjmp(png_jmpbuf(png_))) return rows_done_;
+    png_set_compression_buffer_size(
+        png_, stream_piece(std::uint64_t{height_ - next_row_ - 1} * stream_row_bytes_));
     png_read_row(png_, row_.data(), nullptr);
     return true;
   }
@@ -213,6 +228,7 @@ class PngReader final : public RowReader {
   png_infop info_ = nullptr;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  std::uint64_t stream_row_bytes_ = 0;  // a row as the stream holds it
   std::uint32_t channels_ = 4;
   int passes_ = 1;
   bool interlaced_ = false;
