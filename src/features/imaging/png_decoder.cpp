@@ -5,14 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/png_chunks.hpp"
 #include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {
 
 constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
-// Orientation sits in the first image directory, near the start of the EXIF block.
-constexpr std::size_t kExifBytesHeld = 1 << 16;
 // Once the last row is out the rest of the stream is of no use, yet libpng inflates it to
 // its end to check it: a few kilobytes of zeros stand for gigabytes. So nothing is read
 // after the last row, and the piece of the stream in hand then inflates to at most
@@ -73,7 +72,7 @@ void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t p
 // layout, once the first rows are asked for; any other is decoded a row at a time.
 class PngReader final : public RowReader {
  public:
-  explicit PngReader(const ByteSource& source) : input_(source) {}
+  explicit PngReader(const ByteSource& source) : chunks_(source) {}
   ~PngReader() override {
     if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
   }
@@ -114,16 +113,9 @@ class PngReader final : public RowReader {
       reader->rows_done_ = true;
       png_error(png, "the rest of the PNG stream is not read");
     }
-    while (length > 0) {
-      auto piece = reader->input_.next(length);
-      if (!piece) {
-        reader->io_error_ = std::move(piece).error();
-        png_error(png, "read error");
-      }
-      if (piece->empty()) png_error(png, "the PNG data is truncated");
-      std::memcpy(out, piece->data(), piece->size());
-      out += piece->size();
-      length -= piece->size();
+    if (auto read = reader->chunks_.read(out, length); !read) {
+      reader->io_error_ = std::move(read).error();
+      png_error(png, "read error");
     }
   }
 
@@ -133,12 +125,12 @@ class PngReader final : public RowReader {
   }
 
  private:
-  // The orientation of the first EXIF chunk. An ancillary chunk counts as handled, so
-  // libpng drops it; a critical one it does not know still fails the image.
+  // The orientation of the EXIF chunk, the one ancillary chunk but transparency that
+  // PngChunks gives. An ancillary chunk counts as handled, so libpng drops it; a critical
+  // one it does not know still fails the image.
   static int on_chunk(png_structp png, png_unknown_chunkp chunk) {
     auto* reader = static_cast<PngReader*>(png_get_user_chunk_ptr(png));
-    if (std::memcmp(chunk->name, kExifChunk, 4) == 0 && !reader->exif_read_) {
-      reader->exif_read_ = true;
+    if (std::memcmp(chunk->name, kExifChunk, 4) == 0) {
       reader->orientation_ = exif_orientation({chunk->data, chunk->size});
     }
     const bool ancillary = (chunk->name[0] & 0x20) != 0;  // a lower-case first letter
@@ -159,13 +151,13 @@ class PngReader final : public RowReader {
     png_set_read_fn(png_, this, read_bytes);
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
     // libpng's own handlers allocate an ancillary chunk (EXIF, text) at whatever length it
-    // declares before reading it, and keep every one. So every ancillary chunk but
-    // transparency, which the pixels need, goes to libpng's handling of unknown chunks,
-    // which reads one at a time, and only within this limit (a longer one is passed over),
-    // then to on_chunk, which keeps none.
+    // declares before reading it, and keep every one. So the one EXIF chunk that reaches it
+    // goes to its handling of unknown chunks, which reads a chunk only within this limit
+    // (as it does an unknown critical one, which then fails the image), then to on_chunk,
+    // which keeps none.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_user_chunk_fn(png_, this, on_chunk);
-    png_set_chunk_malloc_max(png_, kExifBytesHeld);
+    png_set_chunk_malloc_max(png_, kPngExifBytesKept);
     png_set_compression_buffer_size(png_, kLastPiece);
     png_read_info(png_, info_);
     stream_row_bytes_ = png_get_rowbytes(png_, info_) + 1;  // with its filter byte
@@ -223,7 +215,7 @@ class PngReader final : public RowReader {
     return true;
   }
 
-  SequentialReader input_;
+  PngChunks chunks_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::uint32_t width_ = 0;
@@ -234,7 +226,6 @@ class PngReader final : public RowReader {
   bool interlaced_ = false;
   bool started_ = false;
   bool rows_done_ = false;  // the last row is out, and reading stopped there
-  bool exif_read_ = false;
   Orientation orientation_ = Orientation::upright;
   std::uint32_t next_row_ = 0;
   std::vector<std::uint8_t> row_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "imaging/decode.hpp"
@@ -34,8 +35,17 @@ TEST(PngStream, IsNotReadOnceTheLastRowIsOut) {
   EXPECT_EQ(decoded->image.pixels, image.pixels);
 }
 
-// One EXIF block is held, the first, and only within 64 KiB: a longer chunk is passed
-// over, and later ones are dropped as they are read. The child measures what is mapped.
+// The bytes this process has read from files so far.
+std::uint64_t bytes_read() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("rchar:", 0) == 0) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// One EXIF block is held, the first within 64 KiB; the other chunks are passed over
+// unread. The child measures what is mapped, and counts what it reads.
 TEST(PngMemory, ExifIsHeldWithinSixtyFourKibInAll) {
   struct Case {
     const char* name;
@@ -57,8 +67,11 @@ TEST(PngMemory, ExifIsHeldWithinSixtyFourKibInAll) {
     testing::expect_mapping_within(16 * kMiB, [&] {
       auto file = ByteSource::open(FilePath::from_text(path).value());
       if (!file) return false;
+      const std::uint64_t before = bytes_read();
       auto decoded = decode_image(ImageFormat::png, *file);
-      return decoded && decoded->orientation == c.expected;
+      // A buffer of the file is read at each chunk, but no chunk is read through.
+      const std::uint64_t read_at_most = kMiB + std::uint64_t(c.count) * 64 * kKiB;
+      return decoded && decoded->orientation == c.expected && bytes_read() - before < read_at_most;
     });
   }
 }
