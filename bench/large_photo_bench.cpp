@@ -5,9 +5,12 @@
 // resampler tables would not: refused from their header, or fitted within the limit; then
 // TIFF layouts: 16384 x 8160 32-bit float grey (534 MB of samples, just within the limit)
 // in one strip and in one tile, one float RGBA pixel in an 8192 x 4096 tile (512 MiB
-// as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles. Each
-// photo is processed in a fresh process of its own, so memory kept by the allocator from
-// making the files counts for nothing.
+// as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles; then
+// small files whose layout, not their pixels, would make them costly: a 64 x 48 PNG whose
+// stream goes on with 2 GiB of zeros after its last row, an 8192 x 8192 progressive JPEG
+// whose last scan is repeated 20,000 times (refused after 500 scans), and a 64 x 48 PNG
+// with an eXIf chunk of 2 GiB (a sparse file). Each photo is processed in a fresh process
+// of its own, so memory kept by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <utility>
 
 #include "publish/process_and_encode.hpp"
+#include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
 
 namespace {
@@ -55,7 +59,9 @@ int measure(const std::string& path) {
     const std::string error = encoded.error().to_json_text();
     std::printf("%s: refused, peak %.1f MB above the %.1f MB at start, %.0f ms: %s\n", name.c_str(),
                 peak_mb, before / 1024.0, ms, error.c_str());
-    return error.find("512 MiB allowed") == std::string::npos ? 1 : 0;
+    const bool expected = error.find("512 MiB allowed") != std::string::npos ||
+                          error.find("more than 500 scans") != std::string::npos;
+    return expected ? 0 : 1;
   }
   std::printf("%s: peak %.1f MB above the %.1f MB at start, %.0f ms, photo %zu bytes\n",
               name.c_str(), peak_mb, before / 1024.0, ms, encoded->photo.size());
@@ -75,6 +81,34 @@ testing::Bytes zero_float_tiff(const testing::SampleTiffFixture& options) {
   return testing::sample_tiff(
       testing::Bytes(std::size_t{options.width} * options.height * channels * 4), options);
 }
+
+// Processes the photo at `path` in a fresh process; whether it went as expected.
+bool measured_in_child(const char* program, const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/proc/self/exe", program, "--measure", path.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  int child_status = 0;
+  ::waitpid(child, &child_status, 0);
+  return WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0;
+}
+
+// The files whose layout would make them costly, each written where it is named.
+using FileWriter = std::function<void(const std::string& path)>;
+const std::pair<std::string, FileWriter> kCostlyLayouts[] = {
+    {"long-stream-64x48.png",
+     [](const std::string& path) {
+       const imaging::RgbaImage image = testing::quadrant_image(64, 48);
+       testing::write_file(path, testing::png_with_long_stream(image, std::uint64_t{2} << 30));
+     }},
+    {"repeated-scan-8192x8192.jpg",
+     [](const std::string& path) {
+       testing::write_file(path, testing::jpeg_with_repeated_scan(8192, 8192, 20'000));
+     }},
+    {"exif-2gib-64x48.png",
+     [](const std::string& path) { testing::write_png_with_exif_chunks(path, 0x7FFF'FFFF, 1, 6); }},
+};
 
 }  // namespace
 
@@ -124,14 +158,12 @@ int main(int argc, char** argv) {
   for (const auto& [name, make] : photos) {
     const std::string path = (folder / name).string();
     testing::write_file(path, make());
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::execl("/proc/self/exe", argv[0], "--measure", path.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    int child_status = 0;
-    ::waitpid(child, &child_status, 0);
-    if (!WIFEXITED(child_status) || WEXITSTATUS(child_status) != 0) status = 1;
+    if (!measured_in_child(argv[0], path)) status = 1;
+  }
+  for (const auto& [name, write] : kCostlyLayouts) {
+    const std::string path = (folder / name).string();
+    write(path);
+    if (!measured_in_child(argv[0], path)) status = 1;
   }
   std::filesystem::remove_all(folder);
   return status;

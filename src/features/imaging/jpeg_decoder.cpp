@@ -1,5 +1,6 @@
 #include <jerror.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,20 @@ namespace varaza::imaging {
 namespace {
 
 constexpr int kExifMarker = JPEG_APP0 + 1;
+// A progressive photo has about ten scans, but each scan costs a pass over every block of
+// the image however few bytes it takes: a file of tiny scans would make one photo cost
+// minutes. libjpeg-turbo's own tools stop at this many.
+constexpr int kMaxScans = 500;
+
+// libjpeg's progress hook, called at least once a row of blocks while scans are read.
+void refuse_excess_scans(j_common_ptr common) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  if (info->input_scan_number <= kMaxScans) return;
+  auto* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
+  std::snprintf(trap->message, sizeof trap->message,
+                "the JPEG file has more than %d scans, more than any photo needs", kMaxScans);
+  std::longjmp(trap->jump, 1);
+}
 
 Orientation orientation_of_markers(const jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
@@ -112,6 +127,8 @@ class JpegReader final : public RowReader {
       input_.reader = &reader_;
       info_.src = &input_.manager;
     }
+    progress_.progress_monitor = refuse_excess_scans;
+    info_.progress = &progress_;
     jpeg_save_markers(&info_, kExifMarker, 0xFFFF);
     jpeg_read_header(&info_, TRUE);
     orientation_ = orientation_of_markers(info_);
@@ -208,6 +225,7 @@ class JpegReader final : public RowReader {
 
   jpeg_decompress_struct info_;
   JpegErrorTrap trap_;
+  jpeg_progress_mgr progress_{};
   SequentialReader reader_;
   FileInput input_{};
   Orientation orientation_ = Orientation::upright;

@@ -5,12 +5,29 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/png_chunks.hpp"
 #include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {
 
 constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
+// Once the last row is out the rest of the stream is of no use, yet libpng inflates it to
+// its end to check it: a few kilobytes of zeros stand for gigabytes. So nothing is read
+// after the last row, and the piece of the stream in hand then inflates to at most
+// kInflatedAfterRows: deflate makes at most kDeflateRatio bytes of each byte read, and a
+// match begun in the last row adds at most 258.
+constexpr std::uint64_t kInflatedAfterRows = 1 << 20;
+constexpr std::uint64_t kDeflateRatio = 1032;
+constexpr std::uint64_t kLastPiece = (kInflatedAfterRows - 258) / kDeflateRatio;
+constexpr std::uint64_t kUsualPiece = 8192;  // libpng's own
+
+// The piece of the stream to read while the rows still to come hold at least
+// `raw_bytes_left` of it: one whose part past those rows is at most kLastPiece long.
+std::size_t stream_piece(std::uint64_t raw_bytes_left) {
+  return static_cast<std::size_t>(
+      std::min(kUsualPiece, kLastPiece + raw_bytes_left / kDeflateRatio));
+}
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message);
 void on_warning(png_structp, png_const_charp) {}
@@ -55,7 +72,7 @@ void widen_to_rgba(const std::uint8_t* in, std::uint32_t channels, std::size_t p
 // layout, once the first rows are asked for; any other is decoded a row at a time.
 class PngReader final : public RowReader {
  public:
-  explicit PngReader(const ByteSource& source) : input_(source), file_size_(source.size()) {}
+  explicit PngReader(const ByteSource& source) : chunks_(source) {}
   ~PngReader() override {
     if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
   }
@@ -92,16 +109,13 @@ class PngReader final : public RowReader {
 
   static void read_bytes(png_structp png, png_bytep out, png_size_t length) {
     auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
-    while (length > 0) {
-      auto piece = reader->input_.next(length);
-      if (!piece) {
-        reader->io_error_ = std::move(piece).error();
-        png_error(png, "read error");
-      }
-      if (piece->empty()) png_error(png, "the PNG data is truncated");
-      std::memcpy(out, piece->data(), piece->size());
-      out += piece->size();
-      length -= piece->size();
+    if (reader->rows_out()) {
+      reader->rows_done_ = true;
+      png_error(png, "the rest of the PNG stream is not read");
+    }
+    if (auto read = reader->chunks_.read(out, length); !read) {
+      reader->io_error_ = std::move(read).error();
+      png_error(png, "read error");
     }
   }
 
@@ -111,19 +125,42 @@ class PngReader final : public RowReader {
   }
 
  private:
+  // The orientation of the EXIF chunk, the one ancillary chunk but transparency that
+  // PngChunks gives. An ancillary chunk counts as handled, so libpng drops it; a critical
+  // one it does not know still fails the image.
+  static int on_chunk(png_structp png, png_unknown_chunkp chunk) {
+    auto* reader = static_cast<PngReader*>(png_get_user_chunk_ptr(png));
+    if (std::memcmp(chunk->name, kExifChunk, 4) == 0) {
+      reader->orientation_ = exif_orientation({chunk->data, chunk->size});
+    }
+    const bool ancillary = (chunk->name[0] & 0x20) != 0;  // a lower-case first letter
+    return ancillary ? 1 : 0;
+  }
+
+  // libpng counts a row as read before it finishes the stream, and an interlaced image's
+  // passes the same way.
+  bool rows_out() const {
+    if (!started_) return false;
+    return interlaced_ ? png_get_current_pass_number(png_) >= passes_
+                       : png_get_current_row_number(png_) >= height_;
+  }
+
   // The functions below run under libpng's setjmp: nothing with a destructor is made in them.
   bool read_header() {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, this, read_bytes);
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
     // libpng's own handlers allocate an ancillary chunk (EXIF, text) at whatever length it
-    // declares before reading it. So every ancillary chunk but transparency, which the
-    // pixels need, is skipped unread, and EXIF is kept as an unknown chunk: those are
-    // allocated only within this limit, and no chunk is longer than its file.
+    // declares before reading it, and keep every one. So the one EXIF chunk that reaches it
+    // goes to its handling of unknown chunks, which reads a chunk only within this limit
+    // (as it does an unknown critical one, which then fails the image), then to on_chunk,
+    // which keeps none.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_ALWAYS, kExifChunk, 1);
-    png_set_chunk_malloc_max(png_, std::max<std::uint64_t>(file_size_, 1));
+    png_set_read_user_chunk_fn(png_, this, on_chunk);
+    png_set_chunk_malloc_max(png_, kPngExifBytesKept);
+    png_set_compression_buffer_size(png_, kLastPiece);
     png_read_info(png_, info_);
+    stream_row_bytes_ = png_get_rowbytes(png_, info_) + 1;  // with its filter byte
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
     const std::uint32_t sample_bytes = png_get_bit_depth(png_, info_) == 16 ? 2 : 1;
@@ -132,14 +169,6 @@ class PngReader final : public RowReader {
         !fits) {
       error_ = fits.error();
       return false;
-    }
-    png_unknown_chunkp chunks = nullptr;
-    const int chunk_count = png_get_unknown_chunks(png_, info_, &chunks);
-    for (int i = 0; i < chunk_count; ++i) {
-      if (std::memcmp(chunks[i].name, kExifChunk, 4) == 0) {
-        orientation_ = exif_orientation({chunks[i].data, chunks[i].size});
-        break;
-      }
     }
     png_set_expand(png_);
     png_set_scale_16(png_);
@@ -163,11 +192,13 @@ class PngReader final : public RowReader {
   }
 
   // Every pass over every row, as png_read_image does, without its table of a pointer per
-  // row: a tall image's table would outgrow the image.
+  // row: a tall image's table would outgrow the image. The stream is read in the last
+  // piece's size throughout, what later passes hold not being worth reckoning for a layout
+  // that photos seldom have.
   bool read_whole() {
     const std::size_t compact_bytes = std::size_t{width_} * channels_;
     image_.resize(compact_bytes * height_);
-    if (setjmp(png_jmpbuf(png_))) return false;
+    if (setjmp(png_jmpbuf(png_))) return rows_done_;
     for (int pass = 0; pass < passes_; ++pass) {
       for (std::uint32_t y = 0; y < height_; ++y)
         png_read_row(png_, image_.data() + y * compact_bytes, nullptr);
@@ -177,21 +208,24 @@ class PngReader final : public RowReader {
 
   bool read_row() {
     row_.resize(std::size_t{width_} * channels_);
-    if (setjmp(png_jmpbuf(png_))) return false;
+    if (setjmp(png_jmpbuf(png_))) return rows_done_;
+    png_set_compression_buffer_size(
+        png_, stream_piece(std::uint64_t{height_ - next_row_ - 1} * stream_row_bytes_));
     png_read_row(png_, row_.data(), nullptr);
     return true;
   }
 
-  SequentialReader input_;
-  std::uint64_t file_size_;
+  PngChunks chunks_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  std::uint64_t stream_row_bytes_ = 0;  // a row as the stream holds it
   std::uint32_t channels_ = 4;
   int passes_ = 1;
   bool interlaced_ = false;
   bool started_ = false;
+  bool rows_done_ = false;  // the last row is out, and reading stopped there
   Orientation orientation_ = Orientation::upright;
   std::uint32_t next_row_ = 0;
   std::vector<std::uint8_t> row_;

@@ -1,0 +1,72 @@
+#include "imaging/png_chunks.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace varaza::imaging {
+namespace {
+
+constexpr std::size_t kCrcBytes = 4;
+
+std::uint32_t big_u32(const std::uint8_t* bytes) {
+  return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+         std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+}  // namespace
+
+Expected<void, std::string> PngChunks::read(std::uint8_t* out, std::size_t length) {
+  while (length > 0) {
+    if (header_left_ == 0 && data_left_ == 0) {
+      if (auto next = next_chunk(); !next) return next;
+    }
+    if (header_left_ > 0) {
+      const std::size_t given = std::min(length, header_left_);
+      std::memcpy(out, header_ + sizeof header_ - header_left_, given);
+      header_left_ -= given;
+      out += given;
+      length -= given;
+      continue;
+    }
+    const auto given = static_cast<std::size_t>(std::min<std::uint64_t>(length, data_left_));
+    if (auto read = read_from_file(out, given); !read) return read;
+    data_left_ -= given;
+    out += given;
+    length -= given;
+  }
+  return {};
+}
+
+// Critical chunks (a capital first letter) are given, known or not, and of the ancillary
+// ones transparency, which the pixels need, and the first EXIF block within the limit.
+Expected<void, std::string> PngChunks::next_chunk() {
+  for (;;) {
+    if (auto read = read_from_file(header_, sizeof header_); !read) return read;
+    const std::uint32_t length = big_u32(header_);
+    const char* type = reinterpret_cast<const char*>(header_ + 4);
+    const bool critical = (type[0] & 0x20) == 0;
+    const bool exif =
+        std::memcmp(type, "eXIf", 4) == 0 && !exif_given_ && length <= kPngExifBytesKept;
+    if (critical || exif || std::memcmp(type, "tRNS", 4) == 0) {
+      exif_given_ = exif_given_ || exif;
+      header_left_ = sizeof header_;
+      data_left_ = std::uint64_t{length} + kCrcBytes;
+      return {};
+    }
+    input_.skip(std::uint64_t{length} + kCrcBytes);
+  }
+}
+
+Expected<void, std::string> PngChunks::read_from_file(std::uint8_t* out, std::size_t length) {
+  while (length > 0) {
+    auto piece = input_.next(length);
+    if (!piece) return unexpected(std::move(piece).error());
+    if (piece->empty()) return unexpected(std::string("the PNG data is truncated"));
+    std::memcpy(out, piece->data(), piece->size());
+    out += piece->size();
+    length -= piece->size();
+  }
+  return {};
+}
+
+}  // namespace varaza::imaging

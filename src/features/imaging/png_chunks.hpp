@@ -1,0 +1,38 @@
+#pragma once
+// A PNG file as its decoder is given it: the file less the ancillary chunks the pixels and
+// the orientation have no use for, which are passed over unread. libpng would read each one
+// to its end to check it, so that a chunk of gigabytes, a few kilobytes on disk as a sparse
+// file, would cost seconds for an image of a few pixels.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "result/expected.hpp"
+#include "imaging/byte_source.hpp"
+
+namespace varaza::imaging {
+
+// Orientation sits in the first image directory, near the start of the EXIF block.
+inline constexpr std::uint32_t kPngExifBytesKept = 1 << 16;
+
+class PngChunks {
+ public:
+  explicit PngChunks(const ByteSource& source) : input_(source) {}
+
+  // The next `length` bytes the decoder is to see. The error is the I/O error's text, or
+  // says that the file ends first.
+  Expected<void, std::string> read(std::uint8_t* out, std::size_t length);
+
+ private:
+  // Passes over the chunks at the read position the decoder is not given, up to one it is.
+  Expected<void, std::string> next_chunk();
+  Expected<void, std::string> read_from_file(std::uint8_t* out, std::size_t length);
+
+  SequentialReader input_;
+  std::uint8_t header_[8] = {};  // the current chunk's length and type
+  std::size_t header_left_ = 0;  // of them, not yet given
+  std::uint64_t data_left_ = 8;  // of the current chunk's data and CRC; first the signature
+  bool exif_given_ = false;
+};
+
+}  // namespace varaza::imaging

@@ -1,0 +1,203 @@
+#include "support/costly_layouts.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace varaza::testing {
+namespace {
+
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kPngDataChunk = 1 << 15;  // the size encoders commonly split image data at
+
+void put_big32(Bytes& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
+}
+
+// A chunk's length and type; its data and CRC follow.
+void put_chunk_head(Bytes& out, std::uint32_t length, const char* type) {
+  put_big32(out, length);
+  out.insert(out.end(), type, type + 4);
+}
+
+void put_chunk(Bytes& out, const char* type, const Bytes& data) {
+  put_chunk_head(out, static_cast<std::uint32_t>(data.size()), type);
+  out.insert(out.end(), data.begin(), data.end());
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  put_big32(out, crc32(crc, data.data(), static_cast<uInt>(data.size())));
+}
+
+Bytes png_header(std::uint32_t width, std::uint32_t height, std::uint8_t colour_type) {
+  Bytes out(std::begin(kPngSignature), std::end(kPngSignature));
+  Bytes header;
+  put_big32(header, width);
+  put_big32(header, height);
+  header.insert(header.end(), {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no interlace
+  put_chunk(out, "IHDR", header);
+  return out;
+}
+
+// Rows of 8-bit samples, each behind its filter byte (none), as a PNG's stream holds them.
+Bytes unfiltered_rows(const std::uint8_t* samples, std::size_t row_bytes, std::uint32_t rows) {
+  Bytes out;
+  for (std::uint32_t y = 0; y < rows; ++y, samples += row_bytes) {
+    out.push_back(0);
+    out.insert(out.end(), samples, samples + row_bytes);
+  }
+  return out;
+}
+
+class Deflater {
+ public:
+  Deflater() {
+    if (deflateInit(&stream_, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflate");
+  }
+  ~Deflater() { deflateEnd(&stream_); }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  void add(const std::uint8_t* bytes, std::size_t size, int flush) {
+    stream_.next_in = const_cast<Bytef*>(bytes);
+    stream_.avail_in = static_cast<uInt>(size);
+    std::uint8_t piece[1 << 16];
+    do {
+      stream_.next_out = piece;
+      stream_.avail_out = sizeof piece;
+      if (deflate(&stream_, flush) == Z_STREAM_ERROR) throw std::runtime_error("deflate");
+      out_.insert(out_.end(), piece, piece + (sizeof piece - stream_.avail_out));
+    } while (stream_.avail_out == 0 || stream_.avail_in > 0);
+  }
+  const Bytes& out() const { return out_; }
+
+ private:
+  z_stream stream_{};
+  Bytes out_;
+};
+
+// The stream in image data chunks of kPngDataChunk, the first `kept` bytes of it only.
+void put_data_chunks(Bytes& out, const Bytes& stream, std::size_t kept) {
+  for (std::size_t at = 0; at < stream.size(); at += kPngDataChunk) {
+    const std::size_t length = std::min(kPngDataChunk, stream.size() - at);
+    if (at + length > kept) {
+      put_chunk_head(out, static_cast<std::uint32_t>(length), "IDAT");
+      out.insert(out.end(), stream.begin() + at, stream.begin() + kept);
+      return;
+    }
+    put_chunk(out, "IDAT", Bytes(stream.begin() + at, stream.begin() + at + length));
+  }
+  put_chunk(out, "IEND", {});
+}
+
+// The CRC of a chunk of `type` whose data is `head` then zeros up to `length` bytes.
+std::uint32_t crc_of_zero_padded(const char* type, const Bytes& head, std::uint32_t length) {
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  crc = crc32(crc, head.data(), static_cast<uInt>(head.size()));
+  static const std::vector<std::uint8_t> zeros(1 << 20);
+  for (std::uint64_t left = length - head.size(); left > 0;) {
+    const auto piece = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
+    crc = crc32(crc, zeros.data(), piece);
+    left -= piece;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+}  // namespace
+
+Bytes png_with_long_stream(const imaging::RgbaImage& image, std::uint64_t zeros,
+                           std::optional<std::size_t> cut_after_rows) {
+  Bytes out = png_header(image.width, image.height, 6);  // RGBA
+  Deflater deflater;
+  const Bytes rows = unfiltered_rows(image.pixels.data(), image.row_bytes(), image.height);
+  deflater.add(rows.data(), rows.size(), Z_FULL_FLUSH);  // the rows end on a byte of their own
+  const std::size_t rows_end = deflater.out().size();
+  static const std::vector<std::uint8_t> block(1 << 20);
+  for (std::uint64_t left = zeros; left > 0;) {
+    const std::size_t piece = std::min<std::uint64_t>(left, block.size());
+    deflater.add(block.data(), piece, Z_NO_FLUSH);
+    left -= piece;
+  }
+  deflater.add(nullptr, 0, Z_FINISH);
+  const Bytes& stream = deflater.out();
+  put_data_chunks(
+      out, stream,
+      cut_after_rows ? std::min(stream.size(), rows_end + *cut_after_rows) : stream.size());
+  return out;
+}
+
+Bytes jpeg_with_repeated_scan(std::uint32_t width, std::uint32_t height, int scans) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  // The DC coefficients, then all the others: the least a progressive file can be.
+  static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+  info.scan_info = script;
+  info.num_scans = 2;
+  jpeg_start_compress(&info, TRUE);
+  const Bytes row(width, 128);
+  while (info.next_scanline < info.image_height) {
+    auto pointer = const_cast<JSAMPROW>(row.data());
+    jpeg_write_scanlines(&info, &pointer, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  const Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  // In entropy-coded data a 0xFF byte is always followed by 0 or a restart marker, so the
+  // last 0xFF 0xDA is the last scan's header. The file ends with the end-of-image marker.
+  std::size_t last_scan = file.size() - 2;
+  while (!(file[last_scan] == 0xFF && file[last_scan + 1] == 0xDA)) --last_scan;
+  Bytes out(file.begin(), file.end() - 2);
+  for (int scan = 2; scan < scans; ++scan)
+    out.insert(out.end(), file.begin() + last_scan, file.end() - 2);
+  out.insert(out.end(), file.end() - 2, file.end());
+  return out;
+}
+
+void write_png_with_exif_chunks(const std::string& path, std::uint32_t length, int count,
+                                std::uint16_t orientation) {
+  constexpr std::uint32_t kWidth = 64, kHeight = 48;
+  std::ofstream file(path, std::ios::binary);
+  const auto write = [&](const Bytes& bytes) {
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  };
+  write(png_header(kWidth, kHeight, 0));  // grey
+  const Bytes exif = exif_with_orientation(orientation);
+  const std::uint32_t crc = crc_of_zero_padded("eXIf", exif, length);
+  for (int i = 0; i < count; ++i) {
+    Bytes head;
+    put_chunk_head(head, length, "eXIf");
+    head.insert(head.end(), exif.begin(), exif.end());
+    write(head);
+    file.seekp(static_cast<std::streamoff>(length - exif.size()), std::ios::cur);
+    Bytes tail;
+    put_big32(tail, crc);
+    write(tail);
+  }
+  const Bytes grey(std::size_t{kWidth} * kHeight, 90);
+  Deflater deflater;
+  const Bytes rows = unfiltered_rows(grey.data(), kWidth, kHeight);
+  deflater.add(rows.data(), rows.size(), Z_FINISH);
+  Bytes rest;
+  put_data_chunks(rest, deflater.out(), deflater.out().size());
+  write(rest);
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace varaza::testing
