@@ -110,7 +110,8 @@ TEST(Resample, FarFitsKeepAConstantImageConstant) {
 // A gradient along each axis comes out as the gradient at each output pixel's centre, so the
 // blocks sit where their samples do, the partial last block included; the mean stays.
 TEST(Resample, FarFitsKeepAGradientInPlace) {
-  for (const auto& [source, target] : kFarFits) {
+  for (const auto& fit : kFarFits) {
+    const Size source = fit.first, target = fit.second;  // captured below, unlike bindings
     SCOPED_TRACE(std::to_string(source.width) + "x" + std::to_string(source.height));
     const auto along = [](std::uint32_t i, std::uint32_t length) {
       return length == 1 ? 128.0 : 255.0 * (i + 0.5) / length;
