@@ -1,16 +1,19 @@
 // varaza-bench-large-photos: peak memory of process_and_encode at maxDimension 2048 for
 // photos whose full-size RGBA image would be large: a 23,170 x 23,170 1-bit PNG (the
 // largest square the decoded-size limit accepts at a byte a pixel) and a 6000 x 4000
-// 16-bit RGB TIFF; then shapes whose samples pass that limit but whose RGBA rows or
-// resampler tables would not: refused from their header, or fitted within the limit; then
+// 16-bit RGB TIFF; then shapes whose samples pass that limit but whose RGBA rows
+// would not: refused from their header, or fitted within the limit; then
 // TIFF layouts: 16384 x 8160 32-bit float grey (534 MB of samples, just within the limit)
 // in one strip and in one tile, one float RGBA pixel in an 8192 x 4096 tile (512 MiB
 // as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles; then
 // small files whose layout, not their pixels, would make them costly: a 64 x 48 PNG whose
 // stream goes on with 2 GiB of zeros after its last row, an 8192 x 8192 progressive JPEG
 // whose last scan is repeated 20,000 times (refused after 500 scans), and a 64 x 48 PNG
-// with an eXIf chunk of 2 GiB (a sparse file). Each photo is processed in a fresh process
-// of its own, so memory kept by the allocator from making the files counts for nothing.
+// with an eXIf chunk of 2 GiB (a sparse file); last, a grey picture of 1 x 17,292,396 pixels
+// in one strip, fitted by 8,443 times down, and its square twin of 4158 x 4159 pixels: a fit
+// by a large factor should cost about what its twin's does. Each photo is processed in a
+// fresh process of its own, so memory kept by the allocator from making the files counts for
+// nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +78,17 @@ imaging::RgbaImage photo_pattern() {
   });
 }
 
+// An 8-bit grey TIFF in one strip: a picture of extreme shape, fitted by thousands of times
+// along its long side, against its square twin of (nearly) the same pixel count.
+testing::Bytes grey_strip_tiff(std::uint32_t width, std::uint32_t height) {
+  const imaging::RgbaImage image =
+      testing::pattern_image(width, height, [](std::uint32_t x, std::uint32_t y) {
+        const auto grey = std::uint8_t((x + y) / 64 * 37);
+        return testing::Pixel{grey, grey, grey, 255};
+      });
+  return testing::tiff_file(image, {.samples = 1, .rows_per_strip = 0});
+}
+
 // A floating-point TIFF of `options`, all zero.
 testing::Bytes zero_float_tiff(const testing::SampleTiffFixture& options) {
   const int channels = (options.colour == testing::TiffColour::grey ? 1 : 3) + options.alpha;
@@ -122,7 +136,6 @@ int main(int argc, char** argv) {
       {"deep-6000x4000.tif", [] { return testing::tiff_file(photo_pattern(), {.bits = 16}); }},
       {"bilevel-400000000x1.png", [] { return testing::bilevel_png(400'000'000, 1); }},
       {"bilevel-268435457x1.tif", [] { return testing::bilevel_tiff(268'435'457, 1); }},
-      {"bilevel-1x100000000.png", [] { return testing::grey_png_header(1, 100'000'000, 1); }},
       {"grey-300000000x1.png", [] { return testing::grey_png_header(300'000'000, 1, 8); }},
       {"bilevel-4000000x8.png", [] { return testing::bilevel_png(4'000'000, 8); }},
       {"bilevel-1x4000000.png", [] { return testing::bilevel_png(1, 4'000'000); }},
@@ -148,9 +161,11 @@ int main(int argc, char** argv) {
        }},
       {"rgb-6000x4000-tiled.tif",
        [] { return testing::tiff_file(photo_pattern(), {.tile_size = 256}); }},
+      {"grey-1x17292396-strip.tif", [] { return grey_strip_tiff(1, 17'292'396); }},
+      {"grey-4158x4159-strip.tif", [] { return grey_strip_tiff(4158, 4159); }},
   };
   std::printf(
-      "decoded RGBA sizes: %.1f MB (23,170-pixel PNG), %.1f MB (TIFF); the next six "
+      "decoded RGBA sizes: %.1f MB (23,170-pixel PNG), %.1f MB (TIFF); the next five "
       "files' rows of one-bit or grey pixels would be 0.1 to 1.6 GB as RGBA\n",
       23170.0 * 23170 * 4 / 1e6, 6000.0 * 4000 * 4 / 1e6);
   std::fflush(stdout);

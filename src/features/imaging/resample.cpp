@@ -30,6 +30,17 @@ constexpr std::size_t kTapsPerThread = std::size_t{1} << 20;
 // The float copies of source rows the horizontal pass converts at once, one per thread: so
 // many threads take a very wide row that together they stay within this.
 constexpr std::uint64_t kFloatRowsBytes = std::uint64_t{16} << 20;
+// Lanczos alone fits by at most this much on an axis. Its support, and so its work per
+// output sample, grows with the factor: fitting a row of 17 million pixels into 2048 weighed
+// 50,000 samples into each output one, and its tables took 400 MB where its square twin's
+// take one. A larger fit first averages whole blocks of source samples (a box, whose cost
+// is one addition per sample), then leaves the rest to Lanczos.
+constexpr std::uint64_t kMostLanczosFactor = 8;
+// The blocks are small enough to leave at least this factor to Lanczos, so that it still
+// does the low-pass at the fitted size and the box only takes away what lies far above it.
+constexpr std::uint64_t kLeastLanczosFactor = 4;
+// Per-column sums of a block's rows are held in 32 bits.
+constexpr std::uint32_t kMostShrink = UINT32_MAX / 255;
 
 double lanczos(double x) {
   if (x == 0) return 1;
@@ -38,47 +49,73 @@ double lanczos(double x) {
   return kLobes * std::sin(pi_x) * std::sin(pi_x / kLobes) / (pi_x * pi_x);
 }
 
-// When shrinking, the kernel is stretched over the source so every sample contributes.
-double kernel_stretch(std::uint32_t source, std::uint32_t target) {
-  return std::max(static_cast<double>(source) / target, 1.0);
+// One axis of a fit: `shrink` source samples averaged into each block (the last block may
+// hold fewer), then Lanczos from the blocks to `target`.
+struct Axis {
+  std::uint32_t source;
+  std::uint32_t target;
+  std::uint32_t shrink;
+
+  std::uint32_t blocks() const {
+    return static_cast<std::uint32_t>((std::uint64_t{source} + shrink - 1) / shrink);
+  }
+  // Blocks per output sample, in the source's own geometry: the block sums cover the source
+  // exactly as its samples did.
+  double scale() const { return static_cast<double>(source) / (double{1} * target * shrink); }
+  // When shrinking, the kernel is stretched over the blocks so every one contributes.
+  double stretch() const { return std::max(scale(), 1.0); }
+  // The part of a whole block's samples block `j` holds: less than 1 for a partial last
+  // block, which then weighs that much less, centred on its own samples.
+  double share(std::int64_t j) const {
+    return std::min<double>(shrink, source - static_cast<double>(j) * shrink) / shrink;
+  }
+  double centre(std::int64_t j) const { return j + share(j) / 2; }
+};
+
+Axis axis_of(std::uint32_t source, std::uint32_t target) {
+  if (target == 0 || source <= kMostLanczosFactor * target) return {source, target, 1};
+  const auto shrink = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(source / (kLeastLanczosFactor * target), kMostShrink));
+  return {source, target, shrink};
 }
 
-// The most source samples one output index weighs: those within the kernel's reach on
-// either side of its centre, one more at each end for rounding, and never more than exist.
-std::uint64_t widest_window(std::uint32_t source, std::uint32_t target) {
-  const double reach = kLobes * kernel_stretch(source, target);
-  return std::min<std::uint64_t>(source, static_cast<std::uint64_t>(2 * reach) + 3);
+// The most blocks one output index weighs: those within the kernel's reach on either side
+// of its centre, one more at each end for rounding, and never more than exist.
+std::uint64_t widest_window(const Axis& axis) {
+  const double reach = kLobes * axis.stretch();
+  return std::min<std::uint64_t>(axis.blocks(), static_cast<std::uint64_t>(2 * reach) + 3);
 }
 
 // What taps_for allocates: its tables reserved whole, so nothing grows past them.
-std::uint64_t taps_bytes(std::uint32_t source, std::uint32_t target) {
-  const std::uint64_t window = widest_window(source, target);
-  return std::uint64_t{target} * (3 * sizeof(std::uint32_t) + window * sizeof(float)) +
+std::uint64_t taps_bytes(const Axis& axis) {
+  const std::uint64_t window = widest_window(axis);
+  return std::uint64_t{axis.target} * (3 * sizeof(std::uint32_t) + window * sizeof(float)) +
          window * sizeof(double);
 }
 
-Taps taps_for(std::uint32_t source, std::uint32_t target) {
-  const double scale = static_cast<double>(source) / target;
-  const double stretch = kernel_stretch(source, target);
+Taps taps_for(const Axis& axis) {
+  const double scale = axis.scale();
+  const double stretch = axis.stretch();
   const double reach = kLobes * stretch;
-  const std::size_t window_bound = widest_window(source, target);
+  const std::uint32_t blocks = axis.blocks();
+  const std::size_t window_bound = widest_window(axis);
   Taps taps;
-  taps.first.reserve(target);
-  taps.count.reserve(target);
-  taps.offset.reserve(target);
-  taps.weights.reserve(std::size_t{target} * window_bound);
+  taps.first.reserve(axis.target);
+  taps.count.reserve(axis.target);
+  taps.offset.reserve(axis.target);
+  taps.weights.reserve(std::size_t{axis.target} * window_bound);
   std::vector<double> window;
   window.reserve(window_bound);
-  for (std::uint32_t i = 0; i < target; ++i) {
+  for (std::uint32_t i = 0; i < axis.target; ++i) {
     const double center = (i + 0.5) * scale;
-    // Source sample j sits at j + 0.5; keep only those inside the kernel's support.
+    // A whole block j sits at j + 0.5; keep only those inside the kernel's support.
     const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(center - reach - 0.5)));
-    const auto hi = static_cast<std::int64_t>(std::min<double>(source, std::ceil(center + reach)));
+    const auto hi = static_cast<std::int64_t>(std::min<double>(blocks, std::ceil(center + reach)));
     window.clear();
     std::int64_t first = -1;
     double sum = 0;
     for (std::int64_t j = lo; j < hi; ++j) {
-      const double weight = lanczos((j + 0.5 - center) / stretch);
+      const double weight = lanczos((axis.centre(j) - center) / stretch) * axis.share(j);
       if (weight == 0 && first < 0) continue;
       if (first < 0) first = j;
       window.push_back(weight);
@@ -118,50 +155,126 @@ void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* ou
   }
 }
 
-// The threads, one float row each, the horizontal pass of `source` runs on at most.
-std::uint32_t float_rows_for(Size source) {
-  const std::uint64_t row_bytes = std::uint64_t{source.width} * sizeof(Float4);
+// The mean of each block of `shrink` pixels along `pixels` (the last block may hold fewer),
+// each pixel's channels there the sums of `rows` samples: one source row's bytes, or a
+// block's column sums.
+template <class Sample>
+void average_blocks(const Sample* pixels, std::uint32_t width, std::uint32_t shrink,
+                    std::uint32_t rows, Float4* out) {
+  for (std::uint64_t first = 0; first < width; first += shrink, ++out) {
+    const std::uint64_t end = std::min<std::uint64_t>(width, first + shrink);
+    std::uint64_t sum[4] = {};
+    for (std::uint64_t x = first; x < end; ++x) {
+      for (int c = 0; c < 4; ++c) sum[c] += pixels[4 * x + c];
+    }
+    const double samples = static_cast<double>(end - first) * rows;
+    *out = Float4{float(sum[0] / samples), float(sum[1] / samples), float(sum[2] / samples),
+                  float(sum[3] / samples)};
+  }
+}
+
+// The threads, one float row each, the horizontal pass runs on at most. Rows summed into
+// blocks arrive one block at a time, so they take one.
+std::uint32_t float_rows_for(const Axis& across, const Axis& down) {
+  if (down.shrink > 1) return 1;
+  const std::uint64_t row_bytes = std::uint64_t{across.blocks()} * sizeof(Float4);
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
-      kFloatRowsBytes / row_bytes, 1, std::min<std::uint32_t>(kBandRows, source.height)));
+      kFloatRowsBytes / row_bytes, 1, std::min<std::uint32_t>(kBandRows, down.source)));
 }
 
 }  // namespace
 
-// Horizontally resampled rows wait in a ring until every output row that needs them is
-// written; pushing at most kBandRows between two drains keeps the ring at kBandRows plus
-// the tallest vertical window.
+// Horizontally resampled rows (of blocks, when the fit shrinks the rows first) wait in a
+// ring until every output row that needs them is written; pushing at most kBandRows between
+// two drains keeps the ring at kBandRows plus the tallest vertical window.
 struct Resampler::State {
-  Size source;
-  Size target;
+  Axis across;
+  Axis down;
   Taps columns;
   Taps rows;
   std::uint32_t ring_rows;
   std::vector<Float4> ring;
   std::vector<Float4> float_rows;  // made as the threads first need them
-  std::uint32_t pushed = 0;        // source rows received
-  std::uint32_t written = 0;       // output rows finished
+  // While rows are shrunk: per column and channel, the sum of the current block's rows.
+  std::vector<std::uint32_t> column_sums;
+  std::uint32_t summed = 0;    // rows in column_sums
+  std::uint32_t received = 0;  // source rows received
+  std::uint32_t pushed = 0;    // rows (or blocks of rows) into the ring
+  std::uint32_t written = 0;   // output rows finished
   RgbaImage out;
   RowsFinished on_rows;
   const ResampleKernels& kernels = resample_kernels();
 
-  State(Size source_size, Size target_size, RowsFinished finished)
-      : source(source_size),
-        target(target_size),
-        columns(taps_for(source.width, target.width)),
-        rows(taps_for(source.height, target.height)),
+  State(Size source, Size target, RowsFinished finished)
+      : across(axis_of(source.width, target.width)),
+        down(axis_of(source.height, target.height)),
+        columns(taps_for(across)),
+        rows(taps_for(down)),
         ring_rows(kBandRows + rows.widest),
         ring(std::size_t{ring_rows} * target.width),
+        column_sums(down.shrink > 1 ? std::size_t{source.width} * 4 : 0),
         out(RgbaImage::blank(target.width, target.height)),
         on_rows(std::move(finished)) {}
 
-  Float4* ring_row(std::uint32_t source_row) {
-    return ring.data() + std::size_t{source_row % ring_rows} * target.width;
+  Float4* ring_row(std::uint32_t row) {
+    return ring.data() + std::size_t{row % ring_rows} * across.target;
   }
 
-  // `converted` holds one source row as floats.
+  // `converted` holds one source row as floats, or as the means of its blocks.
   void resample_row(const std::uint8_t* pixels, Float4* converted, Float4* into) {
-    widen_to_floats(pixels, source.width, converted);
+    if (across.shrink > 1)
+      average_blocks(pixels, across.source, across.shrink, 1, converted);
+    else
+      widen_to_floats(pixels, across.source, converted);
     kernels.weigh_row(converted, columns, into);
+  }
+
+  // Each of `count` rows horizontally resampled into the ring, on the threads the band's
+  // work is worth.
+  void push_each(const std::uint8_t* pixels, std::uint32_t count) {
+    const std::size_t row_bytes = std::size_t{across.source} * 4;
+    const std::uint32_t floats = across.blocks();
+    while (count > 0) {
+      const std::uint32_t band = std::min(count, kBandRows);
+      const std::size_t taps = std::size_t{band} * columns.weights.size();
+      const std::size_t threads = std::min<std::size_t>(
+          runtime::threads_worth(taps, kTapsPerThread), float_rows_for(across, down));
+      if (float_rows.size() < threads * floats) {
+        float_rows = {};  // let go of the old rows before making the new ones
+        float_rows.resize(threads * floats);
+      }
+      runtime::parallel_for_slots(band, threads, [&](std::size_t i, std::size_t slot) {
+        resample_row(pixels + i * row_bytes, float_rows.data() + slot * floats,
+                     ring_row(pushed + static_cast<std::uint32_t>(i)));
+      });
+      pushed += band;
+      pixels += band * row_bytes;
+      count -= band;
+      drain();
+    }
+  }
+
+  // `count` rows summed into blocks of down.shrink rows, each block horizontally resampled
+  // into the ring once its last row is in.
+  void push_summed(const std::uint8_t* pixels, std::uint32_t count) {
+    const std::size_t row_samples = std::size_t{across.source} * 4;
+    float_rows.resize(across.blocks());
+    while (count > 0) {
+      const std::uint32_t take = std::min(count, down.shrink - summed);
+      for (std::uint32_t r = 0; r < take; ++r, pixels += row_samples) {
+        for (std::size_t i = 0; i < row_samples; ++i) column_sums[i] += pixels[i];
+      }
+      summed += take;
+      received += take;
+      count -= take;
+      if (summed < down.shrink && received < down.source) continue;
+      average_blocks(column_sums.data(), across.source, across.shrink, summed, float_rows.data());
+      kernels.weigh_row(float_rows.data(), columns, ring_row(pushed));
+      std::fill(column_sums.begin(), column_sums.end(), 0);
+      summed = 0;
+      ++pushed;
+      drain();
+    }
   }
 
   // Output rows [from, to), columns [x, x + width).
@@ -178,17 +291,17 @@ struct Resampler::State {
   // Writes every output row whose vertical window has fully arrived.
   void drain() {
     std::uint32_t ready = written;
-    while (ready < target.height && rows.first[ready] + rows.count[ready] <= pushed) ++ready;
+    while (ready < down.target && rows.first[ready] + rows.count[ready] <= pushed) ++ready;
     if (ready == written) return;
     const std::uint32_t from = written;
-    const std::uint32_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
+    const std::uint32_t spans = (across.target + kSpanColumns - 1) / kSpanColumns;
     std::size_t taps = 0;
     for (std::uint32_t y = from; y < ready; ++y) taps += rows.count[y];
-    taps *= target.width;
+    taps *= across.target;
     runtime::parallel_for(spans, runtime::threads_worth(taps, kTapsPerThread),
                           [&](std::size_t span) {
                             const auto x = static_cast<std::uint32_t>(span) * kSpanColumns;
-                            write_span(from, ready, x, std::min(kSpanColumns, target.width - x));
+                            write_span(from, ready, x, std::min(kSpanColumns, across.target - x));
                           });
     written = ready;
     if (on_rows) on_rows(out, from, ready);
@@ -205,45 +318,32 @@ Resampler::Resampler(Size source, Size target, RowsFinished on_rows) {
 Resampler::~Resampler() = default;
 
 std::uint64_t Resampler::bytes_needed(Size source, Size target) {
-  const std::uint64_t row_window = widest_window(source.height, target.height);
+  const Axis across = axis_of(source.width, target.width);
+  const Axis down = axis_of(source.height, target.height);
+  const std::uint64_t row_window = widest_window(down);
   const std::uint64_t ring = (kBandRows + row_window) * target.width * sizeof(Float4);
   const std::uint64_t float_rows =
-      std::uint64_t{float_rows_for(source)} * source.width * sizeof(Float4);
+      std::uint64_t{float_rows_for(across, down)} * across.blocks() * sizeof(Float4);
+  const std::uint64_t column_sums =
+      down.shrink > 1 ? std::uint64_t{source.width} * 4 * sizeof(std::uint32_t) : 0;
   // write_span's row pointers, on one thread per span at most.
   const std::uint64_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
   const std::uint64_t lines = spans * row_window * sizeof(const Float4*);
   // Its own state and the allocator's bookkeeping, whatever the size.
   constexpr std::uint64_t kFixedBytes = 64 << 10;
-  return taps_bytes(source.width, target.width) + taps_bytes(source.height, target.height) + ring +
-         float_rows + lines + std::uint64_t{target.width} * target.height * 4 + kFixedBytes;
+  return taps_bytes(across) + taps_bytes(down) + ring + float_rows + column_sums + lines +
+         std::uint64_t{target.width} * target.height * 4 + kFixedBytes;
 }
 
 void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
-  State& s = *state_;
-  const std::size_t row_bytes = std::size_t{s.source.width} * 4;
-  while (count > 0) {
-    const std::uint32_t band = std::min(count, kBandRows);
-    const std::uint32_t first = s.pushed;
-    const std::size_t taps = std::size_t{band} * s.columns.weights.size();
-    const std::size_t threads = std::min<std::size_t>(runtime::threads_worth(taps, kTapsPerThread),
-                                                      float_rows_for(s.source));
-    if (s.float_rows.size() < threads * s.source.width) {
-      s.float_rows = {};  // let go of the old rows before making the new ones
-      s.float_rows.resize(threads * s.source.width);
-    }
-    runtime::parallel_for_slots(band, threads, [&](std::size_t i, std::size_t slot) {
-      s.resample_row(rows + i * row_bytes, s.float_rows.data() + slot * s.source.width,
-                     s.ring_row(first + static_cast<std::uint32_t>(i)));
-    });
-    s.pushed += band;
-    rows += band * row_bytes;
-    count -= band;
-    s.drain();
-  }
+  if (state_->down.shrink > 1)
+    state_->push_summed(rows, count);
+  else
+    state_->push_each(rows, count);
 }
 
 RgbaImage Resampler::finish() {
-  if (state_->written != state_->target.height) {
+  if (state_->written != state_->down.target) {
     throw std::logic_error("resampler finished before every source row arrived");
   }
   return std::move(state_->out);

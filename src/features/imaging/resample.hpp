@@ -1,6 +1,8 @@
 #pragma once
 // Lanczos (a = 3) resampling of RGBA images, each channel on its own (straight alpha), in
-// two separable passes with float intermediates.
+// two separable passes with float intermediates. An axis fitted by more than eight times is
+// first shrunk by a whole factor (the mean of each block of source samples), leaving Lanczos
+// four to eight times: the work then follows the pixels, whatever the shape.
 #include <cstdint>
 #include <functional>
 #include <memory>

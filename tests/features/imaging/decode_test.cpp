@@ -293,5 +293,48 @@ TEST(PngMemory, AChunkDeclaredLongerThanItsFileIsNeverAllocated) {
   }
 }
 
+// A little-endian TIFF of 8-bit grey pixels in one uncompressed strip that starts past the
+// file's end: only its header and directory are there.
+Bytes grey_tiff_without_its_strip(std::uint32_t width, std::uint32_t height) {
+  Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) tiff.push_back(std::uint8_t(value >> (8 * i)));
+  };
+  const std::pair<std::uint16_t, std::uint32_t> entries[] = {
+      {256, width},           // ImageWidth
+      {257, height},          // ImageLength
+      {258, 8},               // BitsPerSample
+      {259, 1},               // Compression: none
+      {262, 1},               // PhotometricInterpretation: black is zero
+      {273, 1u << 30},        // StripOffsets
+      {277, 1},               // SamplesPerPixel
+      {278, height},          // RowsPerStrip
+      {279, width * height},  // StripByteCounts
+  };
+  put(std::size(entries), 2);
+  for (const auto& [tag, value] : entries) {
+    put(tag, 2);
+    put(4, 2);  // LONG
+    put(1, 4);
+    put(value, 4);
+  }
+  put(0, 4);  // no further directory
+  return tiff;
+}
+
+// A picture seventeen million pixels tall fitted to 2048: its fit weighs no more than its
+// pixels do, so a file of nothing but its header fails reading its strip without the
+// resampler having taken hundreds of megabytes (a 64 MiB cap would make that fail instead).
+TEST(FitMemory, ATallPictureWithoutItsStripFailsOnItsData) {
+  const Bytes tiff = grey_tiff_without_its_strip(1, 17'292'396);
+  ASSERT_LT(tiff.size(), 128u);
+  testing::expect_within_memory(64 << 20, [&] {
+    auto image = decode_fitted(ImageFormat::tiff, tiff, 2048);
+    if (image) return false;
+    std::cerr << image.error() << "\n";
+    return image.error().find("512 MiB") == std::string::npos;
+  });
+}
+
 }  // namespace
 }  // namespace varaza::imaging

@@ -264,8 +264,8 @@ TEST_F(ProcessAndEncodeTest, MemoryFollowsTheDecodedSizeLimitForOneBitImages) {
 }
 
 // Images whose samples pass the decoded-size limit but whose shapes would make their RGBA
-// rows or the resampler's tables outgrow it: each is refused from its header, or fitted
-// within the limit.
+// rows outgrow it: each is refused from its header, or fitted within the limit. (A tall
+// picture's fit is shrunk by whole blocks first, so its resampler needs what its pixels do.)
 TEST_F(ProcessAndEncodeTest, ExtremeShapesAreRefusedOrFittedWithinTheLimit) {
   const std::string too_large = "pixels need more than the 512 MiB allowed for one decoded image";
   const auto refused_as = [&](const Result<EncodedPhoto>& encoded, ErrorCode code) {
@@ -277,8 +277,6 @@ TEST_F(ProcessAndEncodeTest, ExtremeShapesAreRefusedOrFittedWithinTheLimit) {
   const std::pair<std::string, Bytes> refused[] = {
       {"wide.png", testing::bilevel_png(400'000'000, 1)},
       {"wide-grey.png", testing::grey_png_header(300'000'000, 1, 8)},
-      {"tall.png", testing::grey_png_header(1, 100'000'000, 1)},
-      {"tall-interlaced.png", testing::grey_png_header(1, 100'000'000, 1, true)},
       {"wide.tif", testing::bilevel_tiff(268'435'457, 1)},
       // 300 million samples, but a progressive image is held as 600 MB of coefficients.
       {"progressive.jpg", with_declared_size(testing::jpeg_file(testing::quadrant_image(64, 64),
