@@ -16,6 +16,7 @@ import { enabledExtensions, listingKey, toggleFormat } from './photoFormats';
 import { canPublish, publishReadiness } from './publishRule';
 import { buildWatermarkPreset } from './watermarkPreset';
 
+/** How long "Copied!" shows after a share link is copied. */
 export const copiedMarkMs = 1500;
 
 export interface CreateTabLinks {
@@ -147,7 +148,7 @@ export class CreateTabFlows {
   };
 
   /**
-   * Writes the share link to the clipboard. "Copied!" shows for 1500 ms from the first
+   * Writes the share link to the clipboard. "Copied!" shows for `copiedMarkMs` from the first
    * successful copy; a second copy while it shows does not lengthen it, and a refused write
    * leaves everything as it was.
    */
