@@ -5,7 +5,6 @@ import type { OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
 import { commands } from '../shell/contract';
 import { parentFolder } from '../storage/lastFolders';
-import { cutWatermarkText, type PublishSettings } from '../storage/publishSettings';
 import type { LastFoldersStore, PublishSettingsStore } from '../storage/storedValueStores';
 import { dropStale } from '../tasks/dropStale';
 import { followRun } from '../tasks/followRun';
@@ -104,10 +103,6 @@ export class CreateTabFlows {
       this.list(sourceFolder, enabledExtensions(formats));
     }
   };
-
-  /** Any change of the watermark or output settings; the text is held within its limit. */
-  readonly changePublishSettings = (change: Partial<PublishSettings>) =>
-    this.links.publishSettings.update(change.text === undefined ? change : { ...change, text: cutWatermarkText(change.text) });
 
   readonly pickLogo = async () => {
     const { publishSettings, lastFolders } = this.links;
