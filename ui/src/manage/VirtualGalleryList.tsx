@@ -82,7 +82,14 @@ export function VirtualGalleryList({
     );
   }
   return (
-    <div className="gallery-list" ref={box} onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}>
+    <div
+      className="gallery-list"
+      ref={box}
+      // The list keeps the row at its top in place itself; a web view's own scroll anchoring
+      // would move it a second time.
+      style={{ overflowAnchor: 'none' }}
+      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+    >
       <div className="gallery-list-sizer" style={{ height: rowOffsets[galleries.length] }}>
         {rows}
       </div>
