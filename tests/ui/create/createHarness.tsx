@@ -1,7 +1,5 @@
-// The Create tab over the page as App builds it. The hand-overs to the Manage tab are watched
-// (`events`) and still carried out.
+// The Create tab over the page as App builds it.
 import { act, fireEvent, screen } from '@testing-library/react';
-import { vi } from 'vitest';
 import { CreateTab } from '../../../ui/src/create/CreateTab';
 import type { PageStores } from '../../../ui/src/page/pageStores';
 import { usePage } from '../../../ui/src/page/usePage';
@@ -11,26 +9,17 @@ import type { ShellStub } from '../support/shellStub';
 
 export { settle };
 
-function watchHandOvers(stores: PageStores) {
-  const { manage } = stores;
-  return {
-    starting: vi.spyOn(manage, 'publishStarting'),
-    failed: vi.spyOn(manage, 'publishFailed'),
-    published: vi.spyOn(manage, 'publishFinished'),
-  };
-}
-
 function CreatePart({ stores }: PagePartProps) {
   return <CreateTab cards={usePage(stores).create.cards} />;
 }
 
 export async function renderCreateTab(apiKey = 'key-1') {
-  let events: ReturnType<typeof watchHandOvers> | undefined;
-  const view = renderPagePart(apiKey, CreatePart, (stores) => {
-    events = watchHandOvers(stores);
+  let stores: PageStores | undefined;
+  const view = renderPagePart(apiKey, CreatePart, (built) => {
+    stores = built;
   });
   await settle();
-  return { ...view, events: events! };
+  return { ...view, stores: stores! };
 }
 
 /** Answers the next folder or file dialog with `path` (null: cancelled) and clicks `button`. */

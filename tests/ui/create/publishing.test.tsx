@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { publicGalleryUrl, serviceApiUrl } from '../../../ui/src/config';
+import type { ManageLinks } from '../../../ui/src/manage/manageStores';
 import { deferred, installShellStub, type ShellStub } from '../support/shellStub';
 import {
   chooseFolder,
@@ -13,6 +14,24 @@ import {
   typeName,
 } from './createHarness';
 import { isolated } from '../support/isolated';
+
+// The hand-overs the Create tab makes to the Manage tab, watched from the start and still
+// carried out.
+vi.mock('../../../ui/src/manage/manageStores', async (importOriginal) => {
+  const original = await importOriginal<typeof import('../../../ui/src/manage/manageStores')>();
+  return {
+    ...original,
+    createManageStores: (links: ManageLinks) => {
+      const stores = original.createManageStores(links);
+      return {
+        ...stores,
+        publishStarting: vi.fn(stores.publishStarting),
+        publishFailed: vi.fn(stores.publishFailed),
+        publishFinished: vi.fn(stores.publishFinished),
+      };
+    },
+  };
+});
 
 let shell: ShellStub;
 beforeEach(() => {
@@ -30,7 +49,13 @@ async function readyTab(apiKey = 'key-1') {
   const view = await renderCreateTab(apiKey);
   await chooseFolder(shell, '/photos');
   typeName('Alice & Bob');
-  return view;
+  const { manage } = view.stores;
+  const events = {
+    starting: vi.mocked(manage.publishStarting),
+    failed: vi.mocked(manage.publishFailed),
+    published: vi.mocked(manage.publishFinished),
+  };
+  return { ...view, events };
 }
 
 /** Presses Publish with a publish call that answers when the test says. */

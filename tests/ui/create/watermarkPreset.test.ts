@@ -69,14 +69,4 @@ describe('buildWatermarkPreset', () => {
     expect(low).toMatchObject({ opacity: 0, scale: 0.2, margin: 0, maxDimension: 600 });
     expect(high).toMatchObject({ opacity: 1, scale: 0.75, margin: 0.1, maxDimension: 1600 });
   });
-
-  test('a text longer than 200 units is cut, and never inside an emoji', () => {
-    const long = 'a'.repeat(250);
-    expect(buildWatermarkPreset({ ...defaults, text: long })?.content).toEqual({ kind: 'text', text: 'a'.repeat(200) });
-    const emojiAcrossTheLimit = 'a'.repeat(199) + '📷';
-    expect(buildWatermarkPreset({ ...defaults, text: emojiAcrossTheLimit })?.content).toEqual({
-      kind: 'text',
-      text: 'a'.repeat(199),
-    });
-  });
 });

@@ -42,6 +42,15 @@ async function open(options: {
   return view;
 }
 
+/** Lisbon open, and its download started after a pre-check that finds `conflicts`. */
+async function startDownload(answer: () => unknown, conflicts: string[] = []) {
+  await open();
+  shell.on('precheck_annotation_conflicts', () => conflicts);
+  shell.on('download_annotations', answer);
+  await userEvent.click(downloadButton()!);
+  await settle();
+}
+
 describe('the button', () => {
   test.each<[string, Parameters<typeof open>[0], [string, boolean] | null]>([
     ['annotations counted and fetched', {}, ['Download annotations to source folder', false]],
@@ -77,12 +86,8 @@ describe('downloading', () => {
     ['Skip then Overwrite', ['IMG_1.comment.txt', 'IMG_2.annotation-audio.m4a'], ['Skip', 'Overwrite'],
       { overwriteFileNames: ['IMG_2.annotation-audio.m4a'], skipFileNames: ['IMG_1.comment.txt'] }],
   ])('%s', async (_, conflicts, answers, lists) => {
-    await open();
-    shell.on('precheck_annotation_conflicts', () => conflicts);
     const run = deferred();
-    shell.on('download_annotations', () => run.promise);
-    await userEvent.click(downloadButton()!);
-    await settle();
+    await startDownload(() => run.promise, conflicts);
     for (const answer of answers) await userEvent.click(screen.getByRole('button', { name: answer }));
     await settle();
     expect(shell.callsOf('precheck_annotation_conflicts').map((c) => c.args)).toEqual([
@@ -95,12 +100,8 @@ describe('downloading', () => {
   });
 
   test('every status: the bar, the lines, the closing line', async () => {
-    await open();
-    shell.on('precheck_annotation_conflicts', () => []);
     const run = deferred();
-    shell.on('download_annotations', () => run.promise);
-    await userEvent.click(downloadButton()!);
-    await settle();
+    await startDownload(() => run.promise);
     const records: [object, string][] = [
       [{ status: 'started', total: 4 }, '0/4'],
       [{ status: 'fileFailed', fileName: 'IMG_2.jpg', index: 1, total: 4, error: { code: 'annotationsFetchFailed', detail: 'HTTP 404' } }, '1/4'],
@@ -130,11 +131,7 @@ describe('downloading', () => {
   });
 
   test('Cancel: no command, the earlier run still on view', async () => {
-    await open();
-    shell.on('precheck_annotation_conflicts', () => []);
-    shell.on('download_annotations', () => null);
-    await userEvent.click(downloadButton()!);
-    await settle();
+    await startDownload(() => null);
     emitAnnotation(shell, { status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 1, total: 2 });
     emitAnnotation(shell, { status: 'finished', succeeded: 1, failed: 0, skipped: 0 });
     shell.on('precheck_annotation_conflicts', () => ['IMG_1.comment.txt']);
@@ -151,11 +148,7 @@ describe('downloading', () => {
     ['the pre-check', 'precheck_annotation_conflicts', { code: 'notADirectory', path: '/photos/lisbon' }, `${isolated('/photos/lisbon')} is not a valid folder`],
     ['the download', 'download_annotations', 'invalid args `selections`', `Unexpected error: ${isolated('invalid args `selections`')}`],
   ])('a failure of %s shows under the earlier numbers', async (_, command, error, message) => {
-    await open();
-    shell.on('precheck_annotation_conflicts', () => []);
-    shell.on('download_annotations', () => null);
-    await userEvent.click(downloadButton()!);
-    await settle();
+    await startDownload(() => null);
     emitAnnotation(shell, { status: 'started', total: 3 });
     emitAnnotation(shell, { status: 'fileDone', fileName: 'a', index: 3, total: 3 });
     emitAnnotation(shell, { status: 'finished', succeeded: 3, failed: 0, skipped: 0 });
@@ -170,12 +163,8 @@ describe('downloading', () => {
   });
 
   test('opening another gallery while a download writes: disabled until it answers, its records kept out', async () => {
-    await open();
-    shell.on('precheck_annotation_conflicts', () => []);
     const run = deferred();
-    shell.on('download_annotations', () => run.promise);
-    await userEvent.click(downloadButton()!);
-    await settle();
+    await startDownload(() => run.promise);
     emitAnnotation(shell, { status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 1, total: 2 });
     localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ g2: '/photos/porto' }));
     await userEvent.click(screen.getByRole('button', { name: 'View selections: Porto' }));

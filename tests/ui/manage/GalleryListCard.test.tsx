@@ -373,6 +373,46 @@ describe('rows taller than their own height', () => {
       'View selections: Gallery 8',
     );
   });
+  describe('the row at the top of the viewport', () => {
+    // The row crossing the box's top edge and how far above that edge it starts.
+    const topRow = () => {
+      const scrollTop = listBox().scrollTop;
+      const row = [...document.querySelectorAll<HTMLElement>('.gallery-row')].find(
+        (row) => parseFloat(row.style.top) <= scrollTop && scrollTop < parseFloat(row.style.top) + parseFloat(row.style.height),
+      )!;
+      return { name: row.querySelector('strong')!.textContent, onScreen: parseFloat(row.style.top) - scrollTop };
+    };
+    const hundredRows = async () => {
+      serve(Array.from({ length: 100 }, (_, i) => gallery(String(i))));
+      renderManage();
+      await settle();
+      // Rows of 56 px: row 18 starts at 1008 px, 12 px above the box's top edge.
+      await scrollTo(1020);
+      expect(topRow()).toEqual({ name: 'Gallery 18', onScreen: -12 });
+    };
+
+    test.each([
+      ['the row just above it grows', 'Gallery 17', 100, 1064],
+      ['a row further above grows', 'Gallery 14', 156, 1120],
+      ['it grows itself', 'Gallery 18', 100, 1020],
+      ['a row below it grows', 'Gallery 20', 100, 1020],
+    ])('stays where it is on screen when %s', async (_, name, height, scrollTop) => {
+      await hundredRows();
+      draw(name, height);
+      expect(topRow()).toEqual({ name: 'Gallery 18', onScreen: -12 });
+      expect(listBox().scrollTop).toBe(scrollTop);
+    });
+
+    test('stays where it is on screen when a grown row above it shrinks again', async () => {
+      await hundredRows();
+      draw('Gallery 17', 130);
+      draw('Gallery 16', 70);
+      expect(listBox().scrollTop).toBe(1020 + 74 + 14);
+      draw('Gallery 17', 38);
+      expect(topRow()).toEqual({ name: 'Gallery 18', onScreen: -12 });
+      expect(listBox().scrollTop).toBe(1020 + 14);
+    });
+  });
 });
 
 describe('two rows of one id', () => {

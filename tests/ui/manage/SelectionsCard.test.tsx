@@ -238,6 +238,13 @@ describe('exporting', () => {
   const answerPrompt = async (answers: string[]) => {
     for (const answer of answers) await userEvent.click(screen.getByRole('button', { name: answer }));
   };
+  /** Presses Export with a pre-check answered by `precheck` and an export answered by `answer`. */
+  const pressExport = async (answer: () => unknown, precheck: () => unknown = () => []) => {
+    shell.on('precheck_export_conflicts', precheck);
+    shell.on('export_selected', answer);
+    await userEvent.click(exportButton());
+    await settle();
+  };
 
   test.each<[string, string[], string[], { overwriteFileNames: string[]; skipFileNames: string[] }]>([
     ['no conflict', [], [], { overwriteFileNames: [], skipFileNames: [] }],
@@ -249,10 +256,7 @@ describe('exporting', () => {
     localStorage.setItem('varaza:selection-additional-extensions', ' .CR2 , xmp,, .XMP ');
     const selected = [photo('IMG_1.jpg'), photo('IMG_2.jpg')];
     await readyToExport(selected);
-    shell.on('precheck_export_conflicts', () => conflicts);
-    shell.on('export_selected', () => null);
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(() => null, () => conflicts);
     for (const [index, answer] of answers.entries()) {
       expect(screen.getByText(`File ${index + 1} of ${conflicts.length}`).className).toBe('hint');
       expect(screen.getByText(`"${isolated(conflicts[index]!)}" already exists at the destination. What would you like to do?`)).toBeTruthy();
@@ -281,10 +285,7 @@ describe('exporting', () => {
     ['the dimmed layer', async () => userEvent.click(document.querySelector('.modal-overlay')!)],
   ])('%s in the prompt: no command, the earlier log and bar stay', async (_, cancel) => {
     await readyToExport();
-    shell.on('precheck_export_conflicts', () => []);
-    shell.on('export_selected', () => null);
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(() => null);
     emitExport(shell, { status: 'started', total: 2 });
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 2 });
     emitExport(shell, { status: 'finished', succeeded: 1, failed: 0, skipped: 0 });
@@ -314,12 +315,9 @@ describe('exporting', () => {
     shell.on('plugin:dialog|open', () => exportFolder);
     await userEvent.click(button('Choose export folder'));
     await settle();
-    shell.on('precheck_export_conflicts', () => []);
-    shell.on('export_selected', () => {
+    await pressExport(() => {
       throw new Refusal({ code: 'exportOutputSameAsSource' });
     });
-    await userEvent.click(exportButton());
-    await settle();
     const message = "The output folder can't be the same as the photos' source folder. Choose a different folder to avoid overwriting your originals.";
     expect(card().getByText(message).className).toBe('error');
     expect(shell.callsOf('precheck_export_conflicts')).toHaveLength(refusedHere ? 0 : 1);
@@ -329,11 +327,12 @@ describe('exporting', () => {
 
   test('a failed pre-check ends the run before any prompt, the log left as it was', async () => {
     await readyToExport();
-    shell.on('precheck_export_conflicts', () => {
-      throw new Refusal({ code: 'notADirectory', path: '/photos/lisbon' });
-    });
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(
+      () => null,
+      () => {
+        throw new Refusal({ code: 'notADirectory', path: '/photos/lisbon' });
+      },
+    );
     expect(card().getByText(`${isolated('/photos/lisbon')} is not a valid folder`)).toBeTruthy();
     expect(progressText()).toEqual(['0/0']);
     expect(exportButton()).toHaveProperty('disabled', false);
@@ -342,11 +341,8 @@ describe('exporting', () => {
 
   test('every status of the export: the bar, the lines and the closing line', async () => {
     await readyToExport();
-    shell.on('precheck_export_conflicts', () => []);
     const run = deferred();
-    shell.on('export_selected', () => run.promise);
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(() => run.promise);
     expect(progressText()).toEqual(['0/2']);
     const records = [
       [{ status: 'started', total: 2 }, '0/2'],
@@ -382,12 +378,9 @@ describe('exporting', () => {
 
   test('a failed export command shows its error under the bar; the log was emptied at its start', async () => {
     await readyToExport();
-    shell.on('precheck_export_conflicts', () => []);
-    shell.on('export_selected', () => {
+    await pressExport(() => {
       throw new Refusal({ code: 'outputDirUnavailable', path: '/exports/lisbon', detail: 'Permission denied' });
     });
-    await userEvent.click(exportButton());
-    await settle();
     expect(progressText()).toEqual(['0/2']);
     expect(card().getByText(/\/exports\/lisbon/, { selector: '.error' })).toBeTruthy();
     expect(logLines()).toEqual([]);
@@ -403,10 +396,7 @@ describe('exporting', () => {
       expect(box.checked).toBe(true);
       await userEvent.click(box);
     }
-    shell.on('precheck_export_conflicts', () => []);
-    shell.on('export_selected', () => null);
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(() => null);
     expect([box !== null, shell.callsOf('export_selected')[0]!.args.includeAnnotations]).toEqual([!sent, sent]);
   });
 
@@ -418,11 +408,8 @@ describe('exporting', () => {
 
   test('a reset while the export writes: Export stays disabled, and its late records stay out of the new card', async () => {
     await readyToExport();
-    shell.on('precheck_export_conflicts', () => []);
     const run = deferred();
-    shell.on('export_selected', () => run.promise);
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(() => run.promise);
     emitExport(shell, { status: 'started', total: 2 });
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 2 });
     expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`]);
@@ -468,10 +455,7 @@ describe('exporting', () => {
 
   test('a reset while the prompt is open closes it and sends nothing', async () => {
     await readyToExport();
-    shell.on('precheck_export_conflicts', () => ['IMG_1.jpg']);
-    shell.on('export_selected', () => null);
-    await userEvent.click(exportButton());
-    await settle();
+    await pressExport(() => null, () => ['IMG_1.jpg']);
     expect(screen.getByText('File already exists')).toBeTruthy();
     await openRow('Porto');
     expect(screen.queryByText('File already exists')).toBeNull();

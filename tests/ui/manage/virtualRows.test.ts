@@ -22,6 +22,11 @@ describe('row heights', () => {
     expect([...rowOffsetsOf([plain, referenced, plain])]).toEqual([0, 56, 128, 184]);
     expect([...rowOffsetsOf([])]).toEqual([0]);
   });
+
+  it('a row drawn higher than its own height takes the drawn height, one drawn lower keeps its own', () => {
+    const drawn = new Map([['0:a', 90], ['0:b', 60], ['0:gone', 300]]);
+    expect([...rowOffsetsOf([plain, referenced, plain], ['0:a', '0:b', '0:c'], drawn)]).toEqual([0, 90, 162, 218]);
+  });
 });
 
 describe('rowIndexAt', () => {

@@ -61,13 +61,10 @@ describe('loading the publish settings', () => {
     expect(load({ [field]: value })).toEqual(defaults);
   });
 
+  // The store of the settings holds the text within its limit (storedValueStores.test.ts).
   describe('the watermark text', () => {
-    const emoji = '😀'; // two UTF-16 units
     test.each([
       ['an empty text stays empty', '', ''],
-      ['250 characters keep their first 200', 'a'.repeat(250), 'a'.repeat(200)],
-      ['a cut inside a surrogate pair drops the lone half', 'a'.repeat(199) + emoji + 'b', 'a'.repeat(199)],
-      ['a pair that ends at the limit is kept', 'a'.repeat(198) + emoji + 'b', 'a'.repeat(198) + emoji],
       ['markup and braces are text', '<b>{{x}}</b>', '<b>{{x}}</b>'],
     ])('%s', (_, text, expected) => {
       expect(load({ text }).text).toBe(expected);

@@ -2,6 +2,7 @@ import type { MouseEvent } from 'react';
 import { translate } from '../i18n';
 import type { GalleryForm } from './galleryForm';
 import { galleryStyles } from './galleryStyles';
+import { TextField } from './TextField';
 
 export interface GalleryOptionsCardProps {
   form: GalleryForm;
@@ -27,17 +28,14 @@ export function GalleryOptionsCard({ form, stylePreviewAddress, onChange, onOpen
     <section className="card">
       <h2>{translate('publish.optionsSectionTitle')}</h2>
       <div className="row">
-        <label className="field">
-          {translate('publish.targetSelectionCount')}
-          <input
-            type="number"
-            className="text-input"
-            min={1}
-            value={form.targetSelectionCount}
-            placeholder={translate('publish.targetSelectionCountPlaceholder')}
-            onChange={(event) => onChange({ targetSelectionCount: event.target.value })}
-          />
-        </label>
+        <TextField
+          label={translate('publish.targetSelectionCount')}
+          type="number"
+          min={1}
+          value={form.targetSelectionCount}
+          placeholder={translate('publish.targetSelectionCountPlaceholder')}
+          onChange={(targetSelectionCount) => onChange({ targetSelectionCount })}
+        />
         <div className="field">
           <label className="field">
             {translate('publish.style')}

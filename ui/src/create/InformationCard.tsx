@@ -1,5 +1,6 @@
 import { translate } from '../i18n';
 import type { GalleryForm } from './galleryForm';
+import { TextField } from './TextField';
 
 export interface InformationCardProps {
   form: GalleryForm;
@@ -11,45 +12,30 @@ export function InformationCard({ form, onChange }: InformationCardProps) {
     <section className="card">
       <h2>{translate('publish.sectionTitle')}</h2>
       <div className="row">
-        <label className="field">
-          {translate('publish.galleryName')}
-          <input
-            type="text"
-            className="text-input"
-            value={form.name}
-            placeholder={translate('publish.galleryNamePlaceholder')}
-            onChange={(event) => onChange({ name: event.target.value })}
-          />
-        </label>
-        <label className="field">
-          {translate('publish.gallerySubtitle')}
-          <input
-            type="text"
-            className="text-input"
-            value={form.subtitle}
-            placeholder={translate('publish.gallerySubtitlePlaceholder')}
-            onChange={(event) => onChange({ subtitle: event.target.value })}
-          />
-        </label>
-        <label className="field">
-          {translate('publish.galleryDate')}
-          <input
-            type="date"
-            className="text-input"
-            value={form.date}
-            onChange={(event) => onChange({ date: event.target.value })}
-          />
-        </label>
-        <label className="field">
-          {translate('publish.clientReference')}
-          <input
-            type="text"
-            className="text-input"
-            value={form.clientReference}
-            placeholder={translate('publish.clientReferencePlaceholder')}
-            onChange={(event) => onChange({ clientReference: event.target.value })}
-          />
-        </label>
+        <TextField
+          label={translate('publish.galleryName')}
+          value={form.name}
+          placeholder={translate('publish.galleryNamePlaceholder')}
+          onChange={(name) => onChange({ name })}
+        />
+        <TextField
+          label={translate('publish.gallerySubtitle')}
+          value={form.subtitle}
+          placeholder={translate('publish.gallerySubtitlePlaceholder')}
+          onChange={(subtitle) => onChange({ subtitle })}
+        />
+        <TextField
+          label={translate('publish.galleryDate')}
+          type="date"
+          value={form.date}
+          onChange={(date) => onChange({ date })}
+        />
+        <TextField
+          label={translate('publish.clientReference')}
+          value={form.clientReference}
+          placeholder={translate('publish.clientReferencePlaceholder')}
+          onChange={(clientReference) => onChange({ clientReference })}
+        />
       </div>
     </section>
   );

@@ -5,7 +5,6 @@ import type { OpenDialogOptions } from '../shell';
 import { chooseFolder, choosePath } from '../shell/choosePath';
 import { commands } from '../shell/contract';
 import { parentFolder } from '../storage/lastFolders';
-import { cutWatermarkText, type PublishSettings } from '../storage/publishSettings';
 import type { LastFoldersStore, PublishSettingsStore } from '../storage/storedValueStores';
 import { dropStale } from '../tasks/dropStale';
 import { followRun } from '../tasks/followRun';
@@ -16,6 +15,7 @@ import { enabledExtensions, listingKey, toggleFormat } from './photoFormats';
 import { canPublish, publishReadiness } from './publishRule';
 import { buildWatermarkPreset } from './watermarkPreset';
 
+/** How long "Copied!" shows after a share link is copied. */
 export const copiedMarkMs = 1500;
 
 export interface CreateTabLinks {
@@ -104,10 +104,6 @@ export class CreateTabFlows {
     }
   };
 
-  /** Any change of the watermark or output settings; the text is held within its limit. */
-  readonly changePublishSettings = (change: Partial<PublishSettings>) =>
-    this.links.publishSettings.update(change.text === undefined ? change : { ...change, text: cutWatermarkText(change.text) });
-
   readonly pickLogo = async () => {
     const { publishSettings, lastFolders } = this.links;
     const chosen = await choosePath(logoDialog(lastFolders.snapshot().logo));
@@ -147,7 +143,7 @@ export class CreateTabFlows {
   };
 
   /**
-   * Writes the share link to the clipboard. "Copied!" shows for 1500 ms from the first
+   * Writes the share link to the clipboard. "Copied!" shows for `copiedMarkMs` from the first
    * successful copy; a second copy while it shows does not lengthen it, and a refused write
    * leaves everything as it was.
    */

@@ -1,14 +1,5 @@
+import type { Translate } from '../i18n';
 import type { WatermarkPosition } from '../storage/publishSettings';
-
-/** The catalogue lookup the labels are made with: the UI language's `translate`. */
-export type Translate = (key: SliderLabelKey, values?: Record<string, string | number>) => string;
-
-export type SliderLabelKey =
-  | 'watermark.opacity'
-  | 'watermark.size'
-  | 'watermark.margin'
-  | 'watermark.marginNotApplicable'
-  | 'size.maxDimension';
 
 /** The margin means nothing for a centred watermark; its slider is then disabled. */
 export function marginApplies(position: WatermarkPosition): boolean {

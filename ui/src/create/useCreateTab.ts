@@ -59,10 +59,10 @@ export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards }
       onPickFolder: () => void flows.pickFolder(),
       onToggleFormat: flows.toggleFormat,
     },
-    watermark: { watermark: publishSettings, onChange: flows.changePublishSettings, onPickLogo: () => void flows.pickLogo() },
+    watermark: { watermark: publishSettings, onChange: stores.publishSettings.update, onPickLogo: () => void flows.pickLogo() },
     outputSize: {
       maxDimension: publishSettings.maxDimension,
-      onChange: (maxDimension) => flows.changePublishSettings({ maxDimension }),
+      onChange: (maxDimension) => stores.publishSettings.update({ maxDimension }),
     },
     information: { form, onChange: stores.tab.changeForm },
     options: {

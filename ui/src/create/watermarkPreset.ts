@@ -1,5 +1,5 @@
 import type { PublishArguments } from '../shell/contract';
-import { cutWatermarkText, type PublishSettings } from '../storage/publishSettings';
+import type { PublishSettings } from '../storage/publishSettings';
 
 /** The watermark and output settings as the cards edit them: percentages as whole numbers. */
 export type WatermarkSettings = Omit<PublishSettings, 'enabledFormats'>;
@@ -16,7 +16,7 @@ export function buildWatermarkPreset(settings: WatermarkSettings): WatermarkPres
   let content: WatermarkContent;
   if (settings.kind === 'text') {
     if (settings.text.trim() === '') return null;
-    content = { kind: 'text', text: cutWatermarkText(settings.text) };
+    content = { kind: 'text', text: settings.text };
   } else {
     if (!settings.logoPath) return null;
     content = { kind: 'logo', path: settings.logoPath };

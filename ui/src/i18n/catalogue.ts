@@ -28,3 +28,6 @@ export type TranslationKey = AskedKey<StoredKey>;
 
 /** Values for the placeholders `{{name}}` of a text; `count` also chooses the plural form. */
 export type TranslationValues = Readonly<Record<string, string | number>>;
+
+/** A catalogue lookup, `translate` or one standing in for it, for what is worded in the UI language. */
+export type Translate = (key: TranslationKey, values?: TranslationValues) => string;

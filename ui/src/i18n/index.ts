@@ -9,7 +9,7 @@ import { acceptedLanguage, baseLanguage } from './language';
 import { catalogueForms } from './plurals';
 import { pt } from './pt';
 
-export type { TranslationKey, TranslationValues } from './catalogue';
+export type { Translate, TranslationKey, TranslationValues } from './catalogue';
 export { isolate } from './isolate';
 
 /** The local-storage key that remembers the UI language between runs. */

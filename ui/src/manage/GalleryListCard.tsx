@@ -51,7 +51,6 @@ export function GalleryListCard({ list, apiKey, activeGallery, onOpen }: Gallery
         <VirtualGalleryList
           galleries={filtered}
           rowKeys={list.filteredRowKeys}
-          rowOffsets={list.rowOffsets}
           scrollResetKey={list.scrollResetKey}
           activeRow={activeRowKey(activeGallery)}
           deletingRows={list.deleting}

@@ -2,14 +2,12 @@ import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { GalleryRow } from './GalleryRow';
 import type { GallerySummary } from './types';
 import { useDrawnRowHeights } from './useDrawnRowHeights';
-import { renderedRows, withDrawnHeights } from './virtualRows';
+import { renderedRows, rowOffsetsOf, shiftAbove } from './virtualRows';
 
 interface VirtualGalleryListProps {
   galleries: readonly GallerySummary[];
   /** Each row's key (see rowKey): what the open mark and the deletions in flight name. */
   rowKeys: readonly string[];
-  /** Where each row starts at its own height; a row whose lines need more is given more. */
-  rowOffsets: Float64Array;
   /** A change scrolls the list back to its top (a new filter). */
   scrollResetKey: string;
   activeRow: string | undefined;
@@ -20,13 +18,13 @@ interface VirtualGalleryListProps {
 
 /**
  * The scrolling list box: a sizer as high as all rows, and only the rows within the overscan
- * around the visible part built in it. The offset lives with the box, so a box built anew
+ * around the visible part built in it. Each row is as high as its own height, or as its drawn
+ * lines where they need more. The offset lives with the box, so a box built anew
  * starts at its top, as the box itself does.
  */
 export function VirtualGalleryList({
   galleries,
   rowKeys,
-  rowOffsets: ownRowOffsets,
   scrollResetKey,
   activeRow,
   deletingRows,
@@ -38,9 +36,10 @@ export function VirtualGalleryList({
   const shownResetKey = useRef(scrollResetKey);
   const { drawnHeights, measure } = useDrawnRowHeights();
   const rowOffsets = useMemo(
-    () => withDrawnHeights(ownRowOffsets, rowKeys, drawnHeights),
-    [ownRowOffsets, rowKeys, drawnHeights],
+    () => rowOffsetsOf(galleries, rowKeys, drawnHeights),
+    [galleries, rowKeys, drawnHeights],
   );
+  const laidOut = useRef({ galleries, rowKeys, rowOffsets });
 
   useLayoutEffect(() => {
     if (shownResetKey.current === scrollResetKey) return;
@@ -48,6 +47,20 @@ export function VirtualGalleryList({
     if (box.current) box.current.scrollTop = 0;
     setScrollTop(0);
   }, [scrollResetKey]);
+
+  // A row measured anew above the viewport moves every row below it: scroll by as much, so that
+  // the row being read stays where it was. Other rows, filtered or loaded, start from the offset
+  // as it stands.
+  useLayoutEffect(() => {
+    const before = laidOut.current;
+    laidOut.current = { galleries, rowKeys, rowOffsets };
+    const element = box.current;
+    if (!element || before.galleries !== galleries || before.rowKeys !== rowKeys) return;
+    const shift = shiftAbove(before.rowOffsets, rowOffsets, element.scrollTop);
+    if (shift === 0) return;
+    element.scrollTop += shift;
+    setScrollTop(element.scrollTop);
+  }, [galleries, rowKeys, rowOffsets]);
 
   const { first, end } = renderedRows(rowOffsets, scrollTop);
   const rows = [];
@@ -69,7 +82,14 @@ export function VirtualGalleryList({
     );
   }
   return (
-    <div className="gallery-list" ref={box} onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}>
+    <div
+      className="gallery-list"
+      ref={box}
+      // The list keeps the row at its top in place itself; a web view's own scroll anchoring
+      // would move it a second time.
+      style={{ overflowAnchor: 'none' }}
+      onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
+    >
       <div className="gallery-list-sizer" style={{ height: rowOffsets[galleries.length] }}>
         {rows}
       </div>

@@ -28,17 +28,17 @@ export class ConflictQueue extends ChangeNotifier {
   private readonly waiting: Request[] = [];
 
   /** Asks about `fileNames` one by one; an empty list ends at once with two empty lists. */
-  ask(fileNames: readonly string[]): Promise<ConflictOutcome> {
+  readonly ask = (fileNames: readonly string[]): Promise<ConflictOutcome> => {
     if (fileNames.length === 0) return Promise.resolve({ overwrite: [], skip: [] });
     return new Promise((settle) => {
       const request: Request = { fileNames: [...fileNames], settle };
       if (this.shown) this.waiting.push(request);
       else this.show(request);
     });
-  }
+  };
 
   /** Applies one answer to the name on view; nothing happens while the prompt is closed. */
-  answer(answer: ConflictAnswer): void {
+  readonly answer = (answer: ConflictAnswer): void => {
     const shown = this.shown;
     if (!shown) return;
     if (answer === 'cancel') return this.end('cancel');
@@ -55,15 +55,15 @@ export class ConflictQueue extends ChangeNotifier {
     }
     this.shown = { request: shown.request, state: next };
     this.notify();
-  }
+  };
 
   /** Ends the request on view and every waiting one as cancelled, and closes the prompt. */
-  cancelAll(): void {
+  readonly cancelAll = (): void => {
     const requests = [...(this.shown ? [this.shown.request] : []), ...this.waiting.splice(0)];
     this.shown = undefined;
     for (const request of requests) request.settle('cancel');
     if (requests.length > 0) this.notify();
-  }
+  };
 
   /** The prompt on view, or undefined while it is closed; a new object after every change. */
   readonly snapshot = (): PromptState | undefined => this.shown?.state;

@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import { useStore } from '../state/store';
 import { filterGalleries, normalizeFilterText } from './galleryFilter';
 import type { GalleryListStore } from './galleryListStore';
-import { rowOffsetsOf, shownRowKeys } from './virtualRows';
+import { shownRowKeys } from './virtualRows';
 
 /**
  * The gallery list as the view draws it, for the key the page holds (`apiKey`). The page's
@@ -17,7 +17,6 @@ export function useGalleryList(store: GalleryListStore, apiKey: string) {
     () => (galleryList ? filterGalleries(galleryList, normalizedFilter, lockedOnly) : []),
     [galleryList, normalizedFilter, lockedOnly],
   );
-  const rowOffsets = useMemo(() => rowOffsetsOf(filtered), [filtered]);
   const filteredRowKeys = useMemo(() => shownRowKeys(galleryList ?? [], filtered), [galleryList, filtered]);
 
   return {
@@ -31,7 +30,6 @@ export function useGalleryList(store: GalleryListStore, apiKey: string) {
     filtered,
     /** Each filtered row's key (see rowKey), by which the open mark and "Deleting…" follow it. */
     filteredRowKeys,
-    rowOffsets,
     askDelete: store.askDelete,
     cancelDelete: store.cancelDelete,
     confirmDelete: store.confirmDelete,

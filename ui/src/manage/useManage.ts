@@ -22,7 +22,7 @@ export function useManage(stores: ManageStores, view: ManageView) {
   const list = useGalleryList(stores.list, view.apiKey);
   const selections = useSelectionsCard(stores, { ...view, galleryList: list.galleryList });
   const prompt = useStore(stores.conflicts);
-  return { ...view, list, selections, prompt, answerConflict: stores.conflicts.answer.bind(stores.conflicts) };
+  return { ...view, list, selections, prompt, answerConflict: stores.conflicts.answer };
 }
 
 export type Manage = ReturnType<typeof useManage>;

@@ -14,32 +14,23 @@ export function rowHeight(gallery: Pick<GallerySummary, 'clientReference'>): num
   return hasClientReference(gallery) ? rowWithReferenceHeightPx : rowHeightPx;
 }
 
-/** n + 1 offsets for n rows: where each row starts, then the height of them all. */
-export function rowOffsetsOf(galleries: readonly Pick<GallerySummary, 'clientReference'>[]): Float64Array {
+/**
+ * n + 1 offsets for n rows: where each row starts, then the height of them all. A row is its own
+ * height, or as high as its drawn lines need where that is more (`drawnHeights`, by the row's key
+ * in `rowKeys`, of the rows measured so far).
+ */
+export function rowOffsetsOf(
+  galleries: readonly Pick<GallerySummary, 'clientReference'>[],
+  rowKeys: readonly string[] = [],
+  drawnHeights: ReadonlyMap<string, number> = new Map(),
+): Float64Array {
   const offsets = new Float64Array(galleries.length + 1);
   let top = 0;
   galleries.forEach((gallery, i) => {
-    top += rowHeight(gallery);
+    const drawn = drawnHeights.size === 0 ? 0 : (drawnHeights.get(rowKeys[i]!) ?? 0);
+    top += Math.max(rowHeight(gallery), drawn);
     offsets[i + 1] = top;
   });
-  return offsets;
-}
-
-/**
- * `rowOffsets` with each row as high as its drawn lines need where that is more than its own
- * height (`drawnHeights`, by row key, of the rows measured so far).
- */
-export function withDrawnHeights(
-  rowOffsets: Float64Array,
-  rowKeys: readonly string[],
-  drawnHeights: ReadonlyMap<string, number>,
-): Float64Array {
-  if (drawnHeights.size === 0) return rowOffsets;
-  const offsets = new Float64Array(rowOffsets.length);
-  for (let i = 0; i + 1 < rowOffsets.length; i++) {
-    const own = rowOffsets[i + 1]! - rowOffsets[i]!;
-    offsets[i + 1] = offsets[i]! + Math.max(own, drawnHeights.get(rowKeys[i]!) ?? 0);
-  }
   return offsets;
 }
 
@@ -65,6 +56,16 @@ export function renderedRows(rowOffsets: Float64Array, scrollTop: number): { fir
   const first = rowIndexAt(rowOffsets, Math.max(0, scrollTop - overscanPx));
   const end = Math.min(count, rowIndexAt(rowOffsets, scrollTop + viewportPx + overscanPx) + 1);
   return { first, end };
+}
+
+/**
+ * How far the rows move from `before` to `after` at the first row crossing the top of a viewport
+ * scrolled to `scrollTop`: what the rows above it grew by, less what they shrank by. Scrolling by
+ * as much keeps the row being read where it was on screen.
+ */
+export function shiftAbove(before: Float64Array, after: Float64Array, scrollTop: number): number {
+  const anchor = rowIndexAt(before, scrollTop);
+  return after[anchor]! - before[anchor]!;
 }
 
 /**

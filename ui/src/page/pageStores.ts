@@ -69,7 +69,6 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
   };
   const create: CreateTabStores = {
     tab: createTab,
-    // The hand-overs are looked up at each call, so a test's watch on them sees every one.
     flows: new CreateTabFlows({
       tab: createTab,
       publishSettings,
@@ -77,9 +76,9 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
       publishRunner: runners.publishRunner,
       outcome,
       currentKey,
-      onPublishStarting: () => manage.publishStarting(),
-      onPublishFailed: () => manage.publishFailed(),
-      onPublished: (galleryId, url) => publishedGallery(galleryId, url),
+      onPublishStarting: manage.publishStarting,
+      onPublishFailed: manage.publishFailed,
+      onPublished: publishedGallery,
     }),
     publishSettings,
     outcome,

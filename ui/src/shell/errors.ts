@@ -1,4 +1,4 @@
-import type { TranslationKey } from '../i18n';
+import type { Translate } from '../i18n';
 import { contract, type AppErrorCode } from './contract';
 
 /** The codes of the native side's errors, in their declared order. */
@@ -22,8 +22,6 @@ export function isAppError(value: unknown): value is AppError {
   const { code } = value;
   return typeof code === 'string' && codes.has(code);
 }
-
-export type Translate = (key: TranslationKey, values?: Record<string, string | number>) => string;
 
 function detailOf(value: unknown): string {
   if (value instanceof Error) return value.message;

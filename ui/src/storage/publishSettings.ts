@@ -13,7 +13,7 @@ export const photoFormatLabels = ['JPEG', 'PNG', 'WEBP', 'TIFF'] as const;
 /** The longest watermark text, in UTF-16 code units as the text fields count. */
 export const watermarkTextLimit = 200;
 
-/** A watermark text brought within `watermarkTextLimit`, however it was entered. */
+/** A watermark text brought within `watermarkTextLimit`, never inside a surrogate pair. */
 export const cutWatermarkText = (text: string) => cutToCodeUnits(text, watermarkTextLimit);
 
 /** A number setting's range, and the step of the slider that sets it. */
@@ -99,7 +99,7 @@ export function parsePublishSettings(stored: string | null, defaultText: string)
   let text = defaults.text;
   if (has('text')) {
     if (typeof fields.text !== 'string') return defaults;
-    text = cutWatermarkText(fields.text);
+    text = fields.text;
   }
   const number = (name: NumberField) => (has(name) ? clamped(fields[name], ranges[name], defaults[name]) : defaults[name]);
 

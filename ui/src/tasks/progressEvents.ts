@@ -1,6 +1,6 @@
+import type { Translate } from '../i18n';
 import { listen } from '../shell';
 import { progressEvents } from '../shell/contract';
-import type { Translate } from '../shell/errors';
 import {
   routeAnnotationRecord,
   routeExportRecord,

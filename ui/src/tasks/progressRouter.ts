@@ -1,3 +1,4 @@
+import type { Translate } from '../i18n';
 import {
   readAnnotationDownloadProgress,
   readPublishProgress,
@@ -5,7 +6,7 @@ import {
   type AnnotationDownloadProgress,
   type SelectionExportProgress,
 } from '../shell/contract';
-import { formatError, type Translate } from '../shell/errors';
+import { formatError } from '../shell/errors';
 import type { Progress } from './taskRunner';
 
 /** The runner operations the routes use. */
