@@ -16,8 +16,8 @@ interface GalleryRowProps {
 }
 
 // The separator of the counts line, " · ", in two: the dot stays with the part before it, on
-// its line (the separator's own blank is no place to break).
-const separatorDot = <span className="gallery-count-dot"> ·</span>;
+// its line, after a no-break space.
+const separatorDot = '\u00a0·';
 
 /** One gallery of the list: its name, reference and counts, opened by click, Enter or Space. */
 export function GalleryRow({ gallery, top, height, active, deleting, measureInfo, onOpen, onDelete }: GalleryRowProps) {
