@@ -1,10 +1,14 @@
-// The service's longest texts at the window's own 800 × 600, in one UI language and theme a
-// file run (VARAZA_LANGUAGE, VARAZA_THEME): gallery rows keep their Delete button whatever
-// their name, the fullest rows' counts lines show whole at counts of up to four digits, long
-// names and e-mails stay inside the cards and dialogs that show them, and a name's own
-// paragraph separator and override reorder none of the page's words around it.
+// The service's longest texts at the window's own 800 × 600 and in a window 280 px wide, in
+// one UI language and theme a file run (VARAZA_LANGUAGE, VARAZA_THEME): gallery rows keep
+// their Delete button whatever their name, the fullest rows' counts lines show every character
+// inside their column at counts of up to four digits, long names and e-mails stay inside the
+// cards and dialogs that show them, a name's own paragraph separator and override reorder none
+// of the page's words around it, and at 280 px no card, dialog or the tabs lets a control or a
+// text run past it, nor the page scroll sideways.
 // VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
@@ -28,6 +32,9 @@ const locked = '2026-12-03T09:00:00Z';
 const hundreds = summary('g-hundreds', {
   name: 'Hundreds', photoCount: 400, selectedCount: 120, targetSelectionCount: 300, annotatedCount: 312, lockedAt: locked,
 });
+const fourDigits = summary('g-four-digits', {
+  name: 'Four digits', photoCount: 4000, selectedCount: 1200, targetSelectionCount: 3000, annotatedCount: 3000, lockedAt: locked,
+});
 const thousands = summary('g-thousands', {
   name: 'Thousands', photoCount: 9999, selectedCount: 9999, targetSelectionCount: 9999, annotatedCount: 9999, lockedAt: locked,
 });
@@ -35,6 +42,7 @@ const thousands = summary('g-thousands', {
 const reversingName = 'Lisbon\u2029\u202Eafter';
 const galleries = [
   hundreds,
+  fourDigits,
   thousands,
   summary('g-spaced', {
     name: spacedName, selectedCount: 12, targetSelectionCount: 30, annotatedCount: 3,
@@ -56,6 +64,9 @@ const comment = { text: 'Warmer, please', hasAudio: false, audioExtension: null,
 let service;
 let window;
 const folders = userFolders();
+// The spaced gallery's originals, remembered from an earlier run: its annotation file is there
+// already, so that downloading the annotations asks about it.
+const originals = path.join(folders.base, 'originals');
 
 before(async () => {
   service = await FakeService.start();
@@ -67,8 +78,13 @@ before(async () => {
     .on('GET', '/galleries/g-hundreds/annotated-photos', { json: { photos: [] } })
     .on('GET', '/galleries/g-thousands/selections', { json: { photos: [] } })
     .on('GET', '/galleries/g-thousands/annotated-photos', { json: { photos: [] } })
+    .on('GET', '/galleries/g-four-digits/selections', { json: { photos: [] } })
+    .on('GET', '/galleries/g-four-digits/annotated-photos', { json: { photos: [] } })
     .on('GET', '/me', { json: account })
     .on('GET', '/languages', { json: { languages: [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }] } });
+  mkdirSync(originals);
+  writeFileSync(path.join(originals, 'IMG_0001.jpg'), 'a photo');
+  writeFileSync(path.join(originals, 'IMG_0001.comment.txt'), 'an older annotation');
   unlockKeyring(folders);
   window = await openWindow({
     folders,
@@ -79,6 +95,8 @@ before(async () => {
     },
   });
   await window.session.invoke('store_api_key', { apiKey: 'long-texts-key' });
+  await window.session.run((folder) => localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ 'g-spaced': folder })),
+    originals);
   await reloadPage(window.session);
   await window.session.run(() => document.fonts.ready.then(() => true));
 });
@@ -98,31 +116,61 @@ const screenshot = (name) => screenshotTo(window.session, `${language}-${theme}-
 // holds, which is that box's own affair.
 const leftAside = { clipped: true, textOfUnsized: true, boxByOnePixel: true };
 
-// Each row with whether it is at least its own height, directly below the row before it, and
-// holds its Delete button, its lines, its name on one line and each part of its counts line
-// whole on one line.
-function rowFits() {
+// Each built row with the checks it fails: it is at least its own height, and just that where
+// nothing in it wraps; it lies directly below the row before it and inside the list sideways;
+// it holds its Delete button and its lines; its name and reference each stay on one line; every
+// part of its counts line, and every character of it, lies inside the information column; and
+// no number or word of it is broken across lines, nor a line begun with a colon or a dot.
+function rowFaults() {
   const inside = (inner, outer) =>
     inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5 &&
     inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5;
+  const rangeOver = (node, start, end) => {
+    const range = document.createRange();
+    range.setStart(node, start);
+    range.setEnd(node, end);
+    return range;
+  };
+  // The lines a text's boxes are drawn on: their distinct tops, a pixel apart or more.
+  const linesOf = (rects) =>
+    rects.map(({ top }) => top).sort((a, b) => a - b).filter((top, i, tops) => i === 0 || top - tops[i - 1] >= 1).length;
+  const drawnBoxes = (range) => [...range.getClientRects()].filter(({ width }) => width > 0);
+  const textLines = (element) => linesOf(drawnBoxes(rangeOver(element, 0, element.childNodes.length)));
+  const list = document.querySelector('.gallery-list').getBoundingClientRect();
   let above;
   return [...document.querySelectorAll('.gallery-row')].map((row) => {
     const bounds = row.getBoundingClientRect();
-    const own = row.querySelectorAll('.gallery-info > .hint').length === 2 ? 72 : 56;
-    const stacked = above === undefined || Math.abs(bounds.top - above.bottom) < 0.5;
-    above = bounds;
-    const lines = [...row.querySelector('.gallery-info').children];
-    const parts = [...row.querySelectorAll('.gallery-count')];
-    return {
-      name: row.title,
-      tallEnough: bounds.height >= own,
-      stacked,
-      deleteInside: inside(row.querySelector('button').getBoundingClientRect(), bounds),
-      linesInside: lines.every((line) => inside(line.getBoundingClientRect(), bounds)),
-      nameOnOneLine: row.querySelector('strong').getClientRects().length === 1,
-      partsWhole: parts.length > 0 &&
-        parts.every((part) => part.getClientRects().length === 1 && inside(part.getBoundingClientRect(), bounds)),
+    const info = row.querySelector('.gallery-info');
+    const column = info.getBoundingClientRect();
+    const button = row.querySelector('button').getBoundingClientRect();
+    const [name, ...hints] = info.children;
+    const counts = row.querySelector('.gallery-counts');
+    const words = [];
+    const walker = document.createTreeWalker(counts, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const { 0: text, index } of node.data.matchAll(/\S+/g)) {
+        words.push({ text, boxes: drawnBoxes(rangeOver(node, index, index + text.length)) });
+      }
+    }
+    const wraps = linesOf(words.flatMap(({ boxes }) => boxes)) > 1 || button.top >= column.bottom - 0.5;
+    const own = hints.length === 2 ? 72 : 56;
+    const checks = {
+      tallEnough: bounds.height >= own - 0.5,
+      ownHeightUnlessWrapped: wraps || Math.abs(bounds.height - own) < 0.5,
+      stacked: above === undefined || Math.abs(bounds.top - above.bottom) < 0.5,
+      insideList: bounds.left >= list.left - 0.5 && bounds.right <= list.right + 0.5,
+      deleteInside: inside(button, bounds),
+      linesInside: [...info.children].every((line) => inside(line.getBoundingClientRect(), bounds)),
+      nameOnOneLine: textLines(name) === 1,
+      referenceOnOneLine: hints.length === 1 || textLines(hints[0]) === 1,
+      partsInColumn: [...counts.querySelectorAll('.gallery-count')].every((part) => inside(part.getBoundingClientRect(), column)),
+      charactersInColumn: words.length > 0 && words.every(({ boxes }) => boxes.length > 0 && boxes.every((box) => inside(box, column))),
+      wordsWhole: words.every(({ boxes }) => linesOf(boxes) === 1),
+      noLineBegunWithColonOrDot: words.every(({ text, boxes }, i) =>
+        !/^[:·]/.test(text) || i === 0 || Math.abs(boxes[0].top - words[i - 1].boxes.at(-1).top) < 1),
     };
+    above = bounds;
+    return { name: row.title, fails: Object.keys(checks).filter((check) => !checks[check]) };
   });
 }
 
@@ -136,22 +184,57 @@ async function settlesTo(probe, expected) {
 
 const rowOf = (id) => `.gallery-row[title="${galleries.find((g) => g.id === id).name}"]`;
 
-test('every gallery row keeps its Delete button and its lines inside it, open at any count', async () => {
+// The window at `width` × 600: a window tiled in a narrow column of the desktop, or its own size.
+async function resizeTo(width) {
+  await window.session.call('POST', '/window/rect', { width, height: 600 });
+  await eventually(() => page((width) => innerWidth === width, width), `the window ${width} px wide`);
+}
+
+const scrollListTo = (top) =>
+  page((top) => {
+    const list = document.querySelector('.gallery-list');
+    list.scrollTop = top === 'end' ? list.scrollHeight : top;
+    return true;
+  }, top);
+
+// Scrolls the list until the row of `id` is built: a narrow window's taller rows build fewer.
+const buildRow = (id) =>
+  eventually(() => page((css) => {
+    if (document.querySelector(css)) return true;
+    document.querySelector('.gallery-list').scrollTop += 100;
+    return false;
+  }, rowOf(id)), `the row of ${id}`);
+
+const rowsFailing = async () => (await page(rowFaults)).filter(({ fails }) => fails.length > 0);
+
+test('every gallery row keeps its Delete button and its lines inside it, open at any count, at 800 and at 280 px', async () => {
   await page(() => document.querySelectorAll('[role="tab"]')[1].click());
   await eventually(() => page((count) => document.querySelectorAll('.gallery-row').length === count, galleries.length),
     'the rows');
-  // The spaced gallery last: the tests after this one work on it.
-  for (const id of ['g-hundreds', 'g-thousands', 'g-spaced']) {
-    await page((css) => document.querySelector(css).click(), rowOf(id));
-    await eventually(() => page((css) => !!document.querySelector(`${css}.active .gallery-active-hint`), rowOf(id)),
-      `${id} marked as open`);
-    await screenshot(`rows-${id}`);
-    await settlesTo(() => page(rowFits), galleries.map(({ name }) => ({
-      name, tallEnough: true, stacked: true, deleteInside: true, linesInside: true, nameOnOneLine: true, partsWhole: true,
-    })));
-    // The open row's counts line is whole, to the open gallery's mark at its end.
-    assert.deepEqual(await page(escapees, '.gallery-row.active .gallery-info > :last-child'), [], id);
+  for (const width of [280, 800]) {
+    await resizeTo(width);
+    // The spaced gallery last: the tests after this one work on it.
+    for (const id of ['g-hundreds', 'g-four-digits', 'g-thousands', 'g-spaced']) {
+      await buildRow(id);
+      await page((css) => {
+        const row = document.querySelector(css);
+        row.click();
+        row.scrollIntoView({ block: 'nearest' });
+      }, rowOf(id));
+      await eventually(() => page((css) => !!document.querySelector(`${css}.active .gallery-active-hint`), rowOf(id)),
+        `${id} marked as open`);
+      await screenshot(`rows-${width}-${id}`);
+      await settlesTo(rowsFailing, []);
+      // The open row's counts line is whole, to the open gallery's mark at its end.
+      assert.deepEqual(await page(escapees, '.gallery-row.active .gallery-info > :last-child'), [], id);
+    }
+    // The rows a narrow window builds only once the list is scrolled down to them.
+    await scrollListTo('end');
+    await screenshot(`rows-${width}-end`);
+    await settlesTo(rowsFailing, []);
+    await scrollListTo(0);
   }
+  assert.deepEqual((await page(rowFaults)).map(({ name }) => name), galleries.map(({ name }) => name));
 });
 
 test('a long gallery name stays inside the Selections card and the delete confirmation', async () => {
@@ -218,4 +301,78 @@ test('a long account e-mail stays inside Settings, and the unlisted language sho
     const select = document.querySelector('#settings-language');
     return { value: select.value, shown: select.selectedOptions[0].textContent };
   }), { value: 'de', shown: 'de' });
+});
+
+// At the narrowest width, each box `css` selects holds what it shows (but the text of a field,
+// which a field that narrow scrolls), and the page is no wider than the window: it never
+// scrolls sideways.
+async function holdsNarrow(css, name) {
+  await screenshot(`narrow-${name}`);
+  assert.deepEqual(await page(escapees, css, { ...leftAside, fieldText: true }), [], name);
+  // What reaches past the window's right edge, when the page is wider than the window.
+  const sideways = await page(() => {
+    const { scrollWidth, clientWidth } = document.documentElement;
+    if (scrollWidth <= clientWidth) return [];
+    return [`the page is ${scrollWidth} px wide in a window of ${clientWidth}`, ...[...document.body.querySelectorAll('*')]
+      .filter((element) => element.getBoundingClientRect().right > clientWidth + 0.5)
+      .map((element) => `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`)];
+  });
+  assert.deepEqual(sideways, [], `${name}: sideways`);
+}
+
+// Whether the whole of the dialog box can be brought into view: its top at the layer's start,
+// its bottom once the layer is scrolled to its end.
+function dialogWithinReach() {
+  const layer = document.querySelector('.modal-overlay');
+  const box = layer.querySelector('.modal');
+  layer.scrollTop = 0;
+  const top = box.getBoundingClientRect().top;
+  layer.scrollTop = layer.scrollHeight;
+  const bottom = box.getBoundingClientRect().bottom;
+  layer.scrollTop = 0;
+  return top >= 0 && bottom <= innerHeight;
+}
+
+// Opens the dialog that a click on `css` shows, checks it, and closes it with its first button.
+async function dialogHoldsNarrow(css, name) {
+  await page((css) => document.querySelector(css).click(), css);
+  await eventually(() => page(() => !!document.querySelector('.modal')), name);
+  assert.ok(await page(dialogWithinReach), `${name}: out of reach`);
+  await holdsNarrow('.modal', name);
+  await page(() => document.querySelector('.modal button').click());
+  await eventually(() => page(() => !document.querySelector('.modal')), `${name} to close`);
+}
+
+test('at 280 px no control or text runs past its card, the tabs or a dialog, and the page never scrolls sideways', async () => {
+  await resizeTo(280);
+  // Settings stays open from the test before.
+  await holdsNarrow('.settings-modal', 'settings');
+  await page(() => document.querySelector('.modal-close').click());
+  await eventually(() => page(() => !document.querySelector('.modal')), 'Settings to close');
+
+  await holdsNarrow('.tabs, .card', 'manage');
+  await buildRow('g-spaced');
+  await dialogHoldsNarrow(`${rowOf('g-spaced')} button`, 'delete');
+  // The spaced gallery is open and locked, and its annotation file is in its originals already.
+  await dialogHoldsNarrow('.card .notice button', 'unlock');
+  await dialogHoldsNarrow('button.selection-action-button:not(.primary)', 'conflict');
+
+  await page(() => document.querySelectorAll('[role="tab"]')[0].click());
+  await eventually(() => page(() => document.querySelectorAll('.card').length === 6), 'the Create tab');
+  await page(() => document.querySelectorAll('.card')[1].scrollIntoView());
+  await holdsNarrow('.tabs, .card', 'create');
+  await page(() => document.querySelectorAll('input[name="watermark-kind"]')[1].click());
+  await holdsNarrow('.card', 'create-logo');
+  await page(() => document.querySelectorAll('input[name="watermark-kind"]')[0].click());
+
+  await page(() => scrollTo(0, 0));
+  await page(() => document.querySelector('.menu-trigger').click());
+  await eventually(() => page(() => !!document.querySelector('.menu-list')), 'the menu');
+  await holdsNarrow('.menu-list', 'menu');
+  await page(() => document.querySelectorAll('.menu-list button')[1].click());
+  await eventually(() => page(() => !!document.querySelector('.about-modal')), 'About');
+  await holdsNarrow('.about-modal', 'about');
+  await page(() => document.querySelector('.about-modal .linklike').click());
+  await eventually(() => page(() => !!document.querySelector('.licenses-body .license-count')), 'the licences');
+  await holdsNarrow('.licenses-modal', 'licences');
 });

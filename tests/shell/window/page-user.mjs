@@ -147,8 +147,9 @@ export async function answerFolderDialog(folder) {
 // selector that matches nothing is a fault too. `except` leaves out what a caller's screen
 // holds on purpose: `clipped`, what a scrolling or clipping box inside the box holds (its own
 // affair); `hidden`, elements hidden by `visibility`; `textOfParents`, the text of elements
-// with children; `textOfUnsized`, the text of elements with no inner width; `boxByOnePixel`,
-// a box whose content is wider by a single pixel.
+// with children; `textOfUnsized`, the text of elements with no inner width; `fieldText`, the
+// text of a text field, which the field scrolls within itself; `boxByOnePixel`, a box whose
+// content is wider by a single pixel.
 export function escapees(css, except = {}) {
   const describe = (element) =>
     `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`;
@@ -173,7 +174,8 @@ export function escapees(css, except = {}) {
         faults.push(describe(element));
       } else if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible'
         && !(except.textOfParents && element.children.length > 0)
-        && !(except.textOfUnsized && element.clientWidth === 0)) {
+        && !(except.textOfUnsized && element.clientWidth === 0)
+        && !(except.fieldText && element.matches('input, textarea'))) {
         faults.push(`text of ${describe(element)}`);
       }
     }

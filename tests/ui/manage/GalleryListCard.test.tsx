@@ -144,9 +144,9 @@ describe('rows', () => {
   test.each<[string, Partial<GallerySummary>, string[], boolean]>([
     ['plain', {}, ['Gallery g', '3/40 selected'], false],
     ['with everything', { clientReference: 'REF-7', targetSelectionCount: 20, annotatedCount: 1, lockedAt: 'x' },
-      ['Gallery g', `Client ref.: ${isolated('REF-7')}`, '3/40 selected · target: 20 · 1 comment · Locked'], true],
+      ['Gallery g', `Client ref.: ${isolated('REF-7')}`, '3/40 selected\u00a0· target: 20\u00a0· 1 comment\u00a0· Locked'], true],
     ['an empty reference', { clientReference: '' }, ['Gallery g', '3/40 selected'], false],
-    ['a reference of one space', { clientReference: ' ', annotatedCount: 2 }, ['Gallery g', `Client ref.: ${isolated(' ')}`, '3/40 selected · 2 comments'], true],
+    ['a reference of one space', { clientReference: ' ', annotatedCount: 2 }, ['Gallery g', `Client ref.: ${isolated(' ')}`, '3/40 selected\u00a0· 2 comments'], true],
   ])('%s', async (_, fields, lines, tall) => {
     serve([gallery('g', { selectedCount: 3, ...fields })]);
     renderManage();

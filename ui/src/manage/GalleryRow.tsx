@@ -15,8 +15,9 @@ interface GalleryRowProps {
   onDelete(): void;
 }
 
-// The separator of the counts line, " · ", in two: the dot stays with the part before it.
-const separatorDot = ' ·';
+// The separator of the counts line, " · ", in two: the dot stays with the part before it, on
+// its line, after a no-break space.
+const separatorDot = '\u00a0·';
 
 /** One gallery of the list: its name, reference and counts, opened by click, Enter or Space. */
 export function GalleryRow({ gallery, top, height, active, deleting, measureInfo, onOpen, onDelete }: GalleryRowProps) {
@@ -56,8 +57,9 @@ export function GalleryRow({ gallery, top, height, active, deleting, measureInfo
           <span className="hint">{translate('galleries.clientReferenceLabel', { reference: gallery.clientReference! })}</span>
         )}
         <span className="hint gallery-counts">
-          {/* Each part holds the middle dot after it, so a line wraps only at the blank after a
-              dot: never inside a part, and no line begins with a dot. */}
+          {/* Each part holds the middle dot after it, so a line wraps at the blank after a dot,
+              and inside a part only where the part is wider than the column: at its own blanks,
+              never inside a number or a word, and no line begins with a dot. */}
           {counts.map((part, index) => (
             <Fragment key={index}>
               {index > 0 && ' '}

@@ -3,12 +3,20 @@ import { useState, type Dispatch, type SetStateAction } from 'react';
 type DrawnHeights = ReadonlyMap<string, number>;
 type MeasureRef = (info: HTMLElement | null) => (() => void) | undefined;
 
-// The height a row adds to its information column: its padding and border.
-function rowFrame(row: Element | null): number {
+// The height a row adds to its information column: its padding and border, and, in a row too
+// narrow for the texts and the Delete button side by side, the line of the button below them.
+function rowFrame(info: Element): number {
+  const row = info.parentElement;
   if (!row) return 0;
   const style = getComputedStyle(row);
   const frame = ['paddingTop', 'paddingBottom', 'borderTopWidth', 'borderBottomWidth'] as const;
-  return frame.reduce((sum, side) => sum + (parseFloat(style[side]) || 0), 0);
+  const padding = frame.reduce((sum, side) => sum + (parseFloat(style[side]) || 0), 0);
+  const infoBottom = info.getBoundingClientRect().bottom;
+  const below = [...row.children]
+    .map((child) => child.getBoundingClientRect())
+    .filter((bounds) => bounds.height > 0 && bounds.top >= infoBottom - 0.5);
+  if (below.length === 0) return padding;
+  return padding + (parseFloat(style.rowGap) || 0) + Math.max(...below.map((bounds) => bounds.height));
 }
 
 const measureNothing: MeasureRef = () => undefined;
@@ -27,7 +35,7 @@ function rowMeasurer(update: Dispatch<SetStateAction<DrawnHeights>>): (row: stri
       const row = rowOfInfo.get(entry.target);
       if (row === undefined) return [];
       const height = entry.borderBoxSize[0]?.blockSize ?? entry.contentRect.height;
-      return [[row, Math.ceil(height + rowFrame(entry.target.parentElement))] as const];
+      return [[row, Math.ceil(height + rowFrame(entry.target))] as const];
     });
     update((heights) =>
       measured.every(([row, height]) => heights.get(row) === height) ? heights : new Map([...heights, ...measured]),
