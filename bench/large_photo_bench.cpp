@@ -5,9 +5,11 @@
 // resampler tables would not: refused from their header, or fitted within the limit; then
 // TIFF layouts: 16384 x 8160 32-bit float grey (534 MB of samples, just within the limit)
 // in one strip and in one tile, one float RGBA pixel in an 8192 x 4096 tile (512 MiB
-// as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles. Each
-// photo is processed in a fresh process of its own, so memory kept by the allocator from
-// making the files counts for nothing.
+// as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles; then
+// 8-bit layouts decoded through libtiff's RGBA conversion beside their one-strip twins: a
+// 23,168-pixel grey square in one deflated tile, an 8000 x 6000 RGB photo in separate
+// planes of one strip each. Each photo is processed in a fresh process of its own, so memory kept
+// by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "publish/process_and_encode.hpp"
 #include "support/image_fixtures.hpp"
@@ -76,6 +79,55 @@ testing::Bytes zero_float_tiff(const testing::SampleTiffFixture& options) {
       testing::Bytes(std::size_t{options.width} * options.height * channels * 4), options);
 }
 
+using Photo = std::pair<std::string, std::function<testing::Bytes()>>;
+
+// An 8-bit picture of `options`, smooth enough to deflate well, as a photo's flat areas do.
+testing::Bytes gradient_tiff(testing::SampleTiffFixture options) {
+  options.bits = 8, options.floating_point = false, options.predictor = true;
+  const std::size_t channels = options.colour == testing::TiffColour::grey ? 1 : 3;
+  testing::Bytes samples(std::size_t{options.width} * options.height * channels);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::size_t pixel = i / channels;
+    samples[i] = static_cast<std::uint8_t>(pixel % options.width / 97 + pixel / options.width / 89 +
+                                           i % channels * 40);
+  }
+  return testing::sample_tiff(samples, options);
+}
+
+// Layouts whose strips or tiles hold many of the bands the fit reads at a time.
+std::vector<Photo> tiff_layout_photos() {
+  constexpr std::uint32_t kSide = 23168;
+  const testing::SampleTiffFixture grey{
+      .width = kSide, .height = kSide, .colour = testing::TiffColour::grey};
+  const testing::SampleTiffFixture rgb{.width = 8000, .height = 6000};
+  return {
+      {"grey-23168-one-strip.tif",
+       [=] {
+         auto options = grey;
+         options.rows_per_strip = kSide;
+         return gradient_tiff(options);
+       }},
+      {"grey-23168-one-tile.tif",
+       [=] {
+         auto options = grey;
+         options.tile_size = kSide, options.tile_length = kSide;
+         return gradient_tiff(options);
+       }},
+      {"rgb-8000x6000-one-strip.tif",
+       [=] {
+         auto options = rgb;
+         options.rows_per_strip = 6000;
+         return gradient_tiff(options);
+       }},
+      {"rgb-8000x6000-planes-one-strip-each.tif",
+       [=] {
+         auto options = rgb;
+         options.rows_per_strip = 6000, options.separate_planes = true;
+         return gradient_tiff(options);
+       }},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,7 +173,9 @@ int main(int argc, char** argv) {
       23170.0 * 23170 * 4 / 1e6, 6000.0 * 4000 * 4 / 1e6);
   std::fflush(stdout);
   int status = 0;
-  for (const auto& [name, make] : photos) {
+  std::vector<Photo> all(std::begin(photos), std::end(photos));
+  for (Photo& photo : tiff_layout_photos()) all.push_back(std::move(photo));
+  for (const auto& [name, make] : all) {
     const std::string path = (folder / name).string();
     testing::write_file(path, make());
     const pid_t child = ::fork();
