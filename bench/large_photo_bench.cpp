@@ -6,14 +6,16 @@
 // TIFF layouts: 16384 x 8160 32-bit float grey (534 MB of samples, just within the limit)
 // in one strip and in one tile, one float RGBA pixel in an 8192 x 4096 tile (512 MiB
 // as a whole tile), and an ordinary 6000 x 4000 8-bit RGB photo in 256-pixel tiles; then
-// small files whose layout, not their pixels, would make them costly: a 64 x 48 PNG whose
-// stream goes on with 2 GiB of zeros after its last row, an 8192 x 8192 progressive JPEG
-// whose last scan is repeated 20,000 times (refused after 500 scans), and a 64 x 48 PNG
-// with an eXIf chunk of 2 GiB (a sparse file); last, a grey picture of 1 x 17,292,396 pixels
-// in one strip, fitted by 8,443 times down, and its square twin of 4158 x 4159 pixels: a fit
-// by a large factor should cost about what its twin's does. Each photo is processed in a
-// fresh process of its own, so memory kept by the allocator from making the files counts for
-// nothing.
+// a grey picture of 1 x 17,292,396 pixels in one strip, fitted by 8,443 times down, and its
+// square twin of 4158 x 4159 pixels (a fit by a large factor should cost about what its
+// twin's does); then 8-bit layouts decoded through libtiff's RGBA conversion beside their
+// one-strip twins (a 23,168-pixel grey square in one deflated tile, an 8000 x 6000 RGB photo
+// in separate planes of one strip each); last, small files whose layout, not their pixels,
+// would make them costly: a 64 x 48 PNG whose stream goes on with 2 GiB of zeros after its
+// last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
+// (refused after 500 scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
+// Each photo is processed in a fresh process of its own, so memory kept by the allocator from
+// making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "publish/process_and_encode.hpp"
 #include "support/costly_layouts.hpp"
@@ -124,6 +127,55 @@ const std::pair<std::string, FileWriter> kCostlyLayouts[] = {
      [](const std::string& path) { testing::write_png_with_exif_chunks(path, 0x7FFF'FFFF, 1, 6); }},
 };
 
+using Photo = std::pair<std::string, std::function<testing::Bytes()>>;
+
+// An 8-bit picture of `options`, smooth enough to deflate well, as a photo's flat areas do.
+testing::Bytes gradient_tiff(testing::SampleTiffFixture options) {
+  options.bits = 8, options.floating_point = false, options.predictor = true;
+  const std::size_t channels = options.colour == testing::TiffColour::grey ? 1 : 3;
+  testing::Bytes samples(std::size_t{options.width} * options.height * channels);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const std::size_t pixel = i / channels;
+    samples[i] = static_cast<std::uint8_t>(pixel % options.width / 97 + pixel / options.width / 89 +
+                                           i % channels * 40);
+  }
+  return testing::sample_tiff(samples, options);
+}
+
+// Layouts whose strips or tiles hold many of the bands the fit reads at a time.
+std::vector<Photo> tiff_layout_photos() {
+  constexpr std::uint32_t kSide = 23168;
+  const testing::SampleTiffFixture grey{
+      .width = kSide, .height = kSide, .colour = testing::TiffColour::grey};
+  const testing::SampleTiffFixture rgb{.width = 8000, .height = 6000};
+  return {
+      {"grey-23168-one-strip.tif",
+       [=] {
+         auto options = grey;
+         options.rows_per_strip = kSide;
+         return gradient_tiff(options);
+       }},
+      {"grey-23168-one-tile.tif",
+       [=] {
+         auto options = grey;
+         options.tile_size = kSide, options.tile_length = kSide;
+         return gradient_tiff(options);
+       }},
+      {"rgb-8000x6000-one-strip.tif",
+       [=] {
+         auto options = rgb;
+         options.rows_per_strip = 6000;
+         return gradient_tiff(options);
+       }},
+      {"rgb-8000x6000-planes-one-strip-each.tif",
+       [=] {
+         auto options = rgb;
+         options.rows_per_strip = 6000, options.separate_planes = true;
+         return gradient_tiff(options);
+       }},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +183,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("varaza-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const std::pair<std::string, std::function<testing::Bytes()>> photos[] = {
+  const Photo photos[] = {
       {"bilevel-23170.png", [] { return testing::bilevel_png(23170, 23170); }},
       {"deep-6000x4000.tif", [] { return testing::tiff_file(photo_pattern(), {.bits = 16}); }},
       {"bilevel-400000000x1.png", [] { return testing::bilevel_png(400'000'000, 1); }},
@@ -170,7 +222,9 @@ int main(int argc, char** argv) {
       23170.0 * 23170 * 4 / 1e6, 6000.0 * 4000 * 4 / 1e6);
   std::fflush(stdout);
   int status = 0;
-  for (const auto& [name, make] : photos) {
+  std::vector<Photo> all(std::begin(photos), std::end(photos));
+  for (Photo& photo : tiff_layout_photos()) all.push_back(std::move(photo));
+  for (const auto& [name, make] : all) {
     const std::string path = (folder / name).string();
     testing::write_file(path, make());
     if (!measured_in_child(argv[0], path)) status = 1;

@@ -2,21 +2,48 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "imaging/row_reader.hpp"
+#include "imaging/tiff_blocks.hpp"
 #include "imaging/tiff_file.hpp"
 #include "imaging/tiff_sample_reader.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-// libtiff's RGBA conversion, a band of rows at a time. Strips of interleaved samples are
-// decoded once each into a buffer in the file's own layout (which the decoded-size limit
-// counts), and converted from there as rows are asked for, whatever the strip's height;
-// tiles and separate planes go through libtiff's own band reading, in bands of whole
-// tiles or strips.
+// Whether libtiff's RGBA interface converts a file of separate planes from one colour plane
+// (grey or a palette) rather than three.
+bool one_colour_plane(const TIFFRGBAImage& image) {
+  return image.photometric == PHOTOMETRIC_MINISWHITE ||
+         image.photometric == PHOTOMETRIC_MINISBLACK || image.photometric == PHOTOMETRIC_PALETTE;
+}
+
+// The planes it reads, as it reads them: the colour planes, then alpha (or, for CMYK,
+// black) from the plane after them.
+std::vector<std::uint16_t> separate_planes_read(const TIFFRGBAImage& image) {
+  std::vector<std::uint16_t> planes =
+      one_colour_plane(image) ? std::vector<std::uint16_t>{0} : std::vector<std::uint16_t>{0, 1, 2};
+  if (image.alpha) planes.push_back(static_cast<std::uint16_t>(planes.size()));
+  return planes;
+}
+
+// The rows a subsampled YCbCr file stores together, which libtiff's conversion takes whole.
+std::uint32_t unit_rows_of(const TIFFRGBAImage& image) {
+  if (!image.isContig || image.photometric != PHOTOMETRIC_YCBCR) return 1;
+  std::uint16_t horizontal = 1;
+  std::uint16_t vertical = 1;
+  TIFFGetFieldDefaulted(image.tif, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical);
+  return vertical;
+}
+
+// libtiff's RGBA conversion of samples decoded a block at a time: each strip or tile is
+// decoded once into a block in the file's own layout (which the decoded-size limit counts)
+// and converted from there, a strip or tile at a time, as rows are asked for.
 class TiffReader final : public RowReader {
  public:
   explicit TiffReader(std::unique_ptr<TiffFile> file)
@@ -49,20 +76,15 @@ class TiffReader final : public RowReader {
       return unexpected(std::string(*message ? message : "the TIFF image cannot be read"));
     }
     begun_ = true;
-    // Rows come in the order they are stored; the orientation is applied by the pipeline.
-    image_.req_orientation = image_.orientation;
-
-    const std::uint32_t rows_per_block =
-        std::clamp<std::uint32_t>(header.tiled ? header.tile_length : header.rows_per_strip, 1,
-                                  std::max<std::uint32_t>(height_, 1));
-    by_strips_ = image_.isContig && !header.tiled && image_.put.contig != nullptr;
-    if (by_strips_) {
-      rows_per_strip_ = rows_per_block;
-    } else {
-      band_rows_ = std::min(
-          height_, (RowReader::band_rows() + rows_per_block - 1) / rows_per_block * rows_per_block);
-    }
-    auto beyond = held_beyond_samples(header, held_bytes());
+    // The conversion's skews between rows are signed 32-bit counts of pixels.
+    if (std::max(width_, header.tiled ? header.tile_width : 0) > INT32_MAX)
+      return unexpected(std::string("unsupported TIFF image or tile width (too wide)"));
+    auto blocks = TiffBlocks::open(
+        *file_, image_.isContig ? std::vector<std::uint16_t>{0} : separate_planes_read(image_),
+        unit_rows_of(image_));
+    if (!blocks) return unexpected(std::move(blocks).error());
+    blocks_.emplace(std::move(*blocks));
+    auto beyond = held_beyond_samples(header, blocks_->held_bytes());
     if (!beyond) return unexpected(std::move(beyond).error());
     beyond_samples_ = *beyond;
     return {};
@@ -70,59 +92,44 @@ class TiffReader final : public RowReader {
 
   Size size() const override { return {width_, height_}; }
   Orientation orientation() const override { return orientation_; }
-  std::uint32_t band_rows() const override {
-    return by_strips_ ? RowReader::band_rows() : band_rows_;
-  }
   std::uint64_t extra_buffer_bytes() const override { return beyond_samples_; }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
     auto* raster = reinterpret_cast<std::uint32_t*>(rows);
-    if (!by_strips_) {
-      image_.row_offset = static_cast<int>(next_row_);
-      if (!TIFFRGBAImageGet(&image_, raster, width_, count) || file_->failed()) {
-        return unexpected(file_->error_or("the TIFF image data cannot be decoded"));
+    auto read = blocks_->read(next_row_, count, [&](std::uint32_t first, std::uint32_t n) {
+      for (std::uint32_t piece = 0; piece < blocks_->pieces_across(); ++piece) {
+        convert(piece, first, n, raster);
       }
-      next_row_ += count;
-      return {};
-    }
-    while (count > 0) {
-      if (next_row_ == strip_end_ && !read_strip()) {
-        return unexpected(file_->error_or("the TIFF image data cannot be decoded"));
-      }
-      const std::uint32_t n = std::min(count, strip_end_ - next_row_);
-      const std::size_t offset = std::size_t{next_row_ - strip_start_} * scanline_;
-      (*image_.put.contig)(&image_, raster, 0, next_row_, width_, n, 0, 0, strip_.data() + offset);
       raster += std::size_t{n} * width_;
-      next_row_ += n;
-      count -= n;
-    }
-    return {};
+    });
+    if (read) next_row_ += count;
+    return read;
   }
 
  private:
-  // What is held in the file's own layout while rows are read: this reader's strip, or the
-  // whole tile or strip of each plane libtiff's band reading decodes into a buffer of its
-  // own (three planes, or four with alpha, whatever the colour).
-  unsigned __int128 held_bytes() const {
-    TIFF* tiff = file_->tiff();
-    if (by_strips_) return TIFFStripSize64(tiff);
-    const std::uint64_t piece =
-        file_->header().tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
-    return static_cast<unsigned __int128>(piece) * (image_.isContig ? 1 : image_.alpha ? 4 : 3);
-  }
-
-  bool read_strip() {
-    TIFF* tiff = file_->tiff();
-    if (strip_.empty()) {
-      scanline_ = static_cast<std::size_t>(TIFFScanlineSize(tiff));
-      strip_.resize(static_cast<std::size_t>(TIFFStripSize(tiff)));
-      if (strip_.empty() || scanline_ == 0) return false;
+  // Rows [first, first + n) of strip or tile `piece` into `raster`, the first of them, as
+  // libtiff's own band reading converts them. The rows are given in the order they are
+  // stored (the orientation is applied by the pipeline), so none is flipped.
+  void convert(std::uint32_t piece, std::uint32_t first, std::uint32_t n, std::uint32_t* raster) {
+    const std::uint32_t x = piece * blocks_->piece_width();
+    const std::uint32_t w = std::min(blocks_->piece_width(), width_ - x);
+    // Past the end of a row: the samples of the strip or tile, the pixels of the raster.
+    const auto from_skew = static_cast<std::int32_t>(blocks_->piece_width() - w);
+    const auto to_skew = static_cast<std::int32_t>(width_ - w);
+    const auto plane = [&](std::size_t i) {
+      return const_cast<unsigned char*>(blocks_->row_in(i, piece, first));
+    };
+    if (image_.isContig) {
+      (*image_.put.contig)(&image_, raster + x, x, first, w, n, from_skew, to_skew, plane(0));
+      return;
     }
-    strip_start_ = next_row_;
-    strip_end_ = std::min(height_, strip_start_ + rows_per_strip_);
-    const tmsize_t read = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, strip_start_, 0),
-                                               strip_.data(), static_cast<tmsize_t>(strip_.size()));
-    return read >= 0 && !file_->failed();
+    const bool one_colour = one_colour_plane(image_);
+    unsigned char* red = plane(0);
+    unsigned char* green = one_colour ? red : plane(1);
+    unsigned char* blue = one_colour ? red : plane(2);
+    unsigned char* alpha = image_.alpha ? plane(one_colour ? 1 : 3) : nullptr;
+    (*image_.put.separate)(&image_, raster + x, x, first, w, n, from_skew, to_skew, red, green,
+                           blue, alpha);
   }
 
   std::unique_ptr<TiffFile> file_;
@@ -131,14 +138,8 @@ class TiffReader final : public RowReader {
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   Orientation orientation_ = Orientation::upright;
-  bool by_strips_ = false;
-  std::uint32_t band_rows_ = 0;
-  std::uint32_t rows_per_strip_ = 1;
+  std::optional<TiffBlocks> blocks_;
   std::uint64_t beyond_samples_ = 0;
-  std::size_t scanline_ = 0;
-  std::vector<std::uint8_t> strip_;
-  std::uint32_t strip_start_ = 0;
-  std::uint32_t strip_end_ = 0;
   std::uint32_t next_row_ = 0;
 };
 

@@ -57,6 +57,13 @@ struct TiffCallbacks {
 
 namespace {
 
+// The most libtiff allocates at once: tag data read at open (XMP, ICC profiles, a layered
+// picture's private data, the strips' offsets), a strip's or tile's compressed bytes. The
+// readers decode into buffers of their own, counted by the decoded-size limit; the largest
+// a photo within that limit asks of libtiff is a strip's compressed bytes, which stay near
+// one copy of its samples. A tag past this is refused with libtiff's own message.
+constexpr tmsize_t kMostLibtiffAllocation = kDecodedSizeLimit;
+
 TiffHeader read_header(TIFF* tiff) {
   TiffHeader header;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &header.width);
@@ -91,12 +98,21 @@ std::uint32_t TiffHeader::pixel_bytes() const {
   return std::uint32_t{samples_per_pixel} * ((bits_per_sample + 7u) / 8);
 }
 
+std::uint32_t TiffHeader::rows_per_block() const {
+  return std::clamp<std::uint32_t>(tiled ? tile_length : rows_per_strip, 1,
+                                   std::max<std::uint32_t>(height, 1));
+}
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
 Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
-                                                         unsigned __int128 held) {
-  const unsigned __int128 samples =
-      static_cast<unsigned __int128>(header.width) * header.height * header.pixel_bytes();
-  const unsigned __int128 beyond = held > samples ? held - samples : 0;
-  const auto bytes = static_cast<std::uint64_t>(std::min<unsigned __int128>(beyond, UINT64_MAX));
+                                                         std::uint64_t held) {
+  const std::uint64_t samples =
+      saturating_product(saturating_product(header.width, header.height), header.pixel_bytes());
+  const std::uint64_t bytes = held > samples ? held - samples : 0;
   if (auto fits = check_working_size(header.width, header.height, bytes); !fits) {
     return unexpected(std::move(fits).error());
   }
@@ -109,6 +125,7 @@ Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource
       TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffCallbacks::on_error, file.get());
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffCallbacks::on_warning, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMostLibtiffAllocation);
   file->tiff_ =
       TIFFClientOpenExt("image", "rm", file.get(), TiffCallbacks::read, TiffCallbacks::write,
                         TiffCallbacks::seek, TiffCallbacks::close, TiffCallbacks::size,

@@ -34,17 +34,23 @@ struct TiffHeader {
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
 
   bool separate_planes() const { return planar_config == PLANARCONFIG_SEPARATE; }
+  // The rows of a strip or of a tile, at least one and at most the image's height: how
+  // many rows a reader decodes together.
+  std::uint32_t rows_per_block() const;
   // Bytes per pixel of the image's samples in the file's own layout, a sub-byte sample
   // counted as a byte: what the decoded-size limit counts.
   std::uint32_t pixel_bytes() const;
 };
 
-// What a reader holding `held` bytes in the file's own layout holds beyond one copy of the
-// image's samples (which the decoded-size limit bounds): tiles past the image's edges, a
-// buffer for each of more planes than the file has. The rest of decoding and fitting counts
-// it; refused when it alone passes the limit.
+// a * b, or UINT64_MAX where that would not fit: sizes a file declares, summed safely.
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b);
+
+// What a reader holding `held` bytes (saturated) in the file's own layout holds beyond one
+// copy of the image's samples (which the decoded-size limit bounds): tiles past the image's
+// right edge, a buffer for each of more planes than the file has. The rest of decoding and
+// fitting counts it; refused when it alone passes the limit.
 Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
-                                                         unsigned __int128 held);
+                                                         std::uint64_t held);
 
 class TiffFile {
  public:

@@ -1,0 +1,127 @@
+// TIFFs of one picture in different layouts, read a few rows at a time as the fit reads
+// them: each strip or tile is decoded once, so the file is read about once whatever the
+// layout, and every layout gives the same pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "imaging/byte_source.hpp"
+#include "imaging/row_reader.hpp"
+#include "support/image_fixtures.hpp"
+#include "support/temp_folder.hpp"
+
+namespace varaza::imaging {
+namespace {
+
+using testing::Bytes;
+using testing::SampleTiffFixture;
+using testing::TiffColour;
+
+// The bytes this process has read from files so far.
+std::uint64_t bytes_read_by_process() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  ADD_FAILURE() << "no rchar in /proc/self/io";
+  return 0;
+}
+
+int channels_of(const SampleTiffFixture& options) {
+  return (options.colour == TiffColour::grey ? 1 : 3) + (options.alpha ? 1 : 0);
+}
+
+// Noise, so that the file is about as large as its samples and each decoding of it shows.
+Bytes noise_samples(const SampleTiffFixture& options) {
+  Bytes samples(std::size_t{options.width} * options.height * channels_of(options));
+  std::uint32_t state = 12345;
+  for (std::uint8_t& sample : samples) {
+    state = state * 1103515245u + 12345u;
+    sample = static_cast<std::uint8_t>(state >> 24);
+  }
+  return samples;
+}
+
+// The RGBA pixels of 8-bit `samples`: grey spread over the colour, alpha as stored.
+Bytes expected_rgba(const Bytes& samples, const SampleTiffFixture& options) {
+  const int channels = channels_of(options);
+  const bool grey = options.colour == TiffColour::grey;
+  Bytes rgba;
+  for (std::size_t at = 0; at < samples.size(); at += channels) {
+    for (int c = 0; c < 3; ++c) rgba.push_back(samples[at + (grey ? 0 : c)]);
+    rgba.push_back(options.alpha ? samples[at + channels - 1] : 255);
+  }
+  return rgba;
+}
+
+struct LayoutCase {
+  const char* name;
+  SampleTiffFixture options;
+};
+
+TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
+  const auto eight_bit = [](SampleTiffFixture options) {
+    options.bits = 8, options.floating_point = false;
+    return options;
+  };
+  const LayoutCase cases[] = {
+      {"grey in one strip",
+       eight_bit({.width = 512, .height = 256, .colour = TiffColour::grey, .rows_per_strip = 256})},
+      {"grey in one tile", eight_bit({.width = 512,
+                                      .height = 256,
+                                      .colour = TiffColour::grey,
+                                      .tile_size = 512,
+                                      .tile_length = 256})},
+      {"grey in tiles past the right and bottom edges",
+       eight_bit({.width = 200, .height = 150, .colour = TiffColour::grey, .tile_size = 64})},
+      {"RGB in separate planes, one strip each",
+       eight_bit({.width = 512, .height = 256, .separate_planes = true, .rows_per_strip = 256})},
+      {"grey with alpha in separate planes, one strip each", eight_bit({.width = 300,
+                                                                        .height = 200,
+                                                                        .colour = TiffColour::grey,
+                                                                        .alpha = true,
+                                                                        .separate_planes = true,
+                                                                        .rows_per_strip = 200})},
+      {"RGB with alpha in separate planes, in tiles past the edges",
+       eight_bit({.width = 200,
+                  .height = 150,
+                  .alpha = true,
+                  .separate_planes = true,
+                  .tile_size = 64,
+                  .tile_length = 48})},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes samples = noise_samples(c.options);
+    testing::TempFolder folder;
+    const std::string path = folder / "layout.tif";
+    const Bytes file = testing::sample_tiff(samples, c.options);
+    testing::write_file(path, file);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+
+    const std::uint64_t read_before = bytes_read_by_process();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    ASSERT_TRUE(reader) << reader.error();
+    Bytes rgba(samples.size() / channels_of(c.options) * 4);
+    constexpr std::uint32_t kRowsAtATime = 16;
+    const std::uint32_t height = c.options.height;
+    for (std::uint32_t row = 0; row < height; row += kRowsAtATime) {
+      const std::uint32_t count = std::min(kRowsAtATime, height - row);
+      auto read = (*reader)->read_rows(&rgba[std::size_t{row} * c.options.width * 4], count);
+      ASSERT_TRUE(read) << read.error();
+    }
+    const std::uint64_t read = bytes_read_by_process() - read_before;
+
+    EXPECT_LE(read, file.size() + file.size() / 4);
+    EXPECT_TRUE(rgba == expected_rgba(samples, c.options));
+  }
+}
+
+}  // namespace
+}  // namespace varaza::imaging
