@@ -1,10 +1,11 @@
+#include "imaging/row_reader.hpp"
+
 #include <jerror.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "imaging/jpeg_error.hpp"
-#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {

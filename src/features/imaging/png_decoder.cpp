@@ -1,11 +1,11 @@
+#include "imaging/row_reader.hpp"
+
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
-
-#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {

@@ -1,3 +1,5 @@
+#include "imaging/row_reader.hpp"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/row_reader.hpp"
 #include "imaging/tiff_file.hpp"
 #include "imaging/tiff_sample_reader.hpp"
 

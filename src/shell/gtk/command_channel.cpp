@@ -1,5 +1,7 @@
 // The command channel: the page posts {cmd, args} to a script-message handler with reply
 // and awaits the answer, an envelope {"ok": value} or {"err": value}.
+#include "shell/gtk/command_channel.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "commands/dispatcher.hpp"
 #include "shell/access.hpp"
-#include "shell/gtk/command_channel.hpp"
 #include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"

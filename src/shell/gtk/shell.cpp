@@ -1,4 +1,6 @@
 // The shell's build step and main loop on GTK 3 and WebKitGTK 4.1.
+#include "shell/shell.hpp"
+
 #include <string>
 #include <utility>
 
