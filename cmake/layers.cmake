@@ -2,10 +2,10 @@
 # its target links only their targets (checked when the build is configured, by
 # varaza_check_layers) and its sources include only their headers (checked by the test
 # layering_includes). The groups are the folders under src/:
-#   base (result, file, embedded, text, json, error) -> runtime -> http_client
+#   base (result, file, embedded, text, json, error, glib) -> runtime -> http_client
 #   -> features (imaging ... selection) -> commands -> shell -> app, harness
 set(VARAZA_MODULES
-  result file embedded text json error
+  result file embedded text json error glib
   runtime
   http_client
   imaging face watermark listing publish account gallery selection secret_store

@@ -1,3 +1,5 @@
+#include "http_client/http_client.hpp"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -6,8 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
-
-#include "http_client/http_client.hpp"
 
 namespace varaza::http {
 namespace {

@@ -1,8 +1,8 @@
+#include "shell/context.hpp"
+
 #include <brotli/decode.h>
 
 #include <charconv>
-
-#include "shell/context.hpp"
 
 namespace varaza::shell {
 

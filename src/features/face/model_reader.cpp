@@ -1,9 +1,10 @@
+#include "face/model.hpp"
+
 #include <bit>
 #include <cstddef>
 #include <stdexcept>
 
 #include "embedded/embedded.hpp"
-#include "face/model.hpp"
 
 VARAZA_DECLARE_EMBEDDED(seeta_fd_model)
 

@@ -1,7 +1,7 @@
+#include "imaging/orientation.hpp"
+
 #include <cstring>
 #include <string_view>
-
-#include "imaging/orientation.hpp"
 
 namespace varaza::imaging {
 namespace {

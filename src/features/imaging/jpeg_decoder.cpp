@@ -1,3 +1,5 @@
+#include "imaging/row_reader.hpp"
+
 #include <jerror.h>
 
 #include <csetjmp>
@@ -5,7 +7,6 @@
 #include <cstring>
 
 #include "imaging/jpeg_error.hpp"
-#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {

@@ -1,7 +1,8 @@
+#include "imaging/orientation.hpp"
+
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/orientation.hpp"
 #include "runtime/runtime.hpp"
 
 namespace varaza::imaging {

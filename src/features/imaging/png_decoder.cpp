@@ -1,3 +1,5 @@
+#include "imaging/row_reader.hpp"
+
 #include <png.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "imaging/png_chunks.hpp"
-#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {

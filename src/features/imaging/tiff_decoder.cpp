@@ -1,3 +1,5 @@
+#include "imaging/row_reader.hpp"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "imaging/row_reader.hpp"
 #include "imaging/tiff_blocks.hpp"
 #include "imaging/tiff_file.hpp"
 #include "imaging/tiff_sample_reader.hpp"

@@ -1,11 +1,11 @@
+#include "imaging/row_reader.hpp"
+
 #include <webp/decode.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include "imaging/row_reader.hpp"
 
 namespace varaza::imaging {
 namespace {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "glib/owners.hpp"
 #include "runtime/runtime.hpp"
 
 namespace varaza::secret_store {
@@ -19,6 +20,16 @@ constexpr char kAccount[] = "default";
 constexpr char kLabel[] = "Varaza API key";
 // Long enough for the store under way and one queued behind it, each given kStoreDeadline.
 constexpr std::chrono::milliseconds kPendingStoresPatience = kStoreDeadline * 2;
+
+// A looked-up key is wiped as it is freed.
+using PasswordPtr = glib::OwnedBy<gchar, secret_password_free>;
+
+// A time-out let go of before it fires must never fire.
+void destroy_source(GSource* source) {
+  g_source_destroy(source);
+  g_source_unref(source);
+}
+using TimeoutPtr = glib::OwnedBy<GSource, destroy_source>;
 
 // One operation on the store; `key` empty for a read, or for a store that removes.
 struct Job {
@@ -73,17 +84,9 @@ class Store {
     Store* store;
     bool is_store;
     runtime::Reply reply;
-    GCancellable* cancellable = g_cancellable_new();
-    GSource* timeout = nullptr;
+    glib::GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    TimeoutPtr timeout;
     bool timed_out = false;
-
-    ~Running() {
-      if (timeout) {
-        g_source_destroy(timeout);
-        g_source_unref(timeout);
-      }
-      g_object_unref(cancellable);
-    }
   };
 
   static void answer_key(runtime::Reply& reply, const std::string& key) {
@@ -111,36 +114,36 @@ class Store {
     auto* running = new Running{this, true, std::move(job.reply)};
     arm_timeout(*running, kStoreDeadline);
     if (job.key.empty()) {
-      secret_password_clear(&schema_, running->cancellable, &Store::on_cleared, running,
+      secret_password_clear(&schema_, running->cancellable.get(), &Store::on_cleared, running,
                             kAccountAttribute, kAccount, nullptr);
     } else {
       secret_password_store(&schema_, SECRET_COLLECTION_DEFAULT, kLabel, job.key.c_str(),
-                            running->cancellable, &Store::on_stored, running, kAccountAttribute,
-                            kAccount, nullptr);
+                            running->cancellable.get(), &Store::on_stored, running,
+                            kAccountAttribute, kAccount, nullptr);
     }
   }
 
   void start_read(runtime::Reply reply, std::chrono::milliseconds deadline) {
     auto* running = new Running{this, false, std::move(reply)};
     arm_timeout(*running, deadline);
-    secret_password_lookup(&schema_, running->cancellable, &Store::on_looked_up, running,
+    secret_password_lookup(&schema_, running->cancellable.get(), &Store::on_looked_up, running,
                            kAccountAttribute, kAccount, nullptr);
   }
 
   void arm_timeout(Running& running, std::chrono::milliseconds deadline) {
-    running.timeout = g_timeout_source_new(static_cast<guint>(deadline.count()));
+    running.timeout.reset(g_timeout_source_new(static_cast<guint>(deadline.count())));
     g_source_set_callback(
-        running.timeout,
+        running.timeout.get(),
         [](gpointer data) {
           auto& running = *static_cast<Running*>(data);
           running.timed_out = true;
           // The call's own callback still comes, with a cancellation, and settles it.
-          g_cancellable_cancel(running.cancellable);
+          g_cancellable_cancel(running.cancellable.get());
           running.store->settle(running, std::nullopt);
           return G_SOURCE_REMOVE;
         },
         &running, nullptr);
-    g_source_attach(running.timeout, context_);
+    g_source_attach(running.timeout.get(), context_);
   }
 
   // Answers the operation once (at its end or its time-out, whichever comes first) and
@@ -168,34 +171,31 @@ class Store {
   }
 
   // The error's text is libsecret's or D-Bus's own; it never holds the key.
-  static std::optional<std::string> failure(GError* error) {
+  static std::optional<std::string> failure(glib::GErrorPtr error) {
     if (!error) return std::nullopt;
-    std::string text = error->message;
-    g_error_free(error);
-    return text;
+    return error->message;
   }
 
   static void on_stored(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Running> running(static_cast<Running*>(data));
     GError* error = nullptr;
     secret_password_store_finish(result, &error);
-    running->store->settle(*running, failure(error));
+    running->store->settle(*running, failure(glib::GErrorPtr(error)));
   }
 
   static void on_cleared(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Running> running(static_cast<Running*>(data));
     GError* error = nullptr;
     secret_password_clear_finish(result, &error);  // false with no error: nothing was there
-    running->store->settle(*running, failure(error));
+    running->store->settle(*running, failure(glib::GErrorPtr(error)));
   }
 
   static void on_looked_up(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Running> running(static_cast<Running*>(data));
     GError* error = nullptr;
-    gchar* key = secret_password_lookup_finish(result, &error);
-    if (error) g_error_free(error);
-    if (key && !running->reply.answered()) answer_key(running->reply, key);
-    if (key) secret_password_free(key);
+    const PasswordPtr key(secret_password_lookup_finish(result, &error));
+    const glib::GErrorPtr ignored(error);
+    if (key && !running->reply.answered()) answer_key(running->reply, key.get());
     running->store->settle(*running, std::nullopt);  // a miss or a failure reads as null
   }
 

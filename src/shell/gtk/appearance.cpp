@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "glib/owners.hpp"
 
 namespace varaza::shell {
 namespace {
@@ -16,7 +16,7 @@ constexpr char kColourScheme[] = "color-scheme";
 
 // The portal's value: 0 no preference, 1 dark, 2 light. Without a preference GTK's own
 // setting stays as it was.
-void apply_colour_scheme(GVariantPtr value) {
+void apply_colour_scheme(glib::GVariantPtr value) {
   // The portal's Read wraps the value in a variant once more than the signal does.
   while (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT)) {
     value.reset(g_variant_get_variant(value.get()));
@@ -34,24 +34,25 @@ void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
   const char* key = nullptr;
   GVariant* value = nullptr;
   g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
-  GVariantPtr owned_value(value);
+  glib::GVariantPtr owned_value(value);
   if (std::string_view(name_space) == kAppearance && std::string_view(key) == kColourScheme) {
     apply_colour_scheme(std::move(owned_value));
   }
 }
 
 void on_read(GObject* bus, GAsyncResult* result, gpointer) {
-  const GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+  const glib::GVariantPtr reply(
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
   if (!reply) return;  // no portal here: GTK's own setting stands
   GVariant* value = nullptr;
   g_variant_get(reply.get(), "(v)", &value);
-  apply_colour_scheme(GVariantPtr(value));
+  apply_colour_scheme(glib::GVariantPtr(value));
 }
 
 }  // namespace
 
 void follow_desktop_colour_scheme() {
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  glib::GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus) return;
   // The subscription keeps its own reference to the connection for the life of the process.
   g_dbus_connection_signal_subscribe(bus.get(), kPortal, kSettings, "SettingChanged", kPortalPath,
@@ -69,7 +70,7 @@ bool prefers_dark() {
   char* theme = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
                &theme, nullptr);
-  GCharPtr theme_name(theme);
+  glib::GCharPtr theme_name(theme);
   const char* forced = g_getenv("GTK_THEME");
   return prefer_dark || (theme && std::string_view(theme).ends_with("-dark")) ||
          (forced && std::string_view(forced).ends_with(":dark"));

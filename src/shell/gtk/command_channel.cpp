@@ -1,5 +1,7 @@
 // The command channel: the page posts {cmd, args} to a script-message handler with reply
 // and awaits the answer, an envelope {"ok": value} or {"err": value}.
+#include "shell/gtk/command_channel.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -7,7 +9,6 @@
 
 #include "commands/dispatcher.hpp"
 #include "shell/access.hpp"
-#include "shell/gtk/command_channel.hpp"
 #include "shell/gtk/shell_state.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/page_scheme.hpp"
@@ -33,7 +34,7 @@ class PendingScriptReply {
     auto reply = std::move(reply_);
     auto context = std::move(context_);
     const std::string envelope = std::string(fulfilled ? "{\"ok\":" : "{\"err\":") + json + "}";
-    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context.get(), envelope.c_str()));
+    glib::GObjectPtr<JSCValue> value(jsc_value_new_from_json(context.get(), envelope.c_str()));
     if (value) {
       webkit_script_message_reply_return_value(reply.get(), value.get());
     } else {
@@ -42,8 +43,8 @@ class PendingScriptReply {
   }
 
  private:
-  OwnedBy<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
-  GObjectPtr<JSCContext> context_;
+  glib::OwnedBy<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
+  glib::GObjectPtr<JSCContext> context_;
 };
 
 // The Reply handed to the dispatcher: answers may come from any thread and always cross
@@ -64,13 +65,13 @@ struct Message {
 
 std::optional<Message> read_message(JSCValue* message) {
   if (!jsc_value_is_object(message)) return std::nullopt;
-  GObjectPtr<JSCValue> name(jsc_value_object_get_property(message, "cmd"));
+  glib::GObjectPtr<JSCValue> name(jsc_value_object_get_property(message, "cmd"));
   if (!jsc_value_is_string(name.get())) return std::nullopt;
-  GCharPtr name_text(jsc_value_to_string(name.get()));
+  glib::GCharPtr name_text(jsc_value_to_string(name.get()));
   Message read{name_text.get(), "{}"};
-  GObjectPtr<JSCValue> args(jsc_value_object_get_property(message, "args"));
+  glib::GObjectPtr<JSCValue> args(jsc_value_object_get_property(message, "args"));
   if (!jsc_value_is_undefined(args.get())) {
-    GCharPtr args_text(jsc_value_to_json(args.get(), 0));
+    glib::GCharPtr args_text(jsc_value_to_json(args.get(), 0));
     if (args_text) read.args_json = args_text.get();
   }
   return read;

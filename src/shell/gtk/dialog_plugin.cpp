@@ -48,7 +48,7 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool f
   } else if (!folder && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
     gtk_file_chooser_set_filename(chooser, path.c_str());
   } else {
-    GCharPtr parent(g_path_get_dirname(path.c_str()));
+    glib::GCharPtr parent(g_path_get_dirname(path.c_str()));
     if (g_file_test(parent.get(), G_FILE_TEST_IS_DIR)) {
       gtk_file_chooser_set_current_folder(chooser, parent.get());
     }
@@ -56,15 +56,15 @@ void apply_default_path(GtkFileChooser* chooser, const std::string& path, bool f
 }
 
 struct OpenDialog {
-  GObjectPtr<GtkFileChooserNative> chooser;
+  glib::GObjectPtr<GtkFileChooserNative> chooser;
   runtime::Reply reply;
 };
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<OpenDialog> open(static_cast<OpenDialog*>(data));
-  GCharPtr chosen(response == GTK_RESPONSE_ACCEPT
-                      ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
-                      : nullptr);
+  glib::GCharPtr chosen(response == GTK_RESPONSE_ACCEPT
+                            ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
+                            : nullptr);
   open->reply.resolve(chosen ? json::to_text(std::string_view(chosen.get())) : "null");
   // Let go of once the dialog's own signal emission is over, with the work that holds it.
   post_to_main([chooser = std::shared_ptr<GtkFileChooserNative>(std::move(open->chooser))] {});
@@ -79,7 +79,7 @@ void show_open_dialog(GtkWindow* parent, const OpenDialogOptions& options, runti
   }
   const bool folder = options.directory.value_or(false);
   const std::string title = options.title.value_or(folder ? "Choose a folder" : "Open a file");
-  GObjectPtr<GtkFileChooserNative> chooser(gtk_file_chooser_native_new(
+  glib::GObjectPtr<GtkFileChooserNative> chooser(gtk_file_chooser_native_new(
       title.c_str(), parent,
       folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
       folder ? "_Select" : "_Open", "_Cancel"));

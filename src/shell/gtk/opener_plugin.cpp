@@ -21,7 +21,7 @@ struct OpenUrlArgs {
 // does not, so the page would never learn that nothing opened.
 void open_with_default_handler(const std::string& url, runtime::Reply reply) {
   auto pending = std::make_unique<runtime::Reply>(std::move(reply));
-  GObjectPtr<GdkAppLaunchContext> launch(
+  glib::GObjectPtr<GdkAppLaunchContext> launch(
       gdk_display_get_app_launch_context(gdk_display_get_default()));
   g_app_info_launch_default_for_uri_async(
       url.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()), nullptr,
@@ -31,7 +31,7 @@ void open_with_default_handler(const std::string& url, runtime::Reply reply) {
         if (g_app_info_launch_default_for_uri_finish(result, &raw_error)) {
           reply->resolve("null");
         } else {
-          GErrorPtr error(raw_error);
+          glib::GErrorPtr error(raw_error);
           reply->reject_text(std::string("failed to open the address: ") + error->message);
         }
       },

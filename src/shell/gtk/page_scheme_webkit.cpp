@@ -29,17 +29,19 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   auto answer = extra_page(path);
   if (!answer) answer = answer_page_request(state.context, path);
   if (!answer) {
-    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file"));
+    glib::GErrorPtr error(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file"));
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   const auto size = static_cast<gint64>(answer->body.size());
   auto* owned = new std::string(std::move(answer->body));
-  const GBytesPtr body(g_bytes_new_with_free_func(
+  const glib::GBytesPtr body(g_bytes_new_with_free_func(
       owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
       owned));
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
-  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  glib::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
+  glib::GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -1,4 +1,6 @@
 // The shell's build step and main loop on GTK 3 and WebKitGTK 4.1.
+#include "shell/shell.hpp"
+
 #include <string>
 #include <utility>
 
@@ -66,7 +68,7 @@ Expected<Shell, BuildError> Builder::build(AppContext context) && {
   if (!*folders) return Shell(nullptr);
   GError* raw_error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) {
-    GErrorPtr error(raw_error);
+    glib::GErrorPtr error(raw_error);
     return unexpected(BuildError{std::string("cannot start the window toolkit: ") +
                                  (error ? error->message : "unknown failure")});
   }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "glib/owners.hpp"
 #include "shell/shell.hpp"
 #include "shell/user_folders.hpp"
 
@@ -22,7 +22,7 @@ class PluginHost {
   AppContext context;
   GtkWidget* window = nullptr;    // owned by GTK's list of toplevels until it is destroyed
   WebKitWebView* view = nullptr;  // owned by the window
-  GObjectPtr<WebKitUserContentManager> page_content;
+  glib::GObjectPtr<WebKitUserContentManager> page_content;
   std::shared_ptr<EventRouter> events;
 
   // Runs `source` in the top frame of every page, before the page's own scripts.
@@ -37,7 +37,7 @@ class ShellState : public PluginHost {
   std::vector<std::unique_ptr<Plugin>> plugins;  // the shell's own first, then the builder's
   CommandHandler handler = nullptr;
   runtime::AppHandle app;  // handed to every command: events emitted through it reach the page
-  GObjectPtr<WebKitWebContext> web_context;
+  glib::GObjectPtr<WebKitWebContext> web_context;
   guint show_deadline = 0;  // the timer that shows the window if its page never arrives
   std::string page_origin;  // the embedded page's, or the development server's
 

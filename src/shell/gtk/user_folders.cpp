@@ -16,7 +16,7 @@
 #include <thread>
 #include <utility>
 
-#include "shell/gtk/gobject_ptr.hpp"
+#include "glib/owners.hpp"
 
 namespace varaza::shell {
 namespace {
@@ -111,7 +111,7 @@ Expected<UniqueFd, int> bind_socket(int folder) {
 // A path shown to the user keeps its start and its end, which name the folder.
 std::string shown_path(const std::string& path) {
   constexpr glong kShownCharacters = 120;
-  const std::string shown = GCharPtr(g_filename_display_name(path.c_str())).get();
+  const std::string shown = glib::GCharPtr(g_filename_display_name(path.c_str())).get();
   const glong length = g_utf8_strlen(shown.c_str(), -1);
   if (length <= kShownCharacters) return shown;
   const char* head_end = g_utf8_offset_to_pointer(shown.c_str(), kShownCharacters / 2);
@@ -201,7 +201,7 @@ Expected<std::optional<FolderHold>, FolderRefusal> claim_user_folders(
   using Reason = FolderRefusal::Reason;
   const auto refuse = [&](Reason reason, const char* name, int error) {
     std::string path = data_dir;
-    if (name) path = GCharPtr(g_build_filename(data_dir.c_str(), name, nullptr)).get();
+    if (name) path = glib::GCharPtr(g_build_filename(data_dir.c_str(), name, nullptr)).get();
     return unexpected(FolderRefusal{reason, std::move(path), error});
   };
   if (g_mkdir_with_parents(data_dir.c_str(), 0700) != 0) {

@@ -16,7 +16,7 @@ namespace {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& state = *static_cast<ShellState*>(data);
   const Identity& identity = state.context.identity;
-  const OwnedBy<WebKitApplicationInfo, webkit_application_info_unref> info(
+  const glib::OwnedBy<WebKitApplicationInfo, webkit_application_info_unref> info(
       webkit_application_info_new());
   std::string short_name = identity.product_name;
   for (char& c : short_name) c = static_cast<char>(g_ascii_tolower(c));
@@ -34,7 +34,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 std::string user_folder(const char* base, const std::string& identifier) {
-  return GCharPtr(g_build_filename(base, identifier.c_str(), nullptr)).get();
+  return glib::GCharPtr(g_build_filename(base, identifier.c_str(), nullptr)).get();
 }
 
 // WebKit's DMA-BUF renderer is known to fail with NVIDIA's own driver on X11; there, and
@@ -46,13 +46,13 @@ void avoid_known_renderer_faults() {
   if (x11 && nvidia) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
 }
 
-GObjectPtr<WebKitWebContext> new_web_context(ShellState& state) {
+glib::GObjectPtr<WebKitWebContext> new_web_context(ShellState& state) {
   const std::string& identifier = state.context.identity.identifier;
-  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
+  glib::GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
                    user_folder(g_get_user_data_dir(), identifier).c_str(), "base-cache-directory",
                    user_folder(g_get_user_cache_dir(), identifier).c_str(), nullptr)));
-  GObjectPtr<WebKitWebContext> context(
+  glib::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
   register_page_scheme(context.get(), state);
   if (shell_profile().automation_allowed) {

@@ -16,7 +16,7 @@ void avoid_known_renderer_faults();
 
 // The web context of `state`'s view, serving the page scheme from `state`, which it
 // borrows for its life.
-GObjectPtr<WebKitWebContext> new_web_context(ShellState& state);
+glib::GObjectPtr<WebKitWebContext> new_web_context(ShellState& state);
 
 // Gives the page the desktop's languages, whole, in their order (navigator.languages).
 void hand_over_desktop_languages(ShellState& state);

@@ -74,8 +74,8 @@ void set_window_icon(GtkWindow* window, std::span<const unsigned char> rgba) {
   constexpr int size = kWindowIconSize;
   if (rgba.size() != static_cast<std::size_t>(size * size * 4)) return;
   // The pixels are the executable's own constant data: nothing to free.
-  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                      size, size, size * 4, nullptr, nullptr));
+  glib::GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
+      rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4, nullptr, nullptr));
   gtk_window_set_icon(window, icon.get());
 }
 

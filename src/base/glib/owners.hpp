@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace varaza::shell {
+namespace varaza::glib {
 
 struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -13,7 +13,7 @@ template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 // The owner of a reference that its type's own function lets go of: GLib's values and
-// WebKit's boxed types.
+// the boxed types of the libraries built on it.
 template <class T, void (*Release)(T*)>
 struct ReleaseWith {
   void operator()(T* value) const { Release(value); }
@@ -30,4 +30,4 @@ struct GFree {
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
 
-}  // namespace varaza::shell
+}  // namespace varaza::glib
