@@ -51,6 +51,11 @@ class FlagOnExit {
 // when the image is very wide: a few bands are made, and one band of such an image could
 // alone outgrow the decoded-size limit. Photos up to 32,768 pixels wide keep their bands.
 constexpr std::uint64_t kMostBandBytes = std::uint64_t{16} << 20;
+// And at least this large, as many whole bands of the decoder's as that takes: a band of
+// narrow rows, and its hand-over between the two threads, then costs what its pixels do
+// and not what its rows do (a picture one pixel wide has millions). A band the decoder asks
+// for that is already as large keeps its rows.
+constexpr std::uint64_t kLeastBandBytes = std::uint64_t{1} << 20;
 
 // The decoders' own rows beside the RGBA ones, per column: libpng's and libtiff's rows as
 // they expand the file's samples, libjpeg's component rows. One buffer in the file's own
@@ -59,10 +64,12 @@ constexpr std::uint64_t kMostBandBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kDecoderBytesPerColumn = 32;
 
 std::uint32_t streamed_band_rows(const RowReader& reader) {
-  const std::uint64_t row_bytes = std::uint64_t{reader.size().width} * RgbaImage::kChannels;
-  const std::uint64_t fitting = kMostBandBytes / std::max<std::uint64_t>(row_bytes, 1);
-  return static_cast<std::uint32_t>(
-      std::clamp<std::uint64_t>(fitting, 1, std::max<std::uint32_t>(1, reader.band_rows())));
+  const std::uint64_t row_bytes =
+      std::max<std::uint64_t>(std::uint64_t{reader.size().width} * RgbaImage::kChannels, 1);
+  const std::uint64_t asked = std::max<std::uint32_t>(1, reader.band_rows());
+  const std::uint64_t least = (kLeastBandBytes / row_bytes + asked - 1) / asked * asked;
+  const std::uint64_t fitting = std::max<std::uint64_t>(kMostBandBytes / row_bytes, 1);
+  return static_cast<std::uint32_t>(std::min(std::max(asked, least), fitting));
 }
 
 // The most that decoding `reader`'s rows and fitting them to `target` allocates beside the

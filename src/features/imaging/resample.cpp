@@ -173,13 +173,12 @@ void average_blocks(const Sample* pixels, std::uint32_t width, std::uint32_t shr
   }
 }
 
-// The threads, one float row each, the horizontal pass runs on at most. Rows summed into
-// blocks arrive one block at a time, so they take one.
+// The float rows the horizontal pass converts at once, one per thread: source rows, or the
+// blocks of rows a row-shrinking fit averages, which it resamples a batch at a time.
 std::uint32_t float_rows_for(const Axis& across, const Axis& down) {
-  if (down.shrink > 1) return 1;
   const std::uint64_t row_bytes = std::uint64_t{across.blocks()} * sizeof(Float4);
   return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
-      kFloatRowsBytes / row_bytes, 1, std::min<std::uint32_t>(kBandRows, down.source)));
+      kFloatRowsBytes / row_bytes, 1, std::min<std::uint32_t>(kBandRows, down.blocks())));
 }
 
 }  // namespace
@@ -198,6 +197,7 @@ struct Resampler::State {
   // While rows are shrunk: per column and channel, the sum of the current block's rows.
   std::vector<std::uint32_t> column_sums;
   std::uint32_t summed = 0;    // rows in column_sums
+  std::uint32_t averaged = 0;  // rows of blocks in float_rows, not yet in the ring
   std::uint32_t received = 0;  // source rows received
   std::uint32_t pushed = 0;    // rows (or blocks of rows) into the ring
   std::uint32_t written = 0;   // output rows finished
@@ -254,27 +254,74 @@ struct Resampler::State {
     }
   }
 
-  // `count` rows summed into blocks of down.shrink rows, each block horizontally resampled
-  // into the ring once its last row is in.
+  // `count` rows summed into blocks of down.shrink rows, whose means become rows of blocks
+  // in float_rows; a batch of those is horizontally resampled into the ring at a time. The
+  // sums are most of the work, so each thread takes a run of whole column blocks of every
+  // row: no two threads touch the same sum or mean.
   void push_summed(const std::uint8_t* pixels, std::uint32_t count) {
     const std::size_t row_samples = std::size_t{across.source} * 4;
-    float_rows.resize(across.blocks());
+    const std::uint32_t blocks = across.blocks();
+    const std::uint32_t batch = float_rows_for(across, down);
+    float_rows.resize(std::size_t{batch} * blocks);
     while (count > 0) {
-      const std::uint32_t take = std::min(count, down.shrink - summed);
-      for (std::uint32_t r = 0; r < take; ++r, pixels += row_samples) {
-        for (std::size_t i = 0; i < row_samples; ++i) column_sums[i] += pixels[i];
-      }
-      summed += take;
+      // As many rows as fill the batch, so that every block finished here has its row.
+      const std::uint32_t take = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(count, std::uint64_t{batch - averaged} * down.shrink - summed));
+      const std::size_t threads = std::min<std::size_t>(
+          runtime::threads_worth(std::size_t{take} * row_samples, kTapsPerThread), blocks);
+      const std::uint32_t run = static_cast<std::uint32_t>((blocks + threads - 1) / threads);
+      runtime::parallel_for(threads, threads, [&](std::size_t part) {
+        const std::uint32_t first = static_cast<std::uint32_t>(part) * run;
+        if (first >= blocks) return;
+        const std::uint64_t from = std::uint64_t{first} * across.shrink;
+        const std::uint64_t to =
+            std::min<std::uint64_t>(across.source, from + std::uint64_t{run} * across.shrink);
+        sum_columns(pixels, take, from, to, float_rows.data() + first);
+      });
+      const std::uint32_t finished = (summed + take) / down.shrink;
       received += take;
+      summed = (summed + take) % down.shrink;
+      averaged += finished;
+      pixels += take * row_samples;
       count -= take;
-      if (summed < down.shrink && received < down.source) continue;
-      average_blocks(column_sums.data(), across.source, across.shrink, summed, float_rows.data());
-      kernels.weigh_row(float_rows.data(), columns, ring_row(pushed));
-      std::fill(column_sums.begin(), column_sums.end(), 0);
-      summed = 0;
-      ++pushed;
-      drain();
+      if (received == down.source && summed > 0) ++averaged;  // the last, partial block
+      if (averaged == batch || received == down.source) weigh_averaged();
     }
+  }
+
+  // Adds columns [from, to) of `count` rows into their sums; each block of rows finished
+  // there leaves its means in the next row of blocks, from `means` on, and its sums at zero.
+  void sum_columns(const std::uint8_t* pixels, std::uint32_t count, std::uint64_t from,
+                   std::uint64_t to, Float4* means) {
+    std::uint32_t* sums = column_sums.data() + from * 4;
+    const std::size_t samples = (to - from) * 4;
+    const std::size_t row_samples = std::size_t{across.source} * 4;
+    std::uint32_t in_block = summed;
+    Float4* out = means + std::size_t{averaged} * across.blocks();
+    for (std::uint32_t r = 0; r < count; ++r) {
+      const std::uint8_t* row = pixels + r * row_samples + from * 4;
+      for (std::size_t i = 0; i < samples; ++i) sums[i] += row[i];
+      const bool last_row = received + r + 1 == down.source;
+      if (++in_block < down.shrink && !last_row) continue;
+      average_blocks(sums, static_cast<std::uint32_t>(to - from), across.shrink, in_block, out);
+      std::fill(sums, sums + samples, 0);
+      in_block = 0;
+      out += across.blocks();
+    }
+  }
+
+  // The rows of blocks averaged since the last batch, horizontally resampled into the ring.
+  void weigh_averaged() {
+    const std::size_t floats = across.blocks();
+    const std::size_t taps = std::size_t{averaged} * columns.weights.size();
+    runtime::parallel_for(averaged, runtime::threads_worth(taps, kTapsPerThread),
+                          [&](std::size_t i) {
+                            kernels.weigh_row(float_rows.data() + i * floats, columns,
+                                              ring_row(pushed + static_cast<std::uint32_t>(i)));
+                          });
+    pushed += averaged;
+    averaged = 0;
+    drain();
   }
 
   // Output rows [from, to), columns [x, x + width).
