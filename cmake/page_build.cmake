@@ -65,14 +65,16 @@ else()
     COMMENT "Building the page (npm run build)"
     USES_TERMINAL VERBATIM)
 
-  # The page's type check, lint and unit tests, run with the rest of the suite.
+  # The page's type check, lint, layout and unit tests, run with the rest of the suite.
   add_test(NAME ui_typecheck COMMAND "${VARAZA_NPM}" run --silent typecheck
            WORKING_DIRECTORY "${VARAZA_UI_DIR}")
   add_test(NAME ui_lint COMMAND "${VARAZA_NPM}" run --silent lint
            WORKING_DIRECTORY "${VARAZA_UI_DIR}")
+  add_test(NAME ui_format_check COMMAND "${VARAZA_NPM}" run --silent format:check
+           WORKING_DIRECTORY "${VARAZA_UI_DIR}")
   add_test(NAME ui_unit_tests COMMAND "${VARAZA_NPM}" test --silent
            WORKING_DIRECTORY "${VARAZA_UI_DIR}")
-  set_tests_properties(ui_typecheck ui_lint ui_unit_tests PROPERTIES TIMEOUT 600)
+  set_tests_properties(ui_typecheck ui_lint ui_format_check ui_unit_tests PROPERTIES TIMEOUT 600)
 endif()
 
 add_executable(varaza-pack-page "${CMAKE_SOURCE_DIR}/src/app/pack_page.cpp")

@@ -1,11 +1,12 @@
 import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import { defineConfig } from 'eslint/config';
+import prettier from 'eslint-config-prettier';
 import tseslint from 'typescript-eslint';
 
 // The recommended rules with the type checker's, and the hooks plug-in's whole set (the rules
-// of hooks and the compiler's rules), all errors; no rule about layout, so the lint never asks
-// for the tree to be reformatted. The page's tests live outside this folder (../tests/ui), so
+// of hooks and the compiler's rules), all errors. Layout is Prettier's (`npm run format`): the
+// last entry turns off every rule that could disagree with it. The page's tests live outside this folder (../tests/ui), so
 // `npm run lint` runs from the repository's root with this file named: the paths below are
 // from there. The tests have no tsconfig of their own; this folder's takes them in.
 export default defineConfig(
@@ -32,4 +33,5 @@ export default defineConfig(
       '@typescript-eslint/prefer-promise-reject-errors': 'off',
     },
   },
+  prettier,
 );
