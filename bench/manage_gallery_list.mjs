@@ -9,7 +9,13 @@
 import { execFileSync } from 'node:child_process';
 
 import { FakeService } from '../tests/shell/window/fake-service.mjs';
-import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from '../tests/shell/window/webdriver.mjs';
+import {
+  eventually,
+  openWindow,
+  removeFolders,
+  userEnvironment,
+  userFolders,
+} from '../tests/shell/window/webdriver.mjs';
 
 const count = Number(process.argv[2] ?? 10_000);
 const runs = Number(process.argv[3] ?? 3);
@@ -30,7 +36,15 @@ const galleries = Array.from({ length: count }, (_, i) => ({
 
 const service = await FakeService.start();
 service.on('GET', '/galleries', { json: galleries });
-service.on('GET', '/me', { json: { email: 'a@b.c', notificationEmail: '', language: 'en', totalPhotoLimit: null, totalPhotosUsed: 0 } });
+service.on('GET', '/me', {
+  json: {
+    email: 'a@b.c',
+    notificationEmail: '',
+    language: 'en',
+    totalPhotoLimit: null,
+    totalPhotosUsed: 0,
+  },
+});
 process.env.VARAZA_TEST_SERVICE_URL = service.url;
 
 const folders = userFolders();
@@ -71,20 +85,29 @@ async function measureIn(session) {
       (error) => (window.__benchResult = { error: String(error) }),
     );
   }`);
-  const outcome = await eventually(() => session.run(() => window.__benchResult), 900_000, 'the measurement');
+  const outcome = await eventually(
+    () => session.run(() => window.__benchResult),
+    900_000,
+    'the measurement',
+  );
   if (outcome.error) throw new Error(outcome.error);
   return outcome.value;
 }
 
 // Runs in the page.
 async function measure() {
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
-  const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)));
+  const frame = () =>
+    new Promise((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+  const painted = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)),
+    );
   const until = async (probe) => {
     for (let i = 0; i < 2000 && !probe(); i++) await frame();
     if (!probe()) throw new Error('timed out');
   };
-  const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent === text);
+  const button = (text) =>
+    [...document.querySelectorAll('button')].find((b) => b.textContent === text);
 
   await until(() => button('Manage galleries'));
   button('Manage galleries').click();
@@ -122,7 +145,7 @@ async function measure() {
   const frames = [];
   const work = [];
   let last = await frame();
-  for (let previous = -1; box.scrollTop !== previous; ) {
+  for (let previous = -1; box.scrollTop !== previous;) {
     previous = box.scrollTop;
     const started = performance.now();
     box.scrollTop = previous + stepPx;
@@ -139,7 +162,8 @@ async function measure() {
 }
 
 const sorted = (values) => [...values].sort((a, b) => a - b);
-const quantile = (values, q) => sorted(values)[Math.min(values.length - 1, Math.floor(q * values.length))];
+const quantile = (values, q) =>
+  sorted(values)[Math.min(values.length - 1, Math.floor(q * values.length))];
 const ms = (value) => (value === null || value === undefined ? 'n/a' : `${value.toFixed(1)} ms`);
 for (const [index, r] of results.entries()) {
   console.log(

@@ -7,7 +7,14 @@ import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { clickButton, chooseSourceFolder, makeJpegs, openWindowWithKey, typeInto, waitForText } from '../tests/shell/window/create-tab.mjs';
+import {
+  clickButton,
+  chooseSourceFolder,
+  makeJpegs,
+  openWindowWithKey,
+  typeInto,
+  waitForText,
+} from '../tests/shell/window/create-tab.mjs';
 import { FakeService } from '../tests/shell/window/fake-service.mjs';
 import { buildDir, eventually, sleep } from '../tests/shell/window/webdriver.mjs';
 
@@ -36,7 +43,9 @@ try {
   await chooseSourceFolder(session, folder);
   await waitForText(session, '.card p.hint', `${photoCount} images detected`, 30000);
   await typeInto(session, 'input[placeholder="Alice & Bob"]', 'Bench');
-  const args = await session.run(() => ({ preset: JSON.parse(localStorage.getItem('varaza:publish-settings')) }));
+  const args = await session.run(() => ({
+    preset: JSON.parse(localStorage.getItem('varaza:publish-settings')),
+  }));
 
   const invokeArgs = {
     serverUrl: service.url,
@@ -67,28 +76,42 @@ try {
   const throughInvoke = () =>
     new Promise((resolve, reject) => {
       const started = performance.now();
-      const child = spawn(path.join(buildDir, 'varaza-invoke'), ['publish_gallery', '-'], { stdio: ['pipe', 'pipe', 'inherit'] });
+      const child = spawn(path.join(buildDir, 'varaza-invoke'), ['publish_gallery', '-'], {
+        stdio: ['pipe', 'pipe', 'inherit'],
+      });
       let finishedAt;
       let output = '';
       child.stdout.on('data', (chunk) => {
         output += chunk;
-        if (finishedAt === undefined && output.includes('"status":"finished"')) finishedAt = performance.now();
+        if (finishedAt === undefined && output.includes('"status":"finished"'))
+          finishedAt = performance.now();
       });
-      child.on('exit', (code) => (finishedAt === undefined ? reject(new Error(`varaza-invoke ended ${code}: ${output.slice(-400)}`)) : resolve(finishedAt - started)));
+      child.on('exit', (code) =>
+        finishedAt === undefined
+          ? reject(new Error(`varaza-invoke ended ${code}: ${output.slice(-400)}`))
+          : resolve(finishedAt - started),
+      );
       child.stdin.end(JSON.stringify(invokeArgs));
     });
 
-  const tabSelector = (tab) => `[role=tablist] > [role=tab]:nth-child(${tab === 'Create a gallery' ? 1 : 2})`;
+  const tabSelector = (tab) =>
+    `[role=tablist] > [role=tab]:nth-child(${tab === 'Create a gallery' ? 1 : 2})`;
 
   // Through the window: the page notes the press and the moment the last log line is drawn.
   async function throughWindow({ clickTabs }) {
     await session.run(() => {
       window.benchMarks = {};
       const button = document.querySelector('button.primary');
-      button.addEventListener('click', () => (window.benchMarks.pressed = performance.now()), { once: true, capture: true });
+      button.addEventListener('click', () => (window.benchMarks.pressed = performance.now()), {
+        once: true,
+        capture: true,
+      });
       new MutationObserver((_, observer) => {
         const lines = [...document.querySelectorAll('.log > div')];
-        if (lines.at(-1)?.textContent === 'Gallery published!' && window.benchMarks.pressed !== undefined) {
+        if (
+          lines.at(-1)?.textContent === 'Gallery published!' &&
+          window.benchMarks.pressed !== undefined
+        ) {
           window.benchMarks.published = performance.now();
           observer.disconnect();
         }
@@ -98,12 +121,16 @@ try {
 
     // While it runs: clicks on the tabs, each timed from its event to the frame that shows it.
     const tabDelays = [];
-    for (const tab of clickTabs ? ['Manage galleries', 'Create a gallery', 'Manage galleries', 'Create a gallery'] : []) {
+    for (const tab of clickTabs
+      ? ['Manage galleries', 'Create a gallery', 'Manage galleries', 'Create a gallery']
+      : []) {
       await sleep(1500);
       const done = await session.run(() => window.benchMarks.published !== undefined);
       if (done) break;
       await session.run((tab) => {
-        const button = [...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === tab);
+        const button = [...document.querySelectorAll('[role=tab]')].find(
+          (b) => b.textContent === tab,
+        );
         window.benchMarks.tab = undefined;
         button.addEventListener(
           'click',
@@ -112,7 +139,9 @@ try {
             new MutationObserver((_, observer) => {
               if (button.getAttribute('aria-selected') !== 'true') return;
               observer.disconnect();
-              requestAnimationFrame(() => requestAnimationFrame(() => (window.benchMarks.tab = performance.now() - clicked)));
+              requestAnimationFrame(() =>
+                requestAnimationFrame(() => (window.benchMarks.tab = performance.now() - clicked)),
+              );
             }).observe(button, { attributes: true });
           },
           { once: true },
@@ -120,11 +149,24 @@ try {
       }, tab);
       const element = await session.find(tabSelector(tab));
       await session.click(element);
-      tabDelays.push(await eventually(() => session.run(() => window.benchMarks.tab), 5000, 'the tab to be drawn'));
+      tabDelays.push(
+        await eventually(
+          () => session.run(() => window.benchMarks.tab),
+          5000,
+          'the tab to be drawn',
+        ),
+      );
     }
-    const marks = await eventually(() => session.run(() => window.benchMarks.published !== undefined && window.benchMarks), 600000, 'the publish');
+    const marks = await eventually(
+      () => session.run(() => window.benchMarks.published !== undefined && window.benchMarks),
+      600000,
+      'the publish',
+    );
     // Back to the Create tab for the next run.
-    const onCreate = await session.run(() => document.querySelector('[role=tab][aria-selected=true]').textContent === 'Create a gallery');
+    const onCreate = await session.run(
+      () =>
+        document.querySelector('[role=tab][aria-selected=true]').textContent === 'Create a gallery',
+    );
     if (!onCreate) await session.click(await session.find(tabSelector('Create a gallery')));
     return { ms: marks.published - marks.pressed, tabDelays };
   }
@@ -147,7 +189,9 @@ try {
     `best of ${runs}: varaza-invoke ${best('invokeMs').toFixed(0)} ms, window ${best('windowMs').toFixed(0)} ms ` +
       `(${((best('windowMs') / best('invokeMs') - 1) * 100).toFixed(1)} %)`,
   );
-  console.log(`tab clicks during a run drawn in ${tabDelays.map((d) => d.toFixed(0)).join(', ')} ms`);
+  console.log(
+    `tab clicks during a run drawn in ${tabDelays.map((d) => d.toFixed(0)).join(', ')} ms`,
+  );
 } finally {
   await window.close();
   await service.stop();

@@ -71,38 +71,46 @@ service.on('GET', '/galleries', { json: { galleries } });
 
 const folders = userFolders();
 unlockKeyring(folders);
-const window = await openWindow({ folders, env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US' } });
+const window = await openWindow({
+  folders,
+  env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US' },
+});
 try {
   const { session } = window;
-  await eventually(() => session.run(() => !!document.querySelector('.tabs')), 10000, 'the start screen');
+  await eventually(
+    () => session.run(() => !!document.querySelector('.tabs')),
+    10000,
+    'the start screen',
+  );
   // With a key in the store the list comes in at start, ready for the Manage tab.
   await session.invoke('store_api_key', { apiKey: 'bench-key' });
   await sleep(2000);
   report('start screen', application(window.driver.child.pid));
   await reloadPage(session);
 
-  const shown = await session.run(
-    async (count) => {
-      const tab = [...document.querySelectorAll('[role="tab"]')].at(-1);
-      tab.click();
-      await new Promise((resolve) => setTimeout(resolve, 500));
-      const rows = () => document.querySelectorAll('.gallery-row').length;
-      await new Promise((resolve) => setTimeout(resolve, 3000));
-      if (rows() > 0) {
-        const end = Date.now() + 60000;
-        while (rows() === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
-        return `shown in the Manage tab (${rows()} rows drawn)`;
-      }
-      invoke('list_galleries', { serverUrl: 'https://api.varaza.app', apiKey: 'bench-key' }).then(
-        (list) => (window.heldGalleries = list),
-        (error) => (window.heldGalleries = error),
-      );
-      return 'held by the page';
-    },
-    count,
-  );
+  const shown = await session.run(async (count) => {
+    const tab = [...document.querySelectorAll('[role="tab"]')].at(-1);
+    tab.click();
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const rows = () => document.querySelectorAll('.gallery-row').length;
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    if (rows() > 0) {
+      const end = Date.now() + 60000;
+      while (rows() === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
+      return `shown in the Manage tab (${rows()} rows drawn)`;
+    }
+    invoke('list_galleries', { serverUrl: 'https://api.varaza.app', apiKey: 'bench-key' }).then(
+      (list) => (window.heldGalleries = list),
+      (error) => (window.heldGalleries = error),
+    );
+    return 'held by the page';
+  }, count);
   if (shown === 'held by the page') {
-    const held = await eventually(() => session.run(() => window.heldGalleries?.length ?? 0), 120000, 'the list');
+    const held = await eventually(
+      () => session.run(() => window.heldGalleries?.length ?? 0),
+      120000,
+      'the list',
+    );
     if (held !== count) throw new Error(`the page holds ${held} galleries`);
   }
   await sleep(2000);

@@ -12,7 +12,11 @@ import tseslint from 'typescript-eslint';
 export default defineConfig(
   {
     files: ['ui/src/**/*.{ts,tsx}', 'ui/vite.config.ts', 'tests/ui/**/*.{ts,tsx}'],
-    extends: [js.configs.recommended, tseslint.configs.recommendedTypeChecked, reactHooks.configs.flat['recommended-latest']],
+    extends: [
+      js.configs.recommended,
+      tseslint.configs.recommendedTypeChecked,
+      reactHooks.configs.flat['recommended-latest'],
+    ],
     languageOptions: {
       parserOptions: { project: './tsconfig.json', tsconfigRootDir: import.meta.dirname },
     },

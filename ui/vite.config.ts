@@ -5,10 +5,9 @@ import react from '@vitejs/plugin-react';
 
 // The page's tests live in ../tests/ui, outside this folder: every package is resolved from
 // this folder's node_modules, wherever the importing file is.
-const manifest = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as Record<
-  'dependencies' | 'devDependencies',
-  Record<string, string>
->;
+const manifest = JSON.parse(
+  readFileSync(new URL('./package.json', import.meta.url), 'utf8'),
+) as Record<'dependencies' | 'devDependencies', Record<string, string>>;
 const packages = [...Object.keys(manifest.dependencies), ...Object.keys(manifest.devDependencies)];
 
 export default defineConfig({

@@ -16,13 +16,14 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-
 describe('the frame', () => {
   test('header, menu button and tabs', async () => {
     render(<App storedApiKey="k" />);
     expect(screen.getByRole('main').className).toBe('container');
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Varaza');
-    expect(screen.getByText('Batch watermarking, without ever touching your original files.').className).toBe('subtitle');
+    expect(
+      screen.getByText('Batch watermarking, without ever touching your original files.').className,
+    ).toBe('subtitle');
 
     const menu = screen.getByRole('button', { name: 'Menu' });
     expect(menu.getAttribute('aria-haspopup')).toBe('menu');
@@ -47,10 +48,14 @@ describe('the frame', () => {
 
   test('without a key, the missing-key notice with its Settings button', () => {
     render(<App storedApiKey="" />);
-    const notice = screen.getByText('Enter your API key in Settings to publish galleries and manage your account.');
+    const notice = screen.getByText(
+      'Enter your API key in Settings to publish galleries and manage your account.',
+    );
     expect(notice.tagName).toBe('SPAN');
     expect(notice.parentElement!.className).toBe('notice');
-    expect(screen.getByRole('button', { name: 'Settings' }).parentElement).toBe(notice.parentElement);
+    expect(screen.getByRole('button', { name: 'Settings' }).parentElement).toBe(
+      notice.parentElement,
+    );
   });
 });
 
@@ -58,8 +63,15 @@ describe('right after the first draw', () => {
   test('the publish settings are written back and the three events subscribed, in order', async () => {
     render(<App storedApiKey="" />);
     await settle();
-    expect(JSON.parse(localStorage.getItem('varaza:publish-settings')!)).toMatchObject({ kind: 'text', opacity: 70 });
-    expect(shell.listening).toEqual([progressEvents.publish, progressEvents.export, progressEvents.annotation]);
+    expect(JSON.parse(localStorage.getItem('varaza:publish-settings')!)).toMatchObject({
+      kind: 'text',
+      opacity: 70,
+    });
+    expect(shell.listening).toEqual([
+      progressEvents.publish,
+      progressEvents.export,
+      progressEvents.annotation,
+    ]);
   });
 });
 
@@ -69,12 +81,24 @@ describe('switching tabs', () => {
     await settle();
     act(() => {
       shell.emit(progressEvents.publish, { status: 'started', total: 2 });
-      shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'a.jpg', index: 1, total: 2 });
+      shell.emit(progressEvents.publish, {
+        status: 'photoUploaded',
+        fileName: 'a.jpg',
+        index: 1,
+        total: 2,
+      });
     });
     const [create, manage] = screen.getAllByRole('tab');
     await userEvent.click(manage!);
     expect(screen.queryByText(`✓ ${isolated('a.jpg')}`)).toBeNull();
-    act(() => shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'b.jpg', index: 2, total: 2 }));
+    act(() =>
+      shell.emit(progressEvents.publish, {
+        status: 'photoUploaded',
+        fileName: 'b.jpg',
+        index: 2,
+        total: 2,
+      }),
+    );
     await userEvent.click(create!);
     const log = screen.getByText(`✓ ${isolated('a.jpg')}`).parentElement!;
     expect(log.className).toBe('log');

@@ -19,7 +19,10 @@ describe('build-time addresses', () => {
     });
     expect(config.serviceApiUrl).toBe('https://api.example.test');
     expect(`${config.publicGalleryUrl}/g/tok`).toBe('https://g.example.test/g/tok');
-    expect(config.siteLinks.pt).toEqual({ home: 'https://www.example.test/pt/', help: 'https://www.example.test/pt/ajuda.html' });
+    expect(config.siteLinks.pt).toEqual({
+      home: 'https://www.example.test/pt/',
+      help: 'https://www.example.test/pt/ajuda.html',
+    });
     expect(config.stylePreviewUrl.startsWith('https://www.example.test/')).toBe(true);
   });
 

@@ -71,7 +71,9 @@ describe('start of the page', () => {
     localStorage.setItem('varaza:lang', 'fr');
     shell.on('read_api_key', () => null);
     await act(() => startPage(root));
-    expect(screen.getByText('Filigrane en lot, sans jamais toucher aux fichiers originaux.')).toBeTruthy();
+    expect(
+      screen.getByText('Filigrane en lot, sans jamais toucher aux fichiers originaux.'),
+    ).toBeTruthy();
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Varaza');
     expect(document.documentElement.lang).toBe('en');
   });
@@ -84,6 +86,10 @@ describe('start of the page', () => {
       await vi.advanceTimersByTimeAsync(1000);
       await started;
     });
-    expect(screen.getByText('Enter your API key in Settings to publish galleries and manage your account.')).toBeTruthy();
+    expect(
+      screen.getByText(
+        'Enter your API key in Settings to publish galleries and manage your account.',
+      ),
+    ).toBeTruthy();
   });
 });

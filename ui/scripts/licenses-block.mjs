@@ -34,7 +34,8 @@ function fontAsset(fontFile) {
 function faceModelAsset(modelFile) {
   const stem = path.basename(modelFile).replace(/\.bin$/, '');
   const licenceFile = path.join(path.dirname(modelFile), `${stem}.LICENSE.txt`);
-  if (!existsSync(licenceFile)) throw new Error(`the face model's licence ${licenceFile} is missing`);
+  if (!existsSync(licenceFile))
+    throw new Error(`the face model's licence ${licenceFile} is missing`);
   const [, name = stem, version = ''] = /^(.*)_(v[\d.]+)$/.exec(stem) ?? [];
   return {
     name,
@@ -51,8 +52,10 @@ function faceModelAsset(modelFile) {
  */
 export async function buildLicensesBlock({ projectDir, inputsFile }) {
   if (!existsSync(inputsFile)) {
-    throw new Error(`${inputsFile} is missing: configure the native build (cmake) first, `
-      + 'or name the file in VARAZA_LICENSE_INPUTS');
+    throw new Error(
+      `${inputsFile} is missing: configure the native build (cmake) first, ` +
+        'or name the file in VARAZA_LICENSE_INPUTS',
+    );
   }
   const inputs = JSON.parse(readFileSync(inputsFile, 'utf8'));
   const packages = [
@@ -67,8 +70,9 @@ export async function buildLicensesBlock({ projectDir, inputsFile }) {
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const projectDir = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-  const inputsFile = process.env.VARAZA_LICENSE_INPUTS
-    ?? path.join(projectDir, '..', 'build', 'license-inputs.json');
+  const inputsFile =
+    process.env.VARAZA_LICENSE_INPUTS ??
+    path.join(projectDir, '..', 'build', 'license-inputs.json');
   try {
     const fragment = await buildLicensesBlock({ projectDir, inputsFile });
     writeFileSync(path.join(projectDir, 'dist', 'licenses-block.html'), fragment);

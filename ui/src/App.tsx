@@ -50,7 +50,9 @@ export function App({ storedApiKey }: AppProps) {
       <Header
         menuOpen={frame.menuOpen}
         onToggleMenu={frame.toggleMenu}
-        menuList={<MenuList onClose={frame.closeMenu} onSettings={openSettings} onAbout={menu.openAbout} />}
+        menuList={
+          <MenuList onClose={frame.closeMenu} onSettings={openSettings} onAbout={menu.openAbout} />
+        }
       />
       <Tabs current={frame.currentTab} onSelect={frame.selectTab} />
       {notice && <KeyNotice kind={notice} onOpenSettings={openSettings} />}
@@ -62,8 +64,16 @@ export function App({ storedApiKey }: AppProps) {
       {/* The open dialogs, in this order: Settings, About, Licences, the delete confirmation,
           the unlock confirmation, the conflict prompt; each draws itself in a `Modal`. */}
       {settingsDialog.state.open && <SettingsDialog dialog={settingsDialog} />}
-      {menu.aboutOpen && <AboutDialog version={menu.version} onClose={menu.closeAbout} onLicenses={menu.openLicenses} />}
-      {licensesContent.kind !== 'none' && <LicensesDialog content={licensesContent} onClose={menu.licenses.close} />}
+      {menu.aboutOpen && (
+        <AboutDialog
+          version={menu.version}
+          onClose={menu.closeAbout}
+          onLicenses={menu.openLicenses}
+        />
+      )}
+      {licensesContent.kind !== 'none' && (
+        <LicensesDialog content={licensesContent} onClose={menu.licenses.close} />
+      )}
       <ManageDialogs manage={manage} />
     </main>
   );

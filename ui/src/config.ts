@@ -17,7 +17,10 @@ const env = import.meta.env;
 export const serviceApiUrl = setting(env.VARAZA_SERVICE_API_URL, 'https://api.varaza.app');
 
 /** The public gallery site; a share link is this, "/g/" and the gallery's access token. */
-export const publicGalleryUrl = setting(env.VARAZA_PUBLIC_GALLERY_URL, 'https://gallery.varaza.app');
+export const publicGalleryUrl = setting(
+  env.VARAZA_PUBLIC_GALLERY_URL,
+  'https://gallery.varaza.app',
+);
 
 /** The product's web site. */
 export const websiteUrl = setting(env.VARAZA_WEBSITE_URL, 'https://varaza.app');
@@ -25,7 +28,9 @@ export const websiteUrl = setting(env.VARAZA_WEBSITE_URL, 'https://varaza.app');
 export type SiteLanguage = 'fr' | 'en' | 'es' | 'pt';
 
 /** The web site's home and help pages, one row per UI language. */
-export const siteLinks: Readonly<Record<SiteLanguage, { readonly home: string; readonly help: string }>> = {
+export const siteLinks: Readonly<
+  Record<SiteLanguage, { readonly home: string; readonly help: string }>
+> = {
   fr: { home: `${websiteUrl}/fr/`, help: `${websiteUrl}/fr/aide.html` },
   en: { home: `${websiteUrl}/en/`, help: `${websiteUrl}/en/help.html` },
   es: { home: `${websiteUrl}/es/`, help: `${websiteUrl}/es/ayuda.html` },

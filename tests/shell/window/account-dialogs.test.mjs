@@ -7,7 +7,14 @@ import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
 import { isolated, pasteInto, waitForStoredKey } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, screenshotTo, userEnvironment, userFolders } from './webdriver.mjs';
+import {
+  eventually,
+  openWindow,
+  removeFolders,
+  screenshotTo,
+  userEnvironment,
+  userFolders,
+} from './webdriver.mjs';
 
 const apiKey = 'test-key-4f1c';
 const account = {
@@ -35,10 +42,15 @@ function unlockKeyring() {
 async function open(theme) {
   const opened = await openWindow({
     folders,
-    env: { VARAZA_TEST_SERVICE_URL: service.url, GTK_THEME: theme === 'dark' ? 'Adwaita:dark' : 'Adwaita' },
+    env: {
+      VARAZA_TEST_SERVICE_URL: service.url,
+      GTK_THEME: theme === 'dark' ? 'Adwaita:dark' : 'Adwaita',
+    },
   });
-  await eventually(() => opened.session.run(() => document.querySelector('.app-header') !== null),
-    'the page to draw');
+  await eventually(
+    () => opened.session.run(() => document.querySelector('.app-header') !== null),
+    'the page to draw',
+  );
   return opened;
 }
 
@@ -48,17 +60,25 @@ async function quit(opened) {
   await opened.driver.stop();
 }
 
-const text = (session, css) => session.run((css) => document.querySelector(css)?.textContent ?? null, css);
+const text = (session, css) =>
+  session.run((css) => document.querySelector(css)?.textContent ?? null, css);
 const clickText = (session, css, label) =>
-  session.run((css, label) => {
-    const target = [...document.querySelectorAll(css)].find((node) => node.textContent === label);
-    if (!target) throw new Error(`no ${css} "${label}"`);
-    target.click();
-  }, css, label);
+  session.run(
+    (css, label) => {
+      const target = [...document.querySelectorAll(css)].find((node) => node.textContent === label);
+      if (!target) throw new Error(`no ${css} "${label}"`);
+      target.click();
+    },
+    css,
+    label,
+  );
 // The hint and message lines of the notification e-mail block.
 const emailHints = (session) =>
-  session.run(() => [...document.querySelector('#settings-notification-email').parentElement
-    .querySelectorAll('p')].map((line) => line.textContent));
+  session.run(() =>
+    [
+      ...document.querySelector('#settings-notification-email').parentElement.querySelectorAll('p'),
+    ].map((line) => line.textContent),
+  );
 async function type(session, css, value) {
   const field = await session.find(css);
   await session.call('POST', `/element/${field}/value`, { text: value });
@@ -68,7 +88,14 @@ before(async () => {
   service = await FakeService.start();
   service
     .on('GET', '/me', { json: account })
-    .on('GET', '/languages', { json: { languages: [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }] } })
+    .on('GET', '/languages', {
+      json: {
+        languages: [
+          { code: 'en', label: 'English' },
+          { code: 'fr', label: 'Français' },
+        ],
+      },
+    })
     .on('PUT', '/me', (request) => ({
       json: { email: account.email, notificationEmail: request.json.notificationEmail },
     }))
@@ -86,16 +113,22 @@ after(async () => {
 test('a key entered in Settings shows the account, and a notification e-mail is saved', async () => {
   const { session } = window;
   await clickText(session, '.notice button', 'Settings');
-  await eventually(() => session.run(() => document.querySelector('.settings-modal') !== null), 'Settings');
+  await eventually(
+    () => session.run(() => document.querySelector('.settings-modal') !== null),
+    'Settings',
+  );
   await pasteInto(session, '#settings-api-key', apiKey);
 
-  await eventually(() => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
-    'the photo usage');
+  await eventually(
+    () => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
+    'the photo usage',
+  );
   assert.match((await emailHints(session))[0], /ana@studio\.example/);
-  const language = () => session.run(() => {
-    const select = document.querySelector('#settings-language');
-    return select.disabled ? null : select.selectedOptions[0]?.textContent;
-  });
+  const language = () =>
+    session.run(() => {
+      const select = document.querySelector('#settings-language');
+      return select.disabled ? null : select.selectedOptions[0]?.textContent;
+    });
   assert.equal(await eventually(language, 'the languages'), 'Français');
   // The account is asked with whole keys only: never with the first letters of one.
   const keys = service.requests('GET', '/me').map((r) => r.headers.authorization);
@@ -104,8 +137,10 @@ test('a key entered in Settings shows the account, and a notification e-mail is 
 
   await type(session, '#settings-notification-email', 'proofs@studio.example');
   await clickText(session, '.settings-modal button', 'Save');
-  await eventually(() => emailHints(session).then((hints) => hints.includes('Notification email saved.')),
-    'the saved message');
+  await eventually(
+    () => emailHints(session).then((hints) => hints.includes('Notification email saved.')),
+    'the saved message',
+  );
   const saves = service.requests('PUT', '/me');
   assert.equal(saves.length, 1);
   assert.deepEqual(saves[0].json, { notificationEmail: 'proofs@studio.example' });
@@ -123,10 +158,14 @@ test('the key is found again after a restart, in the secret store', async () => 
   await session.run(() => document.querySelector('.menu-trigger').click());
   await clickText(session, '.menu-list button', 'Settings');
   const shown = await eventually(
-    () => session.run(() => document.querySelector('#settings-api-key')?.value || null), 'the key field');
+    () => session.run(() => document.querySelector('#settings-api-key')?.value || null),
+    'the key field',
+  );
   assert.equal(shown, apiKey);
-  await eventually(() => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
-    'the photo usage');
+  await eventually(
+    () => text(session, '.settings-modal .progress span').then((t) => t === '42/500'),
+    'the photo usage',
+  );
   await screenshotTo(session, 'settings-dark');
   await session.run(() => document.querySelector('.settings-modal .modal-close').click());
 });
@@ -135,14 +174,25 @@ test('About shows the version, and Licences the fragment the build made', async 
   const { session } = window;
   await session.run(() => document.querySelector('.menu-trigger').click());
   await clickText(session, '.menu-list button', 'About');
-  await eventually(() => text(session, '.about-modal p').then((t) => t === `Version ${isolated('1.3.0')} (${isolated('4880903')})`),
-    'the version line');
+  await eventually(
+    () =>
+      text(session, '.about-modal p').then(
+        (t) => t === `Version ${isolated('1.3.0')} (${isolated('4880903')})`,
+      ),
+    'the version line',
+  );
   await screenshotTo(session, 'about-dark');
   await clickText(session, '.about-modal button', 'Licenses');
-  const count = await eventually(() => text(session, '.licenses-body .license-count'), 'the fragment');
+  const count = await eventually(
+    () => text(session, '.licenses-body .license-count'),
+    'the fragment',
+  );
   assert.match(count, /^\d+ packages, \d+ license types\.$/);
   const names = await session.run(() =>
-    [...document.querySelectorAll('.license-table tbody tr td:first-child')].map((cell) => cell.textContent));
+    [...document.querySelectorAll('.license-table tbody tr td:first-child')].map(
+      (cell) => cell.textContent,
+    ),
+  );
   assert.ok(names.includes('react-dom'), names.join(', '));
   assert.deepEqual(names.slice(-2), ['DejaVu Sans Bold', 'seeta_fd_frontal']);
   assert.equal(await session.run(() => document.querySelector('.about-modal')), null);

@@ -9,12 +9,28 @@ import path from 'node:path';
 import { after, before, beforeEach, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
-import { isolated, PageUser, reloadPage, snapshot, unlockKeyring, waitForStoredKey, writePhotos } from './page-user.mjs';
+import {
+  isolated,
+  PageUser,
+  reloadPage,
+  snapshot,
+  unlockKeyring,
+  waitForStoredKey,
+  writePhotos,
+} from './page-user.mjs';
 import { eventually, freePort, openWindow, removeFolders, userFolders } from './webdriver.mjs';
 
 const gallery = { id: 'g1', accessToken: 'tok' };
-const summary = { id: 'g1', name: 'Ana & Rui', accessToken: 'tok', createdAt: '2024-05-01T10:00:00Z',
-  photoCount: 4, selectedCount: 1, annotatedCount: 0, style: 'classic' };
+const summary = {
+  id: 'g1',
+  name: 'Ana & Rui',
+  accessToken: 'tok',
+  createdAt: '2024-05-01T10:00:00Z',
+  photoCount: 4,
+  selectedCount: 1,
+  annotatedCount: 0,
+  style: 'classic',
+};
 const galleryCard = 'Galleries';
 const publishCard = 'Publish gallery';
 
@@ -34,7 +50,10 @@ after(async () => {
 
 // A window on `url` with the key in the store, its page on the Create tab.
 async function openWith(t, url = service.url) {
-  const window = await openWindow({ folders, env: { VARAZA_TEST_SERVICE_URL: url, LANGUAGE: 'en_US' } });
+  const window = await openWindow({
+    folders,
+    env: { VARAZA_TEST_SERVICE_URL: url, LANGUAGE: 'en_US' },
+  });
   t.after(async () => {
     await window.session.quit();
     await window.driver.stop();
@@ -60,19 +79,33 @@ async function preparePublish(user, folder) {
   await user.pickFolder('Choose source folder', folder);
   await user.type('input[placeholder="© Your Name"]', '© Studio');
   await user.type('input[placeholder="Alice & Bob"]', 'Bad day');
-  await eventually(() => user.session.run(() => [...document.querySelectorAll('button.primary')]
-    .some((b) => b.textContent === 'Publish gallery' && !b.disabled)), 'Publish to be ready');
+  await eventually(
+    () =>
+      user.session.run(() =>
+        [...document.querySelectorAll('button.primary')].some(
+          (b) => b.textContent === 'Publish gallery' && !b.disabled,
+        ),
+      ),
+    'Publish to be ready',
+  );
 }
 
-const publishReady = (user) => user.session.run(() =>
-  [...document.querySelectorAll('button.primary')].some((b) => b.textContent === 'Publish gallery' && !b.disabled));
+const publishReady = (user) =>
+  user.session.run(() =>
+    [...document.querySelectorAll('button.primary')].some(
+      (b) => b.textContent === 'Publish gallery' && !b.disabled,
+    ),
+  );
 
 test('the service out of reach: the gallery list says so and Refresh works again', async (t) => {
   const user = await openWith(t, `http://127.0.0.1:${await freePort()}`);
   await tab(user, 'Manage galleries');
   const [line] = await errorsIn(user, galleryCard);
   assert.match(line, /^Could not fetch your galleries \(.+\)$/);
-  await eventually(() => user.texts('button').then((b) => b.includes('Refresh list')), 'Refresh to come back');
+  await eventually(
+    () => user.texts('button').then((b) => b.includes('Refresh list')),
+    'Refresh to come back',
+  );
 });
 
 test('500 on every call: the list and the publish each show their error, and recover', async (t) => {
@@ -87,7 +120,10 @@ test('500 on every call: the list and the publish each show their error, and rec
   await preparePublish(user, photos);
   await user.click('button', 'Publish gallery');
   const [publishLine] = await errorsIn(user, publishCard);
-  assert.match(publishLine, /^Could not create the gallery on the server \(.*500.*database down.*\)$/);
+  assert.match(
+    publishLine,
+    /^Could not create the gallery on the server \(.*500.*database down.*\)$/,
+  );
   await eventually(() => publishReady(user), 'Publish ready again');
 
   await tab(user, 'Manage galleries');
@@ -95,8 +131,14 @@ test('500 on every call: the list and the publish each show their error, and rec
   assert.match(listLine, /^Could not fetch your galleries \(.*500.*\)$/);
   service.on('GET', '/galleries', { json: { galleries: [summary] } });
   await user.click('button', 'Refresh list');
-  await eventually(async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'), 'the list');
-  assert.deepEqual((await user.errorLines()).filter((l) => l.card === galleryCard), []);
+  await eventually(
+    async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'),
+    'the list',
+  );
+  assert.deepEqual(
+    (await user.errorLines()).filter((l) => l.card === galleryCard),
+    [],
+  );
 });
 
 test('a refused key: the notice tells the user to check it in Settings', async (t) => {
@@ -164,13 +206,21 @@ test('a read-only export folder: the Selections card reports each copy that fail
     chmodSync(exported, 0o755);
   });
   service.on('GET', '/galleries', { json: { galleries: [summary] } });
-  service.on('GET', '/galleries/g1/selections', { json: { photos: [{ id: 'p1', fileName: '01 beach.jpg' }] } });
+  service.on('GET', '/galleries/g1/selections', {
+    json: { photos: [{ id: 'p1', fileName: '01 beach.jpg' }] },
+  });
   service.on('GET', '/galleries/g1/annotated-photos', { json: { photos: [] } });
   const user = await openWith(t);
   await tab(user, 'Manage galleries');
-  await eventually(async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'), 'the list');
+  await eventually(
+    async () => (await user.texts('.gallery-row strong')).includes('Ana & Rui'),
+    'the list',
+  );
   await user.click('strong', 'Ana & Rui');
-  await eventually(async () => (await user.texts('button')).includes('Export selected originals'), 'selections');
+  await eventually(
+    async () => (await user.texts('button')).includes('Export selected originals'),
+    'selections',
+  );
   await user.pickFolder('Choose source folder', photos);
   await user.pickFolder('Choose export folder', exported);
   await user.click('button', 'Export selected originals');
@@ -178,8 +228,17 @@ test('a read-only export folder: the Selections card reports each copy that fail
     const lines = await user.texts('.log > *');
     return lines.some((l) => l.startsWith('Done:')) && lines;
   }, 'the export to end');
-  assert.ok(log.some((l) => l.startsWith(`✗ ${isolated('01 beach.jpg')} — `)), JSON.stringify(log));
-  assert.ok(log.includes('Done: 0 photos exported (not counting sidecars), 1 failed, 0 skipped.'), JSON.stringify(log));
+  assert.ok(
+    log.some((l) => l.startsWith(`✗ ${isolated('01 beach.jpg')} — `)),
+    JSON.stringify(log),
+  );
+  assert.ok(
+    log.includes('Done: 0 photos exported (not counting sidecars), 1 failed, 0 skipped.'),
+    JSON.stringify(log),
+  );
   assert.deepEqual(snapshot(photos), originals);
-  await eventually(() => user.texts('button').then((b) => b.includes('Export selected originals')), 'Export again');
+  await eventually(
+    () => user.texts('button').then((b) => b.includes('Export selected originals')),
+    'Export again',
+  );
 });

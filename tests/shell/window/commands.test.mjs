@@ -27,7 +27,12 @@ test('the window shows the page of the application', async () => {
   const { session } = window;
   assert.equal(await session.url(), 'varaza://localhost/index.html');
   assert.equal(await session.call('GET', '/title'), 'Varaza');
-  assert.deepEqual(await session.call('GET', '/window/rect'), { x: 0, y: 0, width: 800, height: 600 });
+  assert.deepEqual(await session.call('GET', '/window/rect'), {
+    x: 0,
+    y: 0,
+    width: 800,
+    height: 600,
+  });
 });
 
 test('list_images answers the photos of a folder, and an AppError for a file', async (t) => {
@@ -44,16 +49,23 @@ test('list_images answers the photos of a folder, and an AppError for a file', a
     ],
   });
   const notFolder = path.join(folder, 'notes.txt');
-  assert.deepEqual(await window.session.invoke('list_images', { folder: notFolder, extensions: [] }), {
-    err: { code: 'notADirectory', path: notFolder },
-  });
+  assert.deepEqual(
+    await window.session.invoke('list_images', { folder: notFolder, extensions: [] }),
+    {
+      err: { code: 'notADirectory', path: notFolder },
+    },
+  );
 });
 
 test('rejections reach the page as the value the native side gave', async () => {
   const { session } = window;
   const cases = [
     // An AppError is rejected as its object, not as a message.
-    ['list_images', { folder: '/photos/x', extensions: [] }, { code: 'notADirectory', path: '/photos/x' }],
+    [
+      'list_images',
+      { folder: '/photos/x', extensions: [] },
+      { code: 'notADirectory', path: '/photos/x' },
+    ],
     ['list_imageS', {}, 'Command list_imageS not found'],
     ['list_images ', {}, 'Command list_images  not found'],
     [
@@ -106,6 +118,9 @@ test('events emitted on a worker thread arrive in order, before the answer', asy
   }, strayGraceMs);
   assert.equal(outcome.answer, 200);
   assert.equal(outcome.seenAtAnswer, 200);
-  assert.deepEqual(outcome.seen, Array.from({ length: 200 }, (_, i) => i));
+  assert.deepEqual(
+    outcome.seen,
+    Array.from({ length: 200 }, (_, i) => i),
+  );
   assert.deepEqual(outcome.other, []);
 });

@@ -22,14 +22,22 @@ export async function openWindowWithKey(service, apiKey) {
   });
   const window = await openWindow({ folders });
   try {
-    const stored = await window.session.run((apiKey) =>
-      window.webkit.messageHandlers.varaza.postMessage({ cmd: 'store_api_key', args: { apiKey } }),
+    const stored = await window.session.run(
+      (apiKey) =>
+        window.webkit.messageHandlers.varaza.postMessage({
+          cmd: 'store_api_key',
+          args: { apiKey },
+        }),
       apiKey,
     );
-    if (!stored || !('ok' in stored)) throw new Error(`the key was not stored: ${JSON.stringify(stored)}`);
+    if (!stored || !('ok' in stored))
+      throw new Error(`the key was not stored: ${JSON.stringify(stored)}`);
     // The folder dialog then opens in the test's folder: opened without one, GTK starts in its
     // recent-files view, where a typed path is not taken.
-    await window.session.run((base) => localStorage.setItem('varaza:last-source-dir', base), folders.base);
+    await window.session.run(
+      (base) => localStorage.setItem('varaza:last-source-dir', base),
+      folders.base,
+    );
     // The page reads the stored key and its settings once, at its start.
     await window.session.call('POST', '/refresh', {});
     await eventually(
@@ -78,7 +86,8 @@ export async function findByXPath(session, xpath) {
   return Object.values(element)[0];
 }
 
-export const buttonNamed = (session, text) => findByXPath(session, `//button[normalize-space()='${text}']`);
+export const buttonNamed = (session, text) =>
+  findByXPath(session, `//button[normalize-space()='${text}']`);
 
 export async function clickButton(session, text) {
   await session.click(await buttonNamed(session, text));
@@ -97,7 +106,10 @@ export function textsOf(session, css) {
 }
 
 export function waitForText(session, css, text) {
-  return eventually(async () => (await textsOf(session, css)).includes(text), `"${text}" in ${css}`);
+  return eventually(
+    async () => (await textsOf(session, css)).includes(text),
+    `"${text}" in ${css}`,
+  );
 }
 
 /** Presses "Choose source folder" and types `folder` into the GTK dialog, as a user would. */

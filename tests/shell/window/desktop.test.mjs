@@ -18,7 +18,10 @@ test('the page gets the desktop languages whole and in order', async () => {
   ];
   for (const [env, languages] of cases) {
     const window = await openWindow({ env });
-    const seen = await window.session.run(() => ({ all: navigator.languages, first: navigator.language }));
+    const seen = await window.session.run(() => ({
+      all: navigator.languages,
+      first: navigator.language,
+    }));
     await window.close();
     assert.deepEqual(seen, { all: languages, first: languages[0] }, JSON.stringify(env));
   }
@@ -45,8 +48,17 @@ test('the window carries its icon, identity and size as the page reads them', as
   t.after(() => window.close());
   const { session } = window;
   const answers = {};
-  for (const key of ['app|name', 'app|identifier', 'app|version', 'window|title', 'window|inner_size',
-    'window|scale_factor', 'app|bundle_type', 'webview|internal_toggle_devtools', 'image|from_path']) {
+  for (const key of [
+    'app|name',
+    'app|identifier',
+    'app|version',
+    'window|title',
+    'window|inner_size',
+    'window|scale_factor',
+    'app|bundle_type',
+    'webview|internal_toggle_devtools',
+    'image|from_path',
+  ]) {
     answers[key] = await session.invoke(`plugin:${key}`, {});
   }
   assert.deepEqual(answers, {
@@ -58,16 +70,33 @@ test('the window carries its icon, identity and size as the page reads them', as
     'window|scale_factor': { ok: 1 },
     // Granted, but never built: devtools toggling and reading image files above all.
     'app|bundle_type': { err: 'plugin:app|bundle_type is not supported' },
-    'webview|internal_toggle_devtools': { err: 'plugin:webview|internal_toggle_devtools is not supported' },
+    'webview|internal_toggle_devtools': {
+      err: 'plugin:webview|internal_toggle_devtools is not supported',
+    },
     'image|from_path': { err: 'plugin:image|from_path is not supported' },
   });
   assert.deepEqual(await session.invoke('plugin:window|set_title', { value: 'x' }), {
     err: 'Command plugin:window|set_title not allowed by ACL',
   });
 
-  const id = await eventually(() => visibleWindowsNamed('Varaza').then(([first]) => first), 'the window');
-  const { stdout } = await run('xprop', ['-id', id, '-notype', '-f', '_NET_WM_ICON', '32c', ' = $0+', '_NET_WM_ICON']);
-  const values = stdout.replace(/^[^=]*=/, '').split(',').map((v) => Number(v.trim()));
+  const id = await eventually(
+    () => visibleWindowsNamed('Varaza').then(([first]) => first),
+    'the window',
+  );
+  const { stdout } = await run('xprop', [
+    '-id',
+    id,
+    '-notype',
+    '-f',
+    '_NET_WM_ICON',
+    '32c',
+    ' = $0+',
+    '_NET_WM_ICON',
+  ]);
+  const values = stdout
+    .replace(/^[^=]*=/, '')
+    .split(',')
+    .map((v) => Number(v.trim()));
   assert.deepEqual(values.slice(0, 2), [32, 32]);
   assert.equal(values.length, 2 + 32 * 32);
   const pixels = values.slice(2);

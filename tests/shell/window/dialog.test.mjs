@@ -68,7 +68,10 @@ test('a cancelled dialog answers null', async () => {
 });
 
 test('several files at once are refused', async () => {
-  assert.deepEqual(await window.session.invoke('plugin:dialog|open', { options: { multiple: true } }), {
-    err: 'choosing several files at once is not supported',
-  });
+  assert.deepEqual(
+    await window.session.invoke('plugin:dialog|open', { options: { multiple: true } }),
+    {
+      err: 'choosing several files at once is not supported',
+    },
+  );
 });

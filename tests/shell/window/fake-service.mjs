@@ -33,7 +33,8 @@ export class FakeService {
 
   requests(method, path) {
     return this.received.filter(
-      (r) => (method === undefined || r.method === method) && (path === undefined || r.path === path),
+      (r) =>
+        (method === undefined || r.method === method) && (path === undefined || r.path === path),
     );
   }
 

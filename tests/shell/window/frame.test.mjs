@@ -36,13 +36,23 @@ const lightNotice = ['rgb(31, 36, 48)', 'rgb(234, 241, 254)'];
 
 test('the frame in the light and the dark theme', async (t) => {
   const cases = [
-    ['Adwaita', { page: ['rgb(31, 36, 48)', 'rgb(246, 247, 249)'], activeTab: 'rgb(47, 111, 237)' }],
-    ['Adwaita:dark', { page: ['rgb(231, 233, 238)', 'rgb(22, 24, 29)'], activeTab: 'rgb(107, 155, 255)' }],
+    [
+      'Adwaita',
+      { page: ['rgb(31, 36, 48)', 'rgb(246, 247, 249)'], activeTab: 'rgb(47, 111, 237)' },
+    ],
+    [
+      'Adwaita:dark',
+      { page: ['rgb(231, 233, 238)', 'rgb(22, 24, 29)'], activeTab: 'rgb(107, 155, 255)' },
+    ],
   ];
   for (const [theme, colours] of cases) {
     process.env.GTK_THEME = theme;
     const window = await openWindow();
     t.after(() => window.close());
-    assert.deepEqual(await window.session.run(frameAsDrawn), { ...common, notice: lightNotice, ...colours }, theme);
+    assert.deepEqual(
+      await window.session.run(frameAsDrawn),
+      { ...common, notice: lightNotice, ...colours },
+      theme,
+    );
   }
 });

@@ -3,7 +3,14 @@
 import { spawn } from 'node:child_process';
 
 import {
-  Driver, eventually, freePort, hostBinary, loadedMachineWaitMs, removeFolders, userEnvironment, userFolders,
+  Driver,
+  eventually,
+  freePort,
+  hostBinary,
+  loadedMachineWaitMs,
+  removeFolders,
+  userEnvironment,
+  userFolders,
 } from './webdriver.mjs';
 
 export function start(binary, env) {
@@ -11,7 +18,9 @@ export function start(binary, env) {
   child.stderrText = '';
   child.stderr.on('data', (chunk) => (child.stderrText += chunk));
   child.stdout.resume();
-  child.ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  child.ended = new Promise((resolve) =>
+    child.once('exit', (code, signal) => resolve({ code, signal })),
+  );
   return child;
 }
 
@@ -19,7 +28,9 @@ export function start(binary, env) {
 // The wait's timer goes with the exit, so it does not keep the test file running after it.
 export async function endedWithin(child) {
   let timer;
-  const waited = new Promise((resolve) => (timer = setTimeout(() => resolve(null), loadedMachineWaitMs)));
+  const waited = new Promise(
+    (resolve) => (timer = setTimeout(() => resolve(null), loadedMachineWaitMs)),
+  );
   const outcome = await Promise.race([child.ended, waited]);
   clearTimeout(timer);
   if (!outcome) child.kill('SIGKILL');
@@ -35,7 +46,7 @@ export async function startHostWithSession(t, folders = userFolders()) {
   t.after(() => app.kill('SIGKILL'));
   const driver = await Driver.start({ env, args: [`--target=${inspector}`] });
   t.after(() => driver.stop());
-  t.after(() => removeFolders(folders));  // a second removal finds nothing
+  t.after(() => removeFolders(folders)); // a second removal finds nothing
 
   const session = await eventually(
     () => driver.newSession({}).catch(() => null),
@@ -44,4 +55,3 @@ export async function startHostWithSession(t, folders = userFolders()) {
   await eventually(() => session.run(() => document.readyState === 'complete'), 'the page');
   return { app, session };
 }
-

@@ -7,7 +7,14 @@ import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
 import { reloadPage, unlockKeyring, visibleWindowsNamed, waitForStoredKey } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, sleep, strayGraceMs, userFolders } from './webdriver.mjs';
+import {
+  eventually,
+  openWindow,
+  removeFolders,
+  sleep,
+  strayGraceMs,
+  userFolders,
+} from './webdriver.mjs';
 
 const run = promisify(execFile);
 const keys = { Tab: '\uE004', Enter: '\uE007', Space: ' ', Escape: '\uE00C' };
@@ -16,7 +23,16 @@ function press(session, key) {
   const value = keys[key];
   return session
     .call('POST', '/actions', {
-      actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }, { type: 'keyUp', value }] }],
+      actions: [
+        {
+          type: 'key',
+          id: 'keyboard',
+          actions: [
+            { type: 'keyDown', value },
+            { type: 'keyUp', value },
+          ],
+        },
+      ],
     })
     .then(() => session.call('DELETE', '/actions'));
 }
@@ -27,10 +43,18 @@ function focused() {
   if (!element || element === document.body) return null;
   const style = getComputedStyle(element);
   const field = ['INPUT', 'SELECT', 'TEXTAREA'].includes(element.tagName);
-  const label = element.getAttribute('aria-label') ??
-    (field ? element.closest('label')?.textContent.trim() || element.getAttribute('placeholder') || element.id : element.textContent.trim());
+  const label =
+    element.getAttribute('aria-label') ??
+    (field
+      ? element.closest('label')?.textContent.trim() ||
+        element.getAttribute('placeholder') ||
+        element.id
+      : element.textContent.trim());
   return {
-    name: `${element.tagName.toLowerCase()} ${field ? `${element.type} ` : ''}${label}`.slice(0, 60),
+    name: `${element.tagName.toLowerCase()} ${field ? `${element.type} ` : ''}${label}`.slice(
+      0,
+      60,
+    ),
     ring: style.outlineStyle !== 'none' && Number.parseFloat(style.outlineWidth) >= 2,
     ringColour: style.outlineColor,
     background: getComputedStyle(document.body).backgroundColor,
@@ -64,8 +88,14 @@ async function windowOpen(title) {
 }
 
 const galleries = ['Ana & Rui', 'Bea & Caio', 'Carla'].map((name, i) => ({
-  id: `g${i}`, name, accessToken: `t${i}`, createdAt: '2024-05-01T10:00:00Z', photoCount: 4, selectedCount: 0,
-  annotatedCount: 0, style: 'classic',
+  id: `g${i}`,
+  name,
+  accessToken: `t${i}`,
+  createdAt: '2024-05-01T10:00:00Z',
+  photoCount: 4,
+  selectedCount: 0,
+  annotatedCount: 0,
+  style: 'classic',
 }));
 
 // One keyring serves the file's session bus: both windows share its folders.
@@ -75,9 +105,10 @@ after(() => removeFolders(folders));
 
 // One theme a file run (VARAZA_THEME light or dark; both when unset): a second window on the
 // same session bus does not get its gallery list, which is still to be understood.
-const themes = [['light', 'Adwaita'], ['dark', 'Adwaita:dark']].filter(
-  ([theme]) => (process.env.VARAZA_THEME ?? theme) === theme,
-);
+const themes = [
+  ['light', 'Adwaita'],
+  ['dark', 'Adwaita:dark'],
+].filter(([theme]) => (process.env.VARAZA_THEME ?? theme) === theme);
 for (const [theme, gtkTheme] of themes) {
   test(`${theme}: every action of the day is reached and done from the keyboard, with a visible ring`, async (t) => {
     const service = await FakeService.start();
@@ -88,7 +119,8 @@ for (const [theme, gtkTheme] of themes) {
     service.on('GET', '/galleries/g2/selections', { json: { photos: [] } });
     service.on('GET', '/galleries/g2/annotated-photos', { json: { photos: [] } });
     const window = await openWindow({
-      folders, env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US', GTK_THEME: gtkTheme },
+      folders,
+      env: { VARAZA_TEST_SERVICE_URL: service.url, LANGUAGE: 'en_US', GTK_THEME: gtkTheme },
     });
     t.after(() => window.close());
     const { session } = window;
@@ -97,10 +129,22 @@ for (const [theme, gtkTheme] of themes) {
     await waitForStoredKey(session);
 
     const createStops = await tabOrder(session);
-    for (const expected of ['button Menu', 'button Create a gallery', 'button Manage galleries',
-      'button Choose source folder', 'input checkbox JPEG', 'input checkbox TIFF', 'input radio Text',
-      'input text © Your Name', 'select', 'input text Gallery name']) {
-      assert.ok(createStops.some((s) => s.name.startsWith(expected)), `${expected} in ${JSON.stringify(createStops.map((s) => s.name))}`);
+    for (const expected of [
+      'button Menu',
+      'button Create a gallery',
+      'button Manage galleries',
+      'button Choose source folder',
+      'input checkbox JPEG',
+      'input checkbox TIFF',
+      'input radio Text',
+      'input text © Your Name',
+      'select',
+      'input text Gallery name',
+    ]) {
+      assert.ok(
+        createStops.some((s) => s.name.startsWith(expected)),
+        `${expected} in ${JSON.stringify(createStops.map((s) => s.name))}`,
+      );
     }
     for (const stop of createStops) {
       assert.ok(stop.ring, `a focus ring on ${stop.name}`);
@@ -114,16 +158,23 @@ for (const [theme, gtkTheme] of themes) {
     await eventually(() => windowOpen('Choose a folder'), 'the folder dialog');
     await run('xdotool', ['key', 'Escape']);
     await eventually(async () => !(await windowOpen('Choose a folder')), 'the dialog to close');
-    assert.equal(await session.run(() => document.querySelector('.path').textContent), 'No folder chosen');
+    assert.equal(
+      await session.run(() => document.querySelector('.path').textContent),
+      'No folder chosen',
+    );
 
     // Manage with Space on its tab; rows open with Enter and with Space.
     await session.run(() => document.activeElement?.blur());
     await tabTo(session, 'button Manage galleries');
     await press(session, 'Space');
-    await eventually(() => session.run(() => document.querySelectorAll('.gallery-row').length === 3), 'the list');
+    await eventually(
+      () => session.run(() => document.querySelectorAll('.gallery-row').length === 3),
+      'the list',
+    );
     const manageStops = await tabOrder(session);
     for (const stop of manageStops) assert.ok(stop.ring, `a focus ring on ${stop.name}`);
-    const active = () => session.run(() => document.querySelector('.gallery-row.active strong')?.textContent ?? null);
+    const active = () =>
+      session.run(() => document.querySelector('.gallery-row.active strong')?.textContent ?? null);
     await session.run(() => document.activeElement?.blur());
     await tabTo(session, 'div View selections: Bea & Caio');
     await press(session, 'Enter');
@@ -136,9 +187,15 @@ for (const [theme, gtkTheme] of themes) {
     await press(session, 'Tab');
     assert.equal((await session.run(focused)).name, 'button Delete');
     await press(session, 'Enter');
-    await eventually(() => session.run(() => !!document.querySelector('.modal')), 'the confirmation');
+    await eventually(
+      () => session.run(() => !!document.querySelector('.modal')),
+      'the confirmation',
+    );
     await press(session, 'Escape');
-    await eventually(() => session.run(() => !document.querySelector('.modal')), 'Escape to close it');
+    await eventually(
+      () => session.run(() => !document.querySelector('.modal')),
+      'Escape to close it',
+    );
     await sleep(strayGraceMs);
     assert.deepEqual(service.requests('DELETE'), []);
   });

@@ -18,7 +18,10 @@ const languages = [
   ['es_ES', 'Gestionar galerías'],
   ['pt_BR', 'Gerenciar galerias'],
 ];
-const themes = [['light', 'Adwaita'], ['dark', 'Adwaita:dark']];
+const themes = [
+  ['light', 'Adwaita'],
+  ['dark', 'Adwaita:dark'],
+];
 
 // What the user can read on the page that looks like a catalogue key ("folders.pickSource")
 // rather than a text.
@@ -28,7 +31,8 @@ function rawKeys() {
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   while (walker.nextNode()) readable.push(walker.currentNode.textContent.trim());
   for (const element of document.querySelectorAll('[placeholder], [aria-label], [title]')) {
-    for (const name of ['placeholder', 'aria-label', 'title']) readable.push(element.getAttribute(name) ?? '');
+    for (const name of ['placeholder', 'aria-label', 'title'])
+      readable.push(element.getAttribute(name) ?? '');
   }
   return readable.filter((text) => key.test(text));
 }
@@ -37,7 +41,10 @@ function rawKeys() {
 // element is not read, and only the text of an element without children counts as its own.
 const pageFaults = async (session) => ({
   rawKeys: await session.run(rawKeys),
-  overflowing: await session.run(escapees, '.card, .notice, .app-header, .tabs', { hidden: true, textOfParents: true }),
+  overflowing: await session.run(escapees, '.card, .notice, .app-header, .tabs', {
+    hidden: true,
+    textOfParents: true,
+  }),
 });
 
 async function saveScreenshot(session, name, element) {
@@ -55,14 +62,24 @@ for (const [theme, gtkTheme] of themes) {
       const window = await openWindow({ env: { LANGUAGE: language, GTK_THEME: gtkTheme } });
       t.after(() => window.close());
       const { session } = window;
-      await eventually(() => session.run(() => !!document.querySelector('.tabs')), 'the page to draw');
-      assert.equal(await session.run(() => matchMedia('(prefers-color-scheme: dark)').matches), theme === 'dark');
+      await eventually(
+        () => session.run(() => !!document.querySelector('.tabs')),
+        'the page to draw',
+      );
+      assert.equal(
+        await session.run(() => matchMedia('(prefers-color-scheme: dark)').matches),
+        theme === 'dark',
+      );
       // Fonts are in before the picture is taken; it waits for the layout to be painted.
       await session.run(() => document.fonts.ready.then(() => true));
       const name = `${language}-${theme}`;
 
       await saveScreenshot(session, `${name}-start`);
-      assert.deepEqual(await pageFaults(session), { rawKeys: [], overflowing: [] }, `${name} start screen`);
+      assert.deepEqual(
+        await pageFaults(session),
+        { rawKeys: [], overflowing: [] },
+        `${name} start screen`,
+      );
       await saveScreenshot(session, `${name}-create`, await session.find('main'));
 
       const manage = await session.call('POST', '/element', {
@@ -71,11 +88,18 @@ for (const [theme, gtkTheme] of themes) {
       });
       await session.click(Object.values(manage)[0]);
       await eventually(
-        () => session.run(() => document.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim()),
+        () =>
+          session.run(() =>
+            document.querySelector('[role="tab"][aria-selected="true"]')?.textContent.trim(),
+          ),
         'the Manage tab',
       ).then((selected) => assert.equal(selected, manageLabel));
       await saveScreenshot(session, `${name}-manage`);
-      assert.deepEqual(await pageFaults(session), { rawKeys: [], overflowing: [] }, `${name} Manage tab`);
+      assert.deepEqual(
+        await pageFaults(session),
+        { rawKeys: [], overflowing: [] },
+        `${name} Manage tab`,
+      );
     });
   }
 }

@@ -8,7 +8,14 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { endedWithin, start, startHostWithSession } from './host-process.mjs';
-import { buildDir, loadedMachineWaitMs, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
+import {
+  buildDir,
+  loadedMachineWaitMs,
+  openWindow,
+  removeFolders,
+  userEnvironment,
+  userFolders,
+} from './webdriver.mjs';
 
 const run = promisify(execFile);
 
@@ -27,7 +34,9 @@ test('closing the window from the desktop while events flow ends the process cle
     await listen('test://ticks', () => {});
     invoke('test_emit_from_worker', { event: 'test://ticks', count: 100000 });
   });
-  await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: loadedMachineWaitMs });
+  await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], {
+    timeout: loadedMachineWaitMs,
+  });
   assert.deepEqual(await endedWithin(app), { code: 0, signal: null });
   assert.doesNotMatch(app.stderrText, /CRITICAL/);
 });
@@ -41,8 +50,11 @@ test('local storage is kept between runs in the folders named after the identifi
   await first.driver.stop();
 
   const second = await openWindow({ folders });
-  t.after(() => second.close());  // removes the folders too
-  assert.equal(await second.session.run(() => localStorage.getItem('varaza:kept')), 'from the first run');
+  t.after(() => second.close()); // removes the folders too
+  assert.equal(
+    await second.session.run(() => localStorage.getItem('varaza:kept')),
+    'from the first run',
+  );
   assert.ok(existsSync(path.join(folders.data, 'com.dezizod.varaza')));
   assert.ok(existsSync(path.join(folders.cache, 'com.dezizod.varaza')));
 });

@@ -24,19 +24,43 @@ const toLength = (text) => text.repeat(Math.ceil(200 / text.length)).slice(0, 20
 const spacedName = toLength('Wedding of Alexandra Montgomery and Christopher Wellington, ');
 const solidName = toLength('MontgomeryWellington');
 const summary = (id, fields) => ({
-  id, accessToken: `tok-${id}`, createdAt: '2026-12-01T10:00:00Z', photoCount: 40, selectedCount: 0,
-  annotatedCount: 0, clientReference: null, targetSelectionCount: null, lockedAt: null, style: 'aurore', ...fields,
+  id,
+  accessToken: `tok-${id}`,
+  createdAt: '2026-12-01T10:00:00Z',
+  photoCount: 40,
+  selectedCount: 0,
+  annotatedCount: 0,
+  clientReference: null,
+  targetSelectionCount: null,
+  lockedAt: null,
+  style: 'aurore',
+  ...fields,
 });
 // The fullest rows: a target, annotations, locked, and each opened in turn.
 const locked = '2026-12-03T09:00:00Z';
 const hundreds = summary('g-hundreds', {
-  name: 'Hundreds', photoCount: 400, selectedCount: 120, targetSelectionCount: 300, annotatedCount: 312, lockedAt: locked,
+  name: 'Hundreds',
+  photoCount: 400,
+  selectedCount: 120,
+  targetSelectionCount: 300,
+  annotatedCount: 312,
+  lockedAt: locked,
 });
 const fourDigits = summary('g-four-digits', {
-  name: 'Four digits', photoCount: 4000, selectedCount: 1200, targetSelectionCount: 3000, annotatedCount: 3000, lockedAt: locked,
+  name: 'Four digits',
+  photoCount: 4000,
+  selectedCount: 1200,
+  targetSelectionCount: 3000,
+  annotatedCount: 3000,
+  lockedAt: locked,
 });
 const thousands = summary('g-thousands', {
-  name: 'Thousands', photoCount: 9999, selectedCount: 9999, targetSelectionCount: 9999, annotatedCount: 9999, lockedAt: locked,
+  name: 'Thousands',
+  photoCount: 9999,
+  selectedCount: 9999,
+  targetSelectionCount: 9999,
+  annotatedCount: 9999,
+  lockedAt: locked,
 });
 // Under the bidirectional algorithm a paragraph separator ends every isolate still open.
 const reversingName = 'Lisbon\u2029\u202Eafter';
@@ -45,8 +69,12 @@ const galleries = [
   fourDigits,
   thousands,
   summary('g-spaced', {
-    name: spacedName, selectedCount: 12, targetSelectionCount: 30, annotatedCount: 3,
-    clientReference: toLength('REF-2026-'), lockedAt: '2026-12-03T09:00:00Z',
+    name: spacedName,
+    selectedCount: 12,
+    targetSelectionCount: 30,
+    annotatedCount: 3,
+    clientReference: toLength('REF-2026-'),
+    lockedAt: '2026-12-03T09:00:00Z',
   }),
   summary('g-solid', { name: solidName, annotatedCount: 1 }),
   summary('g-short', { name: 'Porto' }),
@@ -59,7 +87,12 @@ const account = {
   totalPhotoLimit: 500,
   totalPhotosUsed: 42,
 };
-const comment = { text: 'Warmer, please', hasAudio: false, audioExtension: null, hasDrawing: false };
+const comment = {
+  text: 'Warmer, please',
+  hasAudio: false,
+  audioExtension: null,
+  hasDrawing: false,
+};
 
 let service;
 let window;
@@ -73,7 +106,9 @@ before(async () => {
   service
     .on('GET', '/galleries', { json: { galleries } })
     .on('GET', '/galleries/g-spaced/selections', { json: { photos: [] } })
-    .on('GET', '/galleries/g-spaced/annotated-photos', { json: { photos: [{ id: 'p1', fileName: 'IMG_0001.jpg', annotation: comment }] } })
+    .on('GET', '/galleries/g-spaced/annotated-photos', {
+      json: { photos: [{ id: 'p1', fileName: 'IMG_0001.jpg', annotation: comment }] },
+    })
     .on('GET', '/galleries/g-hundreds/selections', { json: { photos: [] } })
     .on('GET', '/galleries/g-hundreds/annotated-photos', { json: { photos: [] } })
     .on('GET', '/galleries/g-thousands/selections', { json: { photos: [] } })
@@ -81,7 +116,14 @@ before(async () => {
     .on('GET', '/galleries/g-four-digits/selections', { json: { photos: [] } })
     .on('GET', '/galleries/g-four-digits/annotated-photos', { json: { photos: [] } })
     .on('GET', '/me', { json: account })
-    .on('GET', '/languages', { json: { languages: [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }] } });
+    .on('GET', '/languages', {
+      json: {
+        languages: [
+          { code: 'en', label: 'English' },
+          { code: 'fr', label: 'Français' },
+        ],
+      },
+    });
   mkdirSync(originals);
   writeFileSync(path.join(originals, 'IMG_0001.jpg'), 'a photo');
   writeFileSync(path.join(originals, 'IMG_0001.comment.txt'), 'an older annotation');
@@ -95,8 +137,11 @@ before(async () => {
     },
   });
   await window.session.invoke('store_api_key', { apiKey: 'long-texts-key' });
-  await window.session.run((folder) => localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ 'g-spaced': folder })),
-    originals);
+  await window.session.run(
+    (folder) =>
+      localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ 'g-spaced': folder })),
+    originals,
+  );
   await reloadPage(window.session);
   await window.session.run(() => document.fonts.ready.then(() => true));
 });
@@ -123,8 +168,10 @@ const leftAside = { clipped: true, textOfUnsized: true, boxByOnePixel: true };
 // no number or word of it is broken across lines, nor a line begun with a colon or a dot.
 function rowFaults() {
   const inside = (inner, outer) =>
-    inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5 &&
-    inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5;
+    inner.top >= outer.top - 0.5 &&
+    inner.bottom <= outer.bottom + 0.5 &&
+    inner.left >= outer.left - 0.5 &&
+    inner.right <= outer.right + 0.5;
   const rangeOver = (node, start, end) => {
     const range = document.createRange();
     range.setStart(node, start);
@@ -133,9 +180,13 @@ function rowFaults() {
   };
   // The lines a text's boxes are drawn on: their distinct tops, a pixel apart or more.
   const linesOf = (rects) =>
-    rects.map(({ top }) => top).sort((a, b) => a - b).filter((top, i, tops) => i === 0 || top - tops[i - 1] >= 1).length;
+    rects
+      .map(({ top }) => top)
+      .sort((a, b) => a - b)
+      .filter((top, i, tops) => i === 0 || top - tops[i - 1] >= 1).length;
   const drawnBoxes = (range) => [...range.getClientRects()].filter(({ width }) => width > 0);
-  const textLines = (element) => linesOf(drawnBoxes(rangeOver(element, 0, element.childNodes.length)));
+  const textLines = (element) =>
+    linesOf(drawnBoxes(rangeOver(element, 0, element.childNodes.length)));
   const list = document.querySelector('.gallery-list').getBoundingClientRect();
   let above;
   return [...document.querySelectorAll('.gallery-row')].map((row) => {
@@ -152,7 +203,8 @@ function rowFaults() {
         words.push({ text, boxes: drawnBoxes(rangeOver(node, index, index + text.length)) });
       }
     }
-    const wraps = linesOf(words.flatMap(({ boxes }) => boxes)) > 1 || button.top >= column.bottom - 0.5;
+    const wraps =
+      linesOf(words.flatMap(({ boxes }) => boxes)) > 1 || button.top >= column.bottom - 0.5;
     const own = hints.length === 2 ? 72 : 56;
     const checks = {
       tallEnough: bounds.height >= own - 0.5,
@@ -163,11 +215,19 @@ function rowFaults() {
       linesInside: [...info.children].every((line) => inside(line.getBoundingClientRect(), bounds)),
       nameOnOneLine: textLines(name) === 1,
       referenceOnOneLine: hints.length === 1 || textLines(hints[0]) === 1,
-      partsInColumn: [...counts.querySelectorAll('.gallery-count')].every((part) => inside(part.getBoundingClientRect(), column)),
-      charactersInColumn: words.length > 0 && words.every(({ boxes }) => boxes.length > 0 && boxes.every((box) => inside(box, column))),
+      partsInColumn: [...counts.querySelectorAll('.gallery-count')].every((part) =>
+        inside(part.getBoundingClientRect(), column),
+      ),
+      charactersInColumn:
+        words.length > 0 &&
+        words.every(({ boxes }) => boxes.length > 0 && boxes.every((box) => inside(box, column))),
       wordsWhole: words.every(({ boxes }) => linesOf(boxes) === 1),
-      noLineBegunWithColonOrDot: words.every(({ text, boxes }, i) =>
-        !/^[:·]/.test(text) || i === 0 || Math.abs(boxes[0].top - words[i - 1].boxes.at(-1).top) < 1),
+      noLineBegunWithColonOrDot: words.every(
+        ({ text, boxes }, i) =>
+          !/^[:·]/.test(text) ||
+          i === 0 ||
+          Math.abs(boxes[0].top - words[i - 1].boxes.at(-1).top) < 1,
+      ),
     };
     above = bounds;
     return { name: row.title, fails: Object.keys(checks).filter((check) => !checks[check]) };
@@ -178,7 +238,10 @@ function rowFaults() {
 // give `expected`, or the test fails showing what it gave last.
 async function settlesTo(probe, expected) {
   let last;
-  await eventually(async () => isDeepStrictEqual((last = await probe()), expected), 'the rows to settle').catch(() => {});
+  await eventually(
+    async () => isDeepStrictEqual((last = await probe()), expected),
+    'the rows to settle',
+  ).catch(() => {});
   assert.deepEqual(last, expected);
 }
 
@@ -187,7 +250,10 @@ const rowOf = (id) => `.gallery-row[title="${galleries.find((g) => g.id === id).
 // The window at `width` × 600: a window tiled in a narrow column of the desktop, or its own size.
 async function resizeTo(width) {
   await window.session.call('POST', '/window/rect', { width, height: 600 });
-  await eventually(() => page((width) => innerWidth === width, width), `the window ${width} px wide`);
+  await eventually(
+    () => page((width) => innerWidth === width, width),
+    `the window ${width} px wide`,
+  );
 }
 
 const scrollListTo = (top) =>
@@ -199,18 +265,25 @@ const scrollListTo = (top) =>
 
 // Scrolls the list until the row of `id` is built: a narrow window's taller rows build fewer.
 const buildRow = (id) =>
-  eventually(() => page((css) => {
-    if (document.querySelector(css)) return true;
-    document.querySelector('.gallery-list').scrollTop += 100;
-    return false;
-  }, rowOf(id)), `the row of ${id}`);
+  eventually(
+    () =>
+      page((css) => {
+        if (document.querySelector(css)) return true;
+        document.querySelector('.gallery-list').scrollTop += 100;
+        return false;
+      }, rowOf(id)),
+    `the row of ${id}`,
+  );
 
 const rowsFailing = async () => (await page(rowFaults)).filter(({ fails }) => fails.length > 0);
 
 test('every gallery row keeps its Delete button and its lines inside it, open at any count, at 800 and at 280 px', async () => {
   await page(() => document.querySelectorAll('[role="tab"]')[1].click());
-  await eventually(() => page((count) => document.querySelectorAll('.gallery-row').length === count, galleries.length),
-    'the rows');
+  await eventually(
+    () =>
+      page((count) => document.querySelectorAll('.gallery-row').length === count, galleries.length),
+    'the rows',
+  );
   for (const width of [280, 800]) {
     await resizeTo(width);
     // The spaced gallery last: the tests after this one work on it.
@@ -221,12 +294,19 @@ test('every gallery row keeps its Delete button and its lines inside it, open at
         row.click();
         row.scrollIntoView({ block: 'nearest' });
       }, rowOf(id));
-      await eventually(() => page((css) => !!document.querySelector(`${css}.active .gallery-active-hint`), rowOf(id)),
-        `${id} marked as open`);
+      await eventually(
+        () =>
+          page((css) => !!document.querySelector(`${css}.active .gallery-active-hint`), rowOf(id)),
+        `${id} marked as open`,
+      );
       await screenshot(`rows-${width}-${id}`);
       await settlesTo(rowsFailing, []);
       // The open row's counts line is whole, to the open gallery's mark at its end.
-      assert.deepEqual(await page(escapees, '.gallery-row.active .gallery-info > :last-child'), [], id);
+      assert.deepEqual(
+        await page(escapees, '.gallery-row.active .gallery-info > :last-child'),
+        [],
+        id,
+      );
     }
     // The rows a narrow window builds only once the list is scrolled down to them.
     await scrollListTo('end');
@@ -234,11 +314,17 @@ test('every gallery row keeps its Delete button and its lines inside it, open at
     await settlesTo(rowsFailing, []);
     await scrollListTo(0);
   }
-  assert.deepEqual((await page(rowFaults)).map(({ name }) => name), galleries.map(({ name }) => name));
+  assert.deepEqual(
+    (await page(rowFaults)).map(({ name }) => name),
+    galleries.map(({ name }) => name),
+  );
 });
 
 test('a long gallery name stays inside the Selections card and the delete confirmation', async () => {
-  await eventually(() => page(() => document.querySelectorAll('.card .link').length === 1), 'the gallery link');
+  await eventually(
+    () => page(() => document.querySelectorAll('.card .link').length === 1),
+    'the gallery link',
+  );
   await page(() => document.querySelector('.card:has(.link)').scrollIntoView());
   await screenshot('selections');
   assert.deepEqual(await page(escapees, '.card:has(.link)', leftAside), []);
@@ -247,7 +333,10 @@ test('a long gallery name stays inside the Selections card and the delete confir
   await screenshot('delete');
   assert.deepEqual(await page(escapees, '.modal', leftAside), []);
   await page(() => document.querySelector('.modal-actions button').click());
-  await eventually(() => page(() => !document.querySelector('.modal')), 'the confirmation to close');
+  await eventually(
+    () => page(() => !document.querySelector('.modal')),
+    'the confirmation to close',
+  );
   assert.deepEqual(service.requests('DELETE'), []);
 });
 
@@ -275,7 +364,10 @@ function ownWordsLeftToRight() {
     const before = characters[i - 1]?.bounds;
     return before && Math.abs(before.top - bounds.top) < 1 && bounds.left < before.left;
   });
-  return { characters: characters.length, outOfOrder: outOfOrder.map(({ character }) => character).join('') };
+  return {
+    characters: characters.length,
+    outOfOrder: outOfOrder.map(({ character }) => character).join(''),
+  };
 }
 
 test("a name's paragraph separator before an override leaves the confirmation's own words left to right", async () => {
@@ -286,21 +378,36 @@ test("a name's paragraph separator before an override leaves the confirmation's 
   assert.ok(characters > 40, `${characters} characters of the page's own`);
   assert.equal(outOfOrder, '');
   await page(() => document.querySelector('.modal-actions button').click());
-  await eventually(() => page(() => !document.querySelector('.modal')), 'the confirmation to close');
+  await eventually(
+    () => page(() => !document.querySelector('.modal')),
+    'the confirmation to close',
+  );
 });
 
 test('a long account e-mail stays inside Settings, and the unlisted language shows as it is', async () => {
   await page(() => document.querySelector('.menu-trigger').click());
   await page(() => document.querySelector('.menu-list button').click());
-  await eventually(() => page((email) => document.querySelector('.settings-modal')?.textContent.includes(email), account.email),
-    'the account e-mail');
-  await eventually(() => page(() => !document.querySelector('#settings-language').disabled), 'the languages');
+  await eventually(
+    () =>
+      page(
+        (email) => document.querySelector('.settings-modal')?.textContent.includes(email),
+        account.email,
+      ),
+    'the account e-mail',
+  );
+  await eventually(
+    () => page(() => !document.querySelector('#settings-language').disabled),
+    'the languages',
+  );
   await screenshot('settings');
   assert.deepEqual(await page(escapees, '.settings-modal', leftAside), []);
-  assert.deepEqual(await page(() => {
-    const select = document.querySelector('#settings-language');
-    return { value: select.value, shown: select.selectedOptions[0].textContent };
-  }), { value: 'de', shown: 'de' });
+  assert.deepEqual(
+    await page(() => {
+      const select = document.querySelector('#settings-language');
+      return { value: select.value, shown: select.selectedOptions[0].textContent };
+    }),
+    { value: 'de', shown: 'de' },
+  );
 });
 
 // At the narrowest width, each box `css` selects holds what it shows (but the text of a field,
@@ -313,9 +420,15 @@ async function holdsNarrow(css, name) {
   const sideways = await page(() => {
     const { scrollWidth, clientWidth } = document.documentElement;
     if (scrollWidth <= clientWidth) return [];
-    return [`the page is ${scrollWidth} px wide in a window of ${clientWidth}`, ...[...document.body.querySelectorAll('*')]
-      .filter((element) => element.getBoundingClientRect().right > clientWidth + 0.5)
-      .map((element) => `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`)];
+    return [
+      `the page is ${scrollWidth} px wide in a window of ${clientWidth}`,
+      ...[...document.body.querySelectorAll('*')]
+        .filter((element) => element.getBoundingClientRect().right > clientWidth + 0.5)
+        .map(
+          (element) =>
+            `${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 40)}"`,
+        ),
+    ];
   });
   assert.deepEqual(sideways, [], `${name}: sideways`);
 }
@@ -358,7 +471,10 @@ test('at 280 px no control or text runs past its card, the tabs or a dialog, and
   await dialogHoldsNarrow('button.selection-action-button:not(.primary)', 'conflict');
 
   await page(() => document.querySelectorAll('[role="tab"]')[0].click());
-  await eventually(() => page(() => document.querySelectorAll('.card').length === 6), 'the Create tab');
+  await eventually(
+    () => page(() => document.querySelectorAll('.card').length === 6),
+    'the Create tab',
+  );
   await page(() => document.querySelectorAll('.card')[1].scrollIntoView());
   await holdsNarrow('.tabs, .card', 'create');
   await page(() => document.querySelectorAll('input[name="watermark-kind"]')[1].click());
@@ -373,6 +489,9 @@ test('at 280 px no control or text runs past its card, the tabs or a dialog, and
   await eventually(() => page(() => !!document.querySelector('.about-modal')), 'About');
   await holdsNarrow('.about-modal', 'about');
   await page(() => document.querySelector('.about-modal .linklike').click());
-  await eventually(() => page(() => !!document.querySelector('.licenses-body .license-count')), 'the licences');
+  await eventually(
+    () => page(() => !!document.querySelector('.licenses-body .license-count')),
+    'the licences',
+  );
   await holdsNarrow('.licenses-modal', 'licences');
 });

@@ -12,8 +12,13 @@ import { after, before, test } from 'node:test';
 
 import { FakeService } from './fake-service.mjs';
 import { answerFolderDialog, isolated, waitForStoredKey } from './page-user.mjs';
-import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
-
+import {
+  eventually,
+  openWindow,
+  removeFolders,
+  userEnvironment,
+  userFolders,
+} from './webdriver.mjs';
 
 const apiKey = 'window-test-key';
 const noAnnotation = { text: null, hasAudio: false, audioExtension: null, hasDrawing: false };
@@ -23,14 +28,30 @@ const selections = [
 ];
 const galleries = [
   {
-    id: 'g-lisbon', name: 'Lisbon wedding', accessToken: 'tok-lisbon', createdAt: '2026-12-01T10:00:00Z',
-    photoCount: 40, selectedCount: 2, annotatedCount: 1, clientReference: 'REF-2026-014',
-    targetSelectionCount: 20, lockedAt: null, style: 'aurore',
+    id: 'g-lisbon',
+    name: 'Lisbon wedding',
+    accessToken: 'tok-lisbon',
+    createdAt: '2026-12-01T10:00:00Z',
+    photoCount: 40,
+    selectedCount: 2,
+    annotatedCount: 1,
+    clientReference: 'REF-2026-014',
+    targetSelectionCount: 20,
+    lockedAt: null,
+    style: 'aurore',
   },
   {
-    id: 'g-porto', name: 'Porto portraits', accessToken: 'tok-porto', createdAt: '2026-12-02T10:00:00Z',
-    photoCount: 12, selectedCount: 0, annotatedCount: 0, clientReference: null,
-    targetSelectionCount: null, lockedAt: null, style: 'aurore',
+    id: 'g-porto',
+    name: 'Porto portraits',
+    accessToken: 'tok-porto',
+    createdAt: '2026-12-02T10:00:00Z',
+    photoCount: 12,
+    selectedCount: 0,
+    annotatedCount: 0,
+    clientReference: null,
+    targetSelectionCount: null,
+    lockedAt: null,
+    style: 'aurore',
   },
 ];
 
@@ -43,7 +64,15 @@ const originalBytes = {};
 
 before(async () => {
   service = await FakeService.start();
-  service.on('GET', '/me', { json: { email: 'ana@example.com', notificationEmail: '', language: 'en', totalPhotoLimit: null, totalPhotosUsed: 0 } });
+  service.on('GET', '/me', {
+    json: {
+      email: 'ana@example.com',
+      notificationEmail: '',
+      language: 'en',
+      totalPhotoLimit: null,
+      totalPhotosUsed: 0,
+    },
+  });
   service.on('GET', '/galleries', { json: { galleries } });
   service.on('GET', '/galleries/g-lisbon/selections', { json: { photos: selections } });
   service.on('GET', '/galleries/g-lisbon/annotated-photos', { json: { photos: [selections[0]] } });
@@ -53,7 +82,13 @@ before(async () => {
   exports = path.join(folders.base, 'Exports', 'Lisbon');
   mkdirSync(originals, { recursive: true });
   mkdirSync(exports, { recursive: true });
-  for (const name of ['IMG_0001.jpg', 'IMG_0001.CR2', 'IMG_0002.jpg', 'IMG_0002.cr2', 'IMG_0003.jpg']) {
+  for (const name of [
+    'IMG_0001.jpg',
+    'IMG_0001.CR2',
+    'IMG_0002.jpg',
+    'IMG_0002.cr2',
+    'IMG_0003.jpg',
+  ]) {
     originalBytes[name] = randomBytes(4096 + name.length);
     writeFileSync(path.join(originals, name), originalBytes[name]);
   }
@@ -72,7 +107,10 @@ before(async () => {
   await first.session.closeWindow();
   await first.driver.stop();
   window = await openWindow({ folders, env });
-  await eventually(() => window.session.run(() => !!document.querySelector('.tabs')), 'the page to draw');
+  await eventually(
+    () => window.session.run(() => !!document.querySelector('.tabs')),
+    'the page to draw',
+  );
   await waitForStoredKey(window.session);
 });
 
@@ -86,7 +124,9 @@ after(async () => {
 const page = (fn, ...args) => window.session.run(fn, ...args);
 const clickButton = (text) =>
   page((text) => {
-    const button = [...document.querySelectorAll('button')].find((b) => b.textContent === text && !b.disabled);
+    const button = [...document.querySelectorAll('button')].find(
+      (b) => b.textContent === text && !b.disabled,
+    );
     if (!button) return false;
     button.click();
     return true;
@@ -107,7 +147,9 @@ test('open a gallery from the list, choose both folders, export with one file ov
     'the gallery row',
   );
   assert.equal(service.requests('GET', '/galleries')[0].headers.authorization, `Bearer ${apiKey}`);
-  await page(() => document.querySelector('[aria-label="View selections: Lisbon wedding"]').click());
+  await page(() =>
+    document.querySelector('[aria-label="View selections: Lisbon wedding"]').click(),
+  );
   await waitForText('Choose export folder');
 
   await clickButton('Choose source folder');
@@ -126,15 +168,29 @@ test('open a gallery from the list, choose both folders, export with one file ov
   await clickButton('Export selected originals');
   await waitForText('File 1 of 1', 'the conflict prompt');
   await screenshot('manage-conflict-prompt');
-  assert.equal(await page(() => document.querySelector('.modal p').textContent),
-    `"${isolated('IMG_0001.jpg')}" already exists at the destination. What would you like to do?`);
+  assert.equal(
+    await page(() => document.querySelector('.modal p').textContent),
+    `"${isolated('IMG_0001.jpg')}" already exists at the destination. What would you like to do?`,
+  );
   await clickButton('Overwrite');
-  await waitForText('Done: 2 photos exported (not counting sidecars), 0 failed, 0 skipped.', 'the closing line');
+  await waitForText(
+    'Done: 2 photos exported (not counting sidecars), 0 failed, 0 skipped.',
+    'the closing line',
+  );
   await screenshot('manage-exported');
 
-  assert.deepEqual(readdirSync(exports).sort(), ['IMG_0001.CR2', 'IMG_0001.comment.txt', 'IMG_0001.jpg', 'IMG_0002.cr2', 'IMG_0002.jpg']);
+  assert.deepEqual(readdirSync(exports).sort(), [
+    'IMG_0001.CR2',
+    'IMG_0001.comment.txt',
+    'IMG_0001.jpg',
+    'IMG_0002.cr2',
+    'IMG_0002.jpg',
+  ]);
   for (const name of ['IMG_0001.jpg', 'IMG_0001.CR2', 'IMG_0002.jpg', 'IMG_0002.cr2']) {
-    assert.ok(readFileSync(path.join(exports, name)).equals(originalBytes[name]), `${name} copied byte for byte`);
+    assert.ok(
+      readFileSync(path.join(exports, name)).equals(originalBytes[name]),
+      `${name} copied byte for byte`,
+    );
   }
   assert.equal(readFileSync(path.join(exports, 'IMG_0001.comment.txt'), 'utf8'), 'Warmer, please');
   for (const [name, bytes] of Object.entries(originalBytes)) {
@@ -146,9 +202,18 @@ test('open a gallery from the list, choose both folders, export with one file ov
 
 test('download the annotations beside the originals', async () => {
   await clickButton('Download annotations to source folder');
-  await waitForText('Done: 1 annotation files downloaded, 0 failed, 0 skipped.', 'the download closing line');
-  assert.equal(readFileSync(path.join(originals, 'IMG_0001.comment.txt'), 'utf8'), 'Warmer, please');
-  assert.deepEqual(readdirSync(originals).sort(), [...Object.keys(originalBytes), 'IMG_0001.comment.txt'].sort());
+  await waitForText(
+    'Done: 1 annotation files downloaded, 0 failed, 0 skipped.',
+    'the download closing line',
+  );
+  assert.equal(
+    readFileSync(path.join(originals, 'IMG_0001.comment.txt'), 'utf8'),
+    'Warmer, please',
+  );
+  assert.deepEqual(
+    readdirSync(originals).sort(),
+    [...Object.keys(originalBytes), 'IMG_0001.comment.txt'].sort(),
+  );
   for (const [name, bytes] of Object.entries(originalBytes)) {
     assert.ok(readFileSync(path.join(originals, name)).equals(bytes), `original ${name} untouched`);
   }

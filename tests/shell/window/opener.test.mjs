@@ -46,18 +46,73 @@ after(async () => {
 
 // Each case: the link's markup, how it is clicked, and whether the desktop opens it.
 const cases = [
-  { name: 'new-window https link', target: '_blank', href: 'https://example.invalid/blank', taken: true },
-  { name: 'same link, middle button', target: '_blank', href: 'https://example.invalid/middle', xButton: 2, taken: false },
-  { name: 'same link, Alt held', target: '_blank', href: 'https://example.invalid/alt', keys: [Alt], taken: false },
-  { name: 'same link, Meta held', target: '_blank', href: 'https://example.invalid/meta', keys: [Meta], taken: false },
+  {
+    name: 'new-window https link',
+    target: '_blank',
+    href: 'https://example.invalid/blank',
+    taken: true,
+  },
+  {
+    name: 'same link, middle button',
+    target: '_blank',
+    href: 'https://example.invalid/middle',
+    xButton: 2,
+    taken: false,
+  },
+  {
+    name: 'same link, Alt held',
+    target: '_blank',
+    href: 'https://example.invalid/alt',
+    keys: [Alt],
+    taken: false,
+  },
+  {
+    name: 'same link, Meta held',
+    target: '_blank',
+    href: 'https://example.invalid/meta',
+    keys: [Meta],
+    taken: false,
+  },
   { name: 'link without target', href: 'https://example.invalid/plain', taken: false },
-  { name: 'link without target, Ctrl held', href: 'https://example.invalid/ctrl', keys: [Control], taken: true },
-  { name: 'link without target, Shift held', href: 'http://example.invalid/shift', keys: [Shift], taken: true },
-  { name: 'new-window local file link', target: '_blank', href: 'file:///etc/hostname', taken: false },
-  { name: 'new-window mail link', target: '_blank', href: 'mailto:client@example.invalid', taken: true },
+  {
+    name: 'link without target, Ctrl held',
+    href: 'https://example.invalid/ctrl',
+    keys: [Control],
+    taken: true,
+  },
+  {
+    name: 'link without target, Shift held',
+    href: 'http://example.invalid/shift',
+    keys: [Shift],
+    taken: true,
+  },
+  {
+    name: 'new-window local file link',
+    target: '_blank',
+    href: 'file:///etc/hostname',
+    taken: false,
+  },
+  {
+    name: 'new-window mail link',
+    target: '_blank',
+    href: 'mailto:client@example.invalid',
+    taken: true,
+  },
   { name: 'new-window telephone link', target: '_blank', href: 'tel:+15550100', taken: true },
-  { name: 'click the page cancelled', target: '_blank', href: 'https://example.invalid/cancelled', cancelled: true, taken: false },
-  { name: 'click on text inside the link', target: '_blank', href: 'https://example.invalid/inner', inner: true, taken: true },
+  {
+    name: 'click the page cancelled',
+    target: '_blank',
+    href: 'https://example.invalid/cancelled',
+    cancelled: true,
+    taken: false,
+  },
+  {
+    name: 'click on text inside the link',
+    target: '_blank',
+    href: 'https://example.invalid/inner',
+    inner: true,
+    taken: true,
+  },
 ];
 
 test('links open in the default handler exactly when the rules say so', async () => {
@@ -87,7 +142,7 @@ test('links open in the default handler exactly when the rules say so', async ()
   }
   const expected = cases.filter((c) => c.taken).map((c) => c.href);
   await eventually(() => opened().length >= expected.length, 'the fake browser');
-  await sleep(strayGraceMs);  // time for a wrongly opened link or a page left to show up too
+  await sleep(strayGraceMs); // time for a wrongly opened link or a page left to show up too
   assert.deepEqual(opened().sort(), expected.sort());
   assert.equal(await session.url(), 'varaza://localhost/index.html');
   // Everything the page had is still there: no click replaced it.
@@ -108,5 +163,8 @@ test('open_url opens exactly the addresses of the four patterns, case-sensitivel
   }
   await eventually(() => opened().length >= before + 2, 'the fake browser');
   await sleep(strayGraceMs);
-  assert.deepEqual(opened().slice(before), ['https://example.invalid/scope', 'mailto:client@example.invalid']);
+  assert.deepEqual(opened().slice(before), [
+    'https://example.invalid/scope',
+    'mailto:client@example.invalid',
+  ]);
 });

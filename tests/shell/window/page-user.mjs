@@ -11,7 +11,8 @@ import { promisify } from 'node:util';
 import { buildDir, eventually, loadedMachineWaitMs, userEnvironment } from './webdriver.mjs';
 
 const run = promisify(execFile);
-export const xdotool = (...args) => run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
+export const xdotool = (...args) =>
+  run('xdotool', args, { timeout: loadedMachineWaitMs }).then((r) => r.stdout.trim());
 
 // A text from outside as the page puts it into its own words: inside a directional isolate,
 // so that it cannot reorder them.
@@ -20,10 +21,15 @@ export const isolated = (text) => `\u2068${text}\u2069`;
 export const sha256Of = (bytes) => createHash('sha256').update(bytes).digest('hex');
 // Every file of a folder by name, with its content's digest.
 export const snapshot = (folder) =>
-  Object.fromEntries(readdirSync(folder).sort().map((name) => [name, sha256Of(readFileSync(path.join(folder, name)))]));
+  Object.fromEntries(
+    readdirSync(folder)
+      .sort()
+      .map((name) => [name, sha256Of(readFileSync(path.join(folder, name)))]),
+  );
 
 // A JPEG, a PNG, a WebP, a TIFF with an EXIF orientation, all 640 × 480, and a text file.
-export const writePhotos = (folder) => execFileSync(path.join(buildDir, 'varaza-test-write-photos'), [folder]);
+export const writePhotos = (folder) =>
+  execFileSync(path.join(buildDir, 'varaza-test-write-photos'), [folder]);
 
 // gnome-keyring on the test's session bus, unlocked as a login would.
 export function unlockKeyring(folders) {
@@ -42,12 +48,16 @@ export async function reloadPage(session) {
     setTimeout(() => location.reload());
   });
   await eventually(
-    () => session.run(() => !window.beforeReload && !!document.querySelector('.tabs')).catch(() => false),
+    () =>
+      session
+        .run(() => !window.beforeReload && !!document.querySelector('.tabs'))
+        .catch(() => false),
     'the page to load again',
   );
 }
 
-const missingKeyNotice = 'Enter your API key in Settings to publish galleries and manage your account.';
+const missingKeyNotice =
+  'Enter your API key in Settings to publish galleries and manage your account.';
 
 // Waits for a start of the page that found the key in the secret store. The page waits about
 // a second for the store and goes on without a key when it answers later, as it may on a
@@ -56,7 +66,8 @@ const missingKeyNotice = 'Enter your API key in Settings to publish galleries an
 export async function waitForStoredKey(session) {
   await eventually(async () => {
     const missing = await session.run(
-      (text) => [...document.querySelectorAll('.notice span')].some((line) => line.textContent === text),
+      (text) =>
+        [...document.querySelectorAll('.notice span')].some((line) => line.textContent === text),
       missingKeyNotice,
     );
     if (!missing) return true;
@@ -69,7 +80,9 @@ export async function waitForStoredKey(session) {
 // behind as the clipboard's owner until the display ends; its exit does not mean the X server
 // has taken its claim yet, so the clipboard is read back until it holds the text.
 export async function copyToClipboard(text) {
-  const owner = spawn('xclip', ['-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
+  const owner = spawn('xclip', ['-selection', 'clipboard'], {
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
   owner.stdin.end(text);
   await once(owner, 'exit');
   await eventually(async () => (await clipboardText()) === text, 'the clipboard to hold the text');
@@ -77,7 +90,10 @@ export async function copyToClipboard(text) {
 
 // What the display's clipboard holds, or null while nothing answers for it.
 const clipboardText = () =>
-  run('xclip', ['-o', '-selection', 'clipboard'], { timeout: loadedMachineWaitMs }).then((r) => r.stdout, () => null);
+  run('xclip', ['-o', '-selection', 'clipboard'], { timeout: loadedMachineWaitMs }).then(
+    (r) => r.stdout,
+    () => null,
+  );
 
 // Pastes `text` into the field of `css` with Ctrl+A and Ctrl+V, replacing what it held: the
 // whole text in one input event, as a user's paste gives it, where typing gives one a key
@@ -88,20 +104,34 @@ export async function pasteInto(session, css, text) {
   await session.click(field);
   const control = '\uE009';
   await session.call('POST', '/actions', {
-    actions: [{ type: 'key', id: 'keyboard', actions: [
-      { type: 'keyDown', value: control },
-      { type: 'keyDown', value: 'a' }, { type: 'keyUp', value: 'a' },
-      { type: 'keyDown', value: 'v' }, { type: 'keyUp', value: 'v' },
-      { type: 'keyUp', value: control }] }],
+    actions: [
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [
+          { type: 'keyDown', value: control },
+          { type: 'keyDown', value: 'a' },
+          { type: 'keyUp', value: 'a' },
+          { type: 'keyDown', value: 'v' },
+          { type: 'keyUp', value: 'v' },
+          { type: 'keyUp', value: control },
+        ],
+      },
+    ],
   });
   await session.call('DELETE', '/actions');
-  await eventually(() => session.run((css, text) => document.querySelector(css)?.value === text, css, text),
-    `the pasted text in ${css}`);
+  await eventually(
+    () => session.run((css, text) => document.querySelector(css)?.value === text, css, text),
+    `the pasted text in ${css}`,
+  );
 }
 
 // The ids of the windows on view whose title is exactly `title`; [] when there is none.
 export const visibleWindowsNamed = (title) =>
-  xdotool('search', '--onlyvisible', '--name', `^${title}$`).then((ids) => ids.split('\n').filter(Boolean), () => []);
+  xdotool('search', '--onlyvisible', '--name', `^${title}$`).then(
+    (ids) => ids.split('\n').filter(Boolean),
+    () => [],
+  );
 
 // The folder dialog's window while it is on view, else ''.
 const visibleFolderDialog = () => visibleWindowsNamed('Choose a folder').then(([id]) => id ?? '');
@@ -115,7 +145,7 @@ async function focusedFieldText() {
   return eventually(async () => {
     const text = await clipboardText();
     return text !== null && text !== mark && { text };
-  }, 'the copied text of the folder dialog\'s field').then(({ text }) => text);
+  }, "the copied text of the folder dialog's field").then(({ text }) => text);
 }
 
 // Answers the folder dialog: `folder` typed into its location field, or, without one, the
@@ -133,7 +163,8 @@ export async function answerFolderDialog(folder) {
     await xdotool('key', '--clearmodifiers', 'alt+Home', 'ctrl+l', 'ctrl+a');
     await xdotool('type', '--delay', '5', typed);
     const field = await focusedFieldText();
-    if (field !== typed) throw new Error(`the folder dialog's location field holds ${JSON.stringify(field)}`);
+    if (field !== typed)
+      throw new Error(`the folder dialog's location field holds ${JSON.stringify(field)}`);
   }
   // One Return, sent to the dialog's own window: a key that came once the dialog had gone
   // would reach the page below it.
@@ -157,7 +188,8 @@ export function escapees(css, except = {}) {
   if (boxes.length === 0) return [`nothing matches ${css}`];
   const faults = [];
   for (const box of boxes) {
-    if (box.scrollWidth > box.clientWidth + (except.boxByOnePixel ? 1 : 0)) faults.push(`box ${describe(box)}`);
+    if (box.scrollWidth > box.clientWidth + (except.boxByOnePixel ? 1 : 0))
+      faults.push(`box ${describe(box)}`);
     const bounds = box.getBoundingClientRect();
     const clipped = (element) => {
       for (let up = element.parentElement; up && up !== box; up = up.parentElement) {
@@ -172,10 +204,13 @@ export function escapees(css, except = {}) {
       if (except.clipped && clipped(element)) continue;
       if (rect.right > bounds.right + 0.5 || rect.left < bounds.left - 0.5) {
         faults.push(describe(element));
-      } else if (element.scrollWidth > element.clientWidth + 1 && getComputedStyle(element).overflowX === 'visible'
-        && !(except.textOfParents && element.children.length > 0)
-        && !(except.textOfUnsized && element.clientWidth === 0)
-        && !(except.fieldText && element.matches('input, textarea'))) {
+      } else if (
+        element.scrollWidth > element.clientWidth + 1 &&
+        getComputedStyle(element).overflowX === 'visible' &&
+        !(except.textOfParents && element.children.length > 0) &&
+        !(except.textOfUnsized && element.clientWidth === 0) &&
+        !(except.fieldText && element.matches('input, textarea'))
+      ) {
         faults.push(`text of ${describe(element)}`);
       }
     }
@@ -190,7 +225,10 @@ export class PageUser {
 
   // The texts of the elements of `css`, as a user reads them.
   texts(css) {
-    return this.session.run((css) => [...document.querySelectorAll(css)].map((e) => e.textContent.trim()), css);
+    return this.session.run(
+      (css) => [...document.querySelectorAll(css)].map((e) => e.textContent.trim()),
+      css,
+    );
   }
 
   // The error lines on view, each with the card it stands in (named by its heading, or, for
@@ -199,7 +237,10 @@ export class PageUser {
     return this.session.run(() =>
       [...document.querySelectorAll('.error')].map((line) => {
         const card = line.closest('.card');
-        const name = card?.querySelector('h2')?.textContent ?? card?.querySelector('button')?.textContent ?? null;
+        const name =
+          card?.querySelector('h2')?.textContent ??
+          card?.querySelector('button')?.textContent ??
+          null;
         return { card: name, text: line.textContent };
       }),
     );

@@ -16,8 +16,10 @@ after(async () => {
 
 test('the built page loads with no console error and no policy violation', async () => {
   const { session, driver } = window;
-  await eventually(() => session.run(() => document.getElementById('root')?.childElementCount > 0),
-    'the page to draw');
+  await eventually(
+    () => session.run(() => document.getElementById('root')?.childElementCount > 0),
+    'the page to draw',
+  );
   assert.doesNotMatch(driver.output, /CONSOLE (JS|SECURITY|NETWORK)? ?ERROR|Refused to/);
   assert.equal(await session.run(() => document.title), 'Varaza');
 });
@@ -30,7 +32,9 @@ test('page files are answered with their type, and HTML with the policy', async 
       const response = await fetch(path);
       const body = await response.text();
       return {
-        path: path.replace(script, '<script>').replace(script.replace('.js', '%2Ejs'), '<script>%2E'),
+        path: path
+          .replace(script, '<script>')
+          .replace(script.replace('.js', '%2Ejs'), '<script>%2E'),
         status: response.status,
         type: response.headers.get('content-type'),
         policy: response.headers.get('content-security-policy'),
@@ -38,8 +42,18 @@ test('page files are answered with their type, and HTML with the policy', async 
       };
     };
     return Promise.all(
-      ['/index.html', '/', '/index', '/nowhere/at/all', '/assets', script, script + '/',
-        script.replace('.js', '%2Ejs'), '/favicon.png', '/licenses-block.html'].map(ask),
+      [
+        '/index.html',
+        '/',
+        '/index',
+        '/nowhere/at/all',
+        '/assets',
+        script,
+        script + '/',
+        script.replace('.js', '%2Ejs'),
+        '/favicon.png',
+        '/licenses-block.html',
+      ].map(ask),
     );
   });
   const scriptHash = answers[0].policy.match(/'sha256-[A-Za-z0-9+/=]+'/)?.[0];
@@ -75,7 +89,9 @@ test('the policy blocks an inline script', async () => {
     () =>
       new Promise((resolve) => {
         document.addEventListener('securitypolicyviolation', (event) =>
-          setTimeout(() => resolve({ directive: event.violatedDirective, ran: !!window.inlineRan })),
+          setTimeout(() =>
+            resolve({ directive: event.violatedDirective, ran: !!window.inlineRan }),
+          ),
         );
         const script = document.createElement('script');
         script.textContent = 'window.inlineRan = true';

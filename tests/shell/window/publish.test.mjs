@@ -36,7 +36,9 @@ after(async () => {
 
 // Each multipart upload carries the photo and its thumbnail.
 function partsOf(request) {
-  return [...request.text.matchAll(/name="([^"]+)"; filename="([^"]+)"/g)].map((m) => `${m[1]}:${m[2]}`);
+  return [...request.text.matchAll(/name="([^"]+)"; filename="([^"]+)"/g)].map(
+    (m) => `${m[1]}:${m[2]}`,
+  );
 }
 
 async function publishFolder(folder, name) {
@@ -55,7 +57,10 @@ test('three photos published: "3/3", a "✓" line each, the share link, and the 
   await publishFolder(folder, 'Alice & Bob');
   await waitForText(window.session, '.log > div', 'Gallery published!');
   assert.deepEqual(await textsOf(window.session, '.progress span'), ['3/3']);
-  assert.deepEqual(await textsOf(window.session, '.log > div'), [...names.map((n) => `✓ ${isolated(n)}`), 'Gallery published!']);
+  assert.deepEqual(await textsOf(window.session, '.log > div'), [
+    ...names.map((n) => `✓ ${isolated(n)}`),
+    'Gallery published!',
+  ]);
   const [link] = await textsOf(window.session, '.gallery-result a');
   assert.match(link, /\/g\/tok-1$/);
   if (shots) await screenshot(window.session, path.join(shots, 'publish-finished.png'));
@@ -74,27 +79,43 @@ test('three photos published: "3/3", a "✓" line each, the share link, and the 
     targetSelectionCount: null,
   });
   const uploads = service.requests('POST', '/galleries/g-1/photos');
-  assert.deepEqual(uploads.map(partsOf), names.map((n) => [`photos:${n}`, `thumbnails:${n}`]));
+  assert.deepEqual(
+    uploads.map(partsOf),
+    names.map((n) => [`photos:${n}`, `thumbnails:${n}`]),
+  );
 
   // Copy puts the link on the desktop's clipboard.
   await clickButton(window.session, 'Copy');
   await waitForText(window.session, '.gallery-result button', 'Copied!');
-  const clipboard = await run('xclip', ['-selection', 'clipboard', '-o'], { timeout: loadedMachineWaitMs });
+  const clipboard = await run('xclip', ['-selection', 'clipboard', '-o'], {
+    timeout: loadedMachineWaitMs,
+  });
   assert.equal(clipboard.stdout, link);
 });
 
 test('a second upload failing three times: the warning and the error, the bar at 1/3', async () => {
   service.on('POST', '/galleries', { status: 201, json: { id: 'g-2', accessToken: 'tok-2' } });
-  service.on('POST', '/galleries/g-2/photos', { status: 201, json: {} }, { status: 503, body: 'down' });
+  service.on(
+    'POST',
+    '/galleries/g-2/photos',
+    { status: 201, json: {} },
+    { status: 503, body: 'down' },
+  );
   const folder = path.join(window.folders.base, 'Portraits');
   const names = await makeJpegs(window.session, folder, 3);
 
   await publishFolder(folder, 'Portraits');
-  await eventually(async () => (await textsOf(window.session, '.card p.error')).length > 0, 'the error line');
+  await eventually(
+    async () => (await textsOf(window.session, '.card p.error')).length > 0,
+    'the error line',
+  );
   if (shots) await screenshot(window.session, path.join(shots, 'publish-interrupted.png'));
   const [warning] = await textsOf(window.session, '.warning');
   assert.match(warning, /Publishing was interrupted/);
-  assert.match(warning, /“\u2068Portraits\u2069” was created, but uploading stopped partway through: 1 of 3 photos sent\./);
+  assert.match(
+    warning,
+    /“\u2068Portraits\u2069” was created, but uploading stopped partway through: 1 of 3 photos sent\./,
+  );
   const [error] = await textsOf(window.session, '.card p.error');
   assert.match(error, new RegExp(`^Failed to upload \u2068${names[1]}\u2069 \\(`));
   assert.deepEqual(await textsOf(window.session, '.progress span'), ['1/3']);

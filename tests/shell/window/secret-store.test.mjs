@@ -6,7 +6,13 @@ import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { test } from 'node:test';
 
-import { eventually, openWindow, removeFolders, userEnvironment, userFolders } from './webdriver.mjs';
+import {
+  eventually,
+  openWindow,
+  removeFolders,
+  userEnvironment,
+  userFolders,
+} from './webdriver.mjs';
 
 function unlockKeyring(folders) {
   execFileSync('gnome-keyring-daemon', ['--daemonize', '--unlock', '--components=secrets'], {
@@ -58,8 +64,15 @@ test('a stored key is read back at the next start; an empty key removes it', asy
       setTimeout(() => window.close());
     })
     .catch(() => {});
-  await eventually(() => second.driver.child.exitCode !== null || second.session.url().then(() => false, () => true),
-    'the window to close');
+  await eventually(
+    () =>
+      second.driver.child.exitCode !== null ||
+      second.session.url().then(
+        () => false,
+        () => true,
+      ),
+    'the window to close',
+  );
   await second.driver.stop();
 
   const third = await openWindow({ folders });
@@ -68,7 +81,9 @@ test('a stored key is read back at the next start; an empty key removes it', asy
 });
 
 test('without a secret service the key reads as null and a store fails plainly', async (t) => {
-  const window = await openWindow({ env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' } });
+  const window = await openWindow({
+    env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/bus' },
+  });
   t.after(() => window.close());
   assert.deepEqual(await read(window.session), { ok: null });
   const stored = await store(window.session, 'secret-key-value');
@@ -87,11 +102,18 @@ test('a keyring that only prompts neither holds up the read nor the stores after
   });
   t.after(() => bus.kill());
   const [address] = await once(bus.stdout, 'data');
-  const window = await openWindow({ folders, env: { DBUS_SESSION_BUS_ADDRESS: address.toString().trim() } });
+  const window = await openWindow({
+    folders,
+    env: { DBUS_SESSION_BUS_ADDRESS: address.toString().trim() },
+  });
   t.after(() => window.close());
 
   const outcome = await window.session.run(async () => {
-    const settle = (promise) => promise.then((ok) => ({ ok }), (err) => ({ err }));
+    const settle = (promise) =>
+      promise.then(
+        (ok) => ({ ok }),
+        (err) => ({ err }),
+      );
     const first = settle(invoke('store_api_key', { apiKey: 'first-key' }));
     const second = settle(invoke('store_api_key', { apiKey: 'second-key' }));
     const readWhilePending = await settle(invoke('read_api_key', {}));
@@ -99,7 +121,10 @@ test('a keyring that only prompts neither holds up the read nor the stores after
   });
   // While stores are pending the read answers what they will leave, without waiting for them.
   assert.deepEqual(outcome.readWhilePending, { ok: 'second-key' });
-  for (const [name, answer] of [['first', outcome.first], ['second', outcome.second]]) {
+  for (const [name, answer] of [
+    ['first', outcome.first],
+    ['second', outcome.second],
+  ]) {
     assert.equal(answer.err, 'the secret store did not complete the change in time', name);
   }
   // Nothing pending any more: the read asks the store itself, and gives up in time.

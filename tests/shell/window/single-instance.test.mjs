@@ -66,7 +66,7 @@ test('a second start on the folders of an open window brings that window to the 
   assert.equal(beside.exitCode, null);
 });
 
-test('a start while a closed window\'s process still ends gets a window of its own after it', async (t) => {
+test("a start while a closed window's process still ends gets a window of its own after it", async (t) => {
   const folders = userFolders();
   const { app: first, session } = await startHostWithSession(t, folders);
   await session.closeWindow();

@@ -6,7 +6,13 @@ import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { endedWithin, startHostWithSession } from './host-process.mjs';
-import { buildDir, loadedMachineWaitMs, openWindow, removeFolders, userFolders } from './webdriver.mjs';
+import {
+  buildDir,
+  loadedMachineWaitMs,
+  openWindow,
+  removeFolders,
+  userFolders,
+} from './webdriver.mjs';
 
 const run = promisify(execFile);
 
@@ -21,7 +27,9 @@ test('what the page stores just before the window closes is there at the next st
       if (closing === 'page') setTimeout(() => window.close());
     }, closing);
     if (closing === 'desktop') {
-      await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], { timeout: loadedMachineWaitMs });
+      await run(path.join(buildDir, 'varaza-test-close-window'), ['Varaza'], {
+        timeout: loadedMachineWaitMs,
+      });
     }
     assert.deepEqual(await endedWithin(app), { code: 0, signal: null }, closing);
 

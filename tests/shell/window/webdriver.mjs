@@ -114,7 +114,9 @@ class WebDriverError extends Error {}
 // processes) still ran when its session was lost tells which of them went.
 function processesUnder(pid) {
   const rows = execFileSync('ps', ['-eo', 'pid=,ppid=,stat=,etime=,args='], { encoding: 'utf8' })
-    .split('\n').map((line) => line.trim().split(/\s+/)).filter((row) => row.length >= 5);
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter((row) => row.length >= 5);
   const below = new Set([String(pid)]);
   const lines = [];
   for (let grown = true; grown;) {
@@ -189,10 +191,11 @@ export class Driver {
     });
     const driver = new Driver(child, `http://127.0.0.1:${port}`);
     await eventually(
-      () => fetch(`${driver.base}/status`, { signal: AbortSignal.timeout(1000) }).then(
-        (r) => r.ok,
-        () => false,
-      ),
+      () =>
+        fetch(`${driver.base}/status`, { signal: AbortSignal.timeout(1000) }).then(
+          (r) => r.ok,
+          () => false,
+        ),
       'WebKitWebDriver to listen',
     );
     return driver;
@@ -256,7 +259,11 @@ export class Session {
   // Calls a command through the shell's message handler; answers {ok} or {err}.
   invoke(name, args) {
     return this.run(
-      (name, args) => invoke(name, args).then((ok) => ({ ok }), (err) => ({ err })),
+      (name, args) =>
+        invoke(name, args).then(
+          (ok) => ({ ok }),
+          (err) => ({ err }),
+        ),
       name,
       args,
     );
@@ -265,7 +272,10 @@ export class Session {
   // Resolves once the page has been painted since its last change: two animation frames.
   painted() {
     return this.run(
-      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))),
+      () =>
+        new Promise((resolve) =>
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))),
+        ),
     );
   }
 
@@ -297,7 +307,13 @@ export class Session {
     ];
     const pointerActions = [
       ...keys.map(() => pause),
-      { type: 'pointerMove', duration: 0, origin: { 'element-6066-11e4-a52e-4f735466cecf': element }, x: 0, y: 0 },
+      {
+        type: 'pointerMove',
+        duration: 0,
+        origin: { 'element-6066-11e4-a52e-4f735466cecf': element },
+        x: 0,
+        y: 0,
+      },
       { type: 'pointerDown', button: 0 },
       { type: 'pointerUp', button: 0 },
       ...keys.map(() => pause),
@@ -305,7 +321,12 @@ export class Session {
     return this.call('POST', '/actions', {
       actions: [
         { type: 'key', id: 'keyboard', actions: keyActions },
-        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: pointerActions },
+        {
+          type: 'pointer',
+          id: 'mouse',
+          parameters: { pointerType: 'mouse' },
+          actions: pointerActions,
+        },
       ],
     }).then(() => this.call('DELETE', '/actions'));
   }
@@ -338,7 +359,8 @@ export class Session {
 export async function openWindow({ folders = userFolders(), prepare, env = {} } = {}) {
   if (prepare) prepare(folders);
   const environment = { ...userEnvironment(folders), ...env };
-  for (const [name, value] of Object.entries(env)) if (value === undefined) delete environment[name];
+  for (const [name, value] of Object.entries(env))
+    if (value === undefined) delete environment[name];
   const driver = await Driver.start({ env: environment });
   try {
     const session = await driver.newSession({

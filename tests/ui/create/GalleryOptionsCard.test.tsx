@@ -3,7 +3,6 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { GalleryOptionsCard } from '../../../ui/src/create/GalleryOptionsCard';
 import { initialGalleryForm } from '../../../ui/src/create/galleryForm';
 
-
 test('the eleven styles in order, and the preview link handed to the opener without navigating', () => {
   const onOpenUrl = vi.fn();
   render(
@@ -16,8 +15,17 @@ test('the eleven styles in order, and the preview link handed to the opener with
   );
   const select = screen.getByLabelText<HTMLSelectElement>('Style');
   expect([...select.options].map((o) => o.value)).toEqual([
-    'aurore', 'ivoire', 'lin-naturel', 'ardoise', 'poudre', 'contraste',
-    'sauge', 'corail', 'bleu-nuit', 'ocre', 'graphite-acidule',
+    'aurore',
+    'ivoire',
+    'lin-naturel',
+    'ardoise',
+    'poudre',
+    'contraste',
+    'sauge',
+    'corail',
+    'bleu-nuit',
+    'ocre',
+    'graphite-acidule',
   ]);
   expect(select.value).toBe('aurore');
   const link = screen.getByRole('link', { name: 'Preview this style ↗' });
@@ -30,7 +38,14 @@ test('the eleven styles in order, and the preview link handed to the opener with
 
 test('the count keeps the text the input reports, the boxes their own flags', () => {
   const onChange = vi.fn();
-  render(<GalleryOptionsCard form={initialGalleryForm} stylePreviewAddress="x" onChange={onChange} onOpenUrl={() => {}} />);
+  render(
+    <GalleryOptionsCard
+      form={initialGalleryForm}
+      stylePreviewAddress="x"
+      onChange={onChange}
+      onOpenUrl={() => {}}
+    />,
+  );
   const count = screen.getByLabelText<HTMLInputElement>('Number of photos to select');
   expect([count.type, count.min, count.placeholder]).toEqual(['number', '1', 'Unspecified']);
   fireEvent.change(count, { target: { value: '12' } });

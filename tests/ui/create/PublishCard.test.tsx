@@ -5,7 +5,6 @@ import { PublishCard, type PublishCardProps } from '../../../ui/src/create/Publi
 import { idleRunner } from '../../../ui/src/tasks/taskRunner';
 import { isolated } from '../support/isolated';
 
-
 const idle: PublishCardProps = {
   runner: idleRunner,
   logRef: createRef(),
@@ -41,7 +40,13 @@ describe('PublishCard', () => {
     render(
       <PublishCard
         {...idle}
-        interrupted={{ galleryId: 'g1', name: '<b>A & B</b>', uploaded: 1, total: 3, url: 'https://v.test/g/t' }}
+        interrupted={{
+          galleryId: 'g1',
+          name: '<b>A & B</b>',
+          uploaded: 1,
+          total: 3,
+          url: 'https://v.test/g/t',
+        }}
       />,
     );
     const lines = [...screen.getByRole('alert').children].map((child) => child.textContent);
@@ -58,8 +63,12 @@ describe('PublishCard', () => {
     { copied: false, label: 'Copy' },
     { copied: true, label: 'Copied!' },
   ])('the result row with the share link and $label', ({ copied, label }) => {
-    const { container } = render(<PublishCard {...idle} shareLink="https://v.test/g/tok" copied={copied} />);
-    expect(container.querySelector('.gallery-result .path')?.textContent).toBe('Gallery link: https://v.test/g/tok');
+    const { container } = render(
+      <PublishCard {...idle} shareLink="https://v.test/g/tok" copied={copied} />,
+    );
+    expect(container.querySelector('.gallery-result .path')?.textContent).toBe(
+      'Gallery link: https://v.test/g/tok',
+    );
     expect(screen.getByRole('button', { name: label })).toBeTruthy();
   });
 });

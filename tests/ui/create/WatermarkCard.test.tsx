@@ -4,7 +4,6 @@ import userEvent from '@testing-library/user-event';
 import { WatermarkCard } from '../../../ui/src/create/WatermarkCard';
 import type { WatermarkSettings } from '../../../ui/src/create/watermarkPreset';
 
-
 const watermark: WatermarkSettings = {
   kind: 'text',
   text: '© Your Name',
@@ -30,7 +29,13 @@ describe('WatermarkCard', () => {
     { logoPath: '/home/ana/logo.png', shown: '/home/ana/logo.png' },
   ])('the logo kind shows the pick button and $shown', async ({ logoPath, shown }) => {
     const onPickLogo = vi.fn();
-    render(<WatermarkCard watermark={{ ...watermark, kind: 'logo', logoPath }} onChange={() => {}} onPickLogo={onPickLogo} />);
+    render(
+      <WatermarkCard
+        watermark={{ ...watermark, kind: 'logo', logoPath }}
+        onChange={() => {}}
+        onPickLogo={onPickLogo}
+      />,
+    );
     expect(screen.getByText(shown)).toBeTruthy();
     expect(screen.queryByPlaceholderText('© Your Name')).toBeNull();
     await userEvent.click(screen.getByRole('button', { name: 'Choose a logo (PNG)' }));
@@ -39,7 +44,7 @@ describe('WatermarkCard', () => {
 
   test('the position select lists the seven positions in order', () => {
     render(<WatermarkCard watermark={watermark} onChange={() => {}} onPickLogo={() => {}} />);
-    const options = [...(screen.getByRole<HTMLSelectElement>('combobox')).options];
+    const options = [...screen.getByRole<HTMLSelectElement>('combobox').options];
     expect(options.map((o) => [o.value, o.textContent])).toEqual([
       ['topLeft', 'Top left'],
       ['topRight', 'Top right'],
@@ -52,20 +57,40 @@ describe('WatermarkCard', () => {
   });
 
   test.each([
-    { position: 'auto', hint: "Automatically avoids covering faces, based on where they're detected in each photo." },
-    { position: 'random', hint: 'Places the watermark at a random spot on each photo, without trying to avoid faces.' },
+    {
+      position: 'auto',
+      hint: "Automatically avoids covering faces, based on where they're detected in each photo.",
+    },
+    {
+      position: 'random',
+      hint: 'Places the watermark at a random spot on each photo, without trying to avoid faces.',
+    },
     { position: 'topLeft', hint: null },
     { position: 'center', hint: null },
   ] as const)('position $position: hint $hint', ({ position, hint }) => {
-    const { container } = render(<WatermarkCard watermark={{ ...watermark, position }} onChange={() => {}} onPickLogo={() => {}} />);
-    expect([...container.querySelectorAll('.hint')].map((h) => h.textContent)).toEqual(hint ? [hint] : []);
+    const { container } = render(
+      <WatermarkCard
+        watermark={{ ...watermark, position }}
+        onChange={() => {}}
+        onPickLogo={() => {}}
+      />,
+    );
+    expect([...container.querySelectorAll('.hint')].map((h) => h.textContent)).toEqual(
+      hint ? [hint] : [],
+    );
   });
 
   test.each([
     { position: 'center', label: 'Margin: 3% (not applicable when centered)', disabled: true },
     { position: 'bottomLeft', label: 'Margin: 3%', disabled: false },
   ] as const)('margin slider for $position', ({ position, label, disabled }) => {
-    render(<WatermarkCard watermark={{ ...watermark, position }} onChange={() => {}} onPickLogo={() => {}} />);
+    render(
+      <WatermarkCard
+        watermark={{ ...watermark, position }}
+        onChange={() => {}}
+        onPickLogo={() => {}}
+      />,
+    );
     const slider = screen.getByLabelText<HTMLInputElement>(label);
     expect(slider.disabled).toBe(disabled);
     expect(slider.closest('label')?.classList.contains('disabled')).toBe(disabled);

@@ -33,7 +33,10 @@ export const chooseFolder = (shell: ShellStub, path: string | null) =>
   chooseInDialog(shell, 'Choose source folder', path);
 
 export function photos(count: number, folder = '/photos') {
-  return Array.from({ length: count }, (_, i) => ({ path: `${folder}/p${i + 1}.jpg`, fileName: `p${i + 1}.jpg` }));
+  return Array.from({ length: count }, (_, i) => ({
+    path: `${folder}/p${i + 1}.jpg`,
+    fileName: `p${i + 1}.jpg`,
+  }));
 }
 
 export async function emitPublish(shell: ShellStub, ...records: object[]) {
@@ -41,7 +44,8 @@ export async function emitPublish(shell: ShellStub, ...records: object[]) {
   await settle();
 }
 
-export const publishButton = () => screen.getByRole<HTMLButtonElement>('button', { name: /Publish gallery|Publishing…/ });
+export const publishButton = () =>
+  screen.getByRole<HTMLButtonElement>('button', { name: /Publish gallery|Publishing…/ });
 
 export function typeName(name: string) {
   fireEvent.change(screen.getByLabelText('Gallery name'), { target: { value: name } });

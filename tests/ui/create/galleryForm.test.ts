@@ -1,5 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { initialGalleryForm, publishArguments, type PublishSource } from '../../../ui/src/create/galleryForm';
+import {
+  initialGalleryForm,
+  publishArguments,
+  type PublishSource,
+} from '../../../ui/src/create/galleryForm';
 
 const source: PublishSource = {
   publicBaseUrl: 'https://view.example.test',
@@ -74,13 +78,18 @@ describe('publishArguments', () => {
 
   test('the three annotation choices go in the order text, audio, drawing', () => {
     const args = publishArguments(
-      { ...initialGalleryForm, allowTextAnnotations: true, allowAudioAnnotations: false, allowDrawingAnnotations: true },
+      {
+        ...initialGalleryForm,
+        allowTextAnnotations: true,
+        allowAudioAnnotations: false,
+        allowDrawingAnnotations: true,
+      },
       source,
     );
-    expect([args.allowTextAnnotations, args.allowAudioAnnotations, args.allowDrawingAnnotations]).toEqual([
-      true,
-      false,
-      true,
-    ]);
+    expect([
+      args.allowTextAnnotations,
+      args.allowAudioAnnotations,
+      args.allowDrawingAnnotations,
+    ]).toEqual([true, false, true]);
   });
 });

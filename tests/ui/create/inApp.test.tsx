@@ -2,7 +2,15 @@ import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { App } from '../../../ui/src/App';
 import { installShellStub, type ShellStub } from '../support/shellStub';
-import { chooseFolder, emitPublish, logLines, photos, publishButton, settle, typeName } from './createHarness';
+import {
+  chooseFolder,
+  emitPublish,
+  logLines,
+  photos,
+  publishButton,
+  settle,
+  typeName,
+} from './createHarness';
 import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
@@ -38,9 +46,18 @@ test('a publish in the page: the Create tab stays in front, and its progress sur
   fireEvent.click(create!);
   expect(container.querySelector('.progress')?.textContent).toBe('2/2');
   await emitPublish(shell, { status: 'finished', galleryId: 'g', url: 'https://view.test/g/t' });
-  expect(logLines(container)).toEqual([`✓ ${isolated('p1.jpg')}`, `✓ ${isolated('p2.jpg')}`, 'Gallery published!']);
-  expect(screen.getAllByRole('tab').map((t) => t.getAttribute('aria-selected'))).toEqual(['true', 'false']);
-  expect(container.querySelector('.gallery-result .path')?.textContent).toBe('Gallery link: https://view.test/g/t');
+  expect(logLines(container)).toEqual([
+    `✓ ${isolated('p1.jpg')}`,
+    `✓ ${isolated('p2.jpg')}`,
+    'Gallery published!',
+  ]);
+  expect(screen.getAllByRole('tab').map((t) => t.getAttribute('aria-selected'))).toEqual([
+    'true',
+    'false',
+  ]);
+  expect(container.querySelector('.gallery-result .path')?.textContent).toBe(
+    'Gallery link: https://view.test/g/t',
+  );
 });
 
 test('the hand-over: the Manage tab opens the new gallery with the folder its publish started with', async () => {
@@ -52,7 +69,11 @@ test('the hand-over: the Manage tab opens the new gallery with the folder its pu
   typeName('Alice & Bob');
   fireEvent.click(publishButton());
   await settle();
-  await emitPublish(shell, { status: 'started', total: 2 }, { status: 'photoUploaded', fileName: 'p1.jpg', index: 1, total: 2 });
+  await emitPublish(
+    shell,
+    { status: 'started', total: 2 },
+    { status: 'photoUploaded', fileName: 'p1.jpg', index: 1, total: 2 },
+  );
   await chooseFolder(shell, '/elsewhere');
   const galleryLoads = shell.callsOf('list_galleries').length;
   await emitPublish(
@@ -60,9 +81,13 @@ test('the hand-over: the Manage tab opens the new gallery with the folder its pu
     { status: 'photoUploaded', fileName: 'p2.jpg', index: 2, total: 2 },
     { status: 'finished', galleryId: 'g-7', url: 'https://view.test/g/t7' },
   );
-  expect(new Set(shell.callsOf('fetch_selections').map((c) => c.args.galleryId))).toEqual(new Set(['g-7']));
+  expect(new Set(shell.callsOf('fetch_selections').map((c) => c.args.galleryId))).toEqual(
+    new Set(['g-7']),
+  );
   expect(shell.callsOf('list_galleries').length).toBeGreaterThan(galleryLoads);
-  expect(JSON.parse(localStorage.getItem('varaza:gallery-source-folders')!)).toEqual({ 'g-7': '/photos' });
+  expect(JSON.parse(localStorage.getItem('varaza:gallery-source-folders')!)).toEqual({
+    'g-7': '/photos',
+  });
   fireEvent.click(screen.getAllByRole('tab')[1]!);
   const paths = [...container.querySelectorAll('.path')].map((p) => p.textContent);
   expect(paths).toContain('/photos');

@@ -24,7 +24,12 @@ describe('slider labels', () => {
   test.each([
     {
       language: 'en',
-      labels: ['Opacity: 70%', 'Size: 20%', 'Margin: 3% (not applicable when centered)', 'Max resolution: 1600px (long side)'],
+      labels: [
+        'Opacity: 70%',
+        'Size: 20%',
+        'Margin: 3% (not applicable when centered)',
+        'Max resolution: 1600px (long side)',
+      ],
     },
     {
       language: 'fr',
@@ -56,7 +61,11 @@ describe('the count line', () => {
     startIn(language);
     shell.on('list_images', () => photos(count));
     const { container } = await renderCreateTab();
-    await chooseInDialog(shell, language === 'fr' ? fr.folders.pickSource : 'Choose source folder', '/photos');
+    await chooseInDialog(
+      shell,
+      language === 'fr' ? fr.folders.pickSource : 'Choose source folder',
+      '/photos',
+    );
     expect(container.querySelector('p.hint:not(.format-formats-label)')?.textContent).toBe(line);
   });
 });
@@ -68,13 +77,16 @@ describe('the style preview address', () => {
     { language: 'es', lang: 'es' },
     { language: 'pt-BR', lang: 'pt' },
     { language: 'de', lang: 'en' },
-  ])('UI language $language asks for lang=$lang, following the select at once', async ({ language, lang }) => {
-    startIn(language);
-    const { container } = await renderCreateTab();
-    const link = () => screen.getByRole('link');
-    expect(link().getAttribute('href')).toBe(`${stylePreviewUrl}?style=aurore&lang=${lang}`);
-    const styleSelect = container.querySelectorAll('select')[1]!;
-    fireEvent.change(styleSelect, { target: { value: 'bleu-nuit' } });
-    expect(link().getAttribute('href')).toBe(`${stylePreviewUrl}?style=bleu-nuit&lang=${lang}`);
-  });
+  ])(
+    'UI language $language asks for lang=$lang, following the select at once',
+    async ({ language, lang }) => {
+      startIn(language);
+      const { container } = await renderCreateTab();
+      const link = () => screen.getByRole('link');
+      expect(link().getAttribute('href')).toBe(`${stylePreviewUrl}?style=aurore&lang=${lang}`);
+      const styleSelect = container.querySelectorAll('select')[1]!;
+      fireEvent.change(styleSelect, { target: { value: 'bleu-nuit' } });
+      expect(link().getAttribute('href')).toBe(`${stylePreviewUrl}?style=bleu-nuit&lang=${lang}`);
+    },
+  );
 });

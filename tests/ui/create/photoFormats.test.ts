@@ -3,8 +3,14 @@ import { enabledExtensions, listingKey, toggleFormat } from '../../../ui/src/cre
 
 describe('enabledExtensions', () => {
   test.each([
-    { ticked: ['JPEG', 'PNG', 'WEBP', 'TIFF'], extensions: ['jpg', 'jpeg', 'png', 'webp', 'tiff', 'tif'] },
-    { ticked: ['TIFF', 'WEBP', 'PNG', 'JPEG'], extensions: ['jpg', 'jpeg', 'png', 'webp', 'tiff', 'tif'] },
+    {
+      ticked: ['JPEG', 'PNG', 'WEBP', 'TIFF'],
+      extensions: ['jpg', 'jpeg', 'png', 'webp', 'tiff', 'tif'],
+    },
+    {
+      ticked: ['TIFF', 'WEBP', 'PNG', 'JPEG'],
+      extensions: ['jpg', 'jpeg', 'png', 'webp', 'tiff', 'tif'],
+    },
     { ticked: ['TIFF'], extensions: ['tiff', 'tif'] },
     { ticked: ['TIFF', 'JPEG'], extensions: ['jpg', 'jpeg', 'tiff', 'tif'] },
     { ticked: [], extensions: [] },

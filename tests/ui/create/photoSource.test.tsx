@@ -15,13 +15,20 @@ afterEach(() => {
 
 const listings = () => shell.callsOf('list_images').map((call) => call.args);
 const countLine = (container: HTMLElement) =>
-  [...container.querySelectorAll('p.hint:not(.format-formats-label), p.error')].map((p) => [p.className, p.textContent]);
-const storedSettings = () => JSON.parse(localStorage.getItem('varaza:publish-settings') ?? 'null') as Record<string, unknown>;
+  [...container.querySelectorAll('p.hint:not(.format-formats-label), p.error')].map((p) => [
+    p.className,
+    p.textContent,
+  ]);
+const storedSettings = () =>
+  JSON.parse(localStorage.getItem('varaza:publish-settings') ?? 'null') as Record<string, unknown>;
 
 describe('choosing the source folder', () => {
   test.each([
     { stored: null, options: { directory: true, multiple: false } },
-    { stored: '/home/ana/shoots', options: { directory: true, multiple: false, defaultPath: '/home/ana/shoots' } },
+    {
+      stored: '/home/ana/shoots',
+      options: { directory: true, multiple: false, defaultPath: '/home/ana/shoots' },
+    },
   ])('the dialog opens at the last folder ($stored)', async ({ stored, options }) => {
     if (stored) localStorage.setItem('varaza:last-source-dir', stored);
     await renderCreateTab();
@@ -36,7 +43,9 @@ describe('choosing the source folder', () => {
     await chooseFolder(shell, '/photos');
     expect(screen.getByText('/photos')).toBeTruthy();
     expect(localStorage.getItem('varaza:last-source-dir')).toBe('/photos');
-    expect(listings()).toEqual([{ folder: '/photos', extensions: ['jpg', 'jpeg', 'png', 'webp', 'tiff', 'tif'] }]);
+    expect(listings()).toEqual([
+      { folder: '/photos', extensions: ['jpg', 'jpeg', 'png', 'webp', 'tiff', 'tif'] },
+    ]);
     expect(countLine(container)).toEqual([['hint', '3 images detected']]);
     await chooseFolder(shell, null);
     expect(shell.callsOf('plugin:dialog|open').at(-1)?.args).toEqual({
@@ -67,7 +76,9 @@ describe('choosing the source folder', () => {
     });
     const { container } = await renderCreateTab();
     await chooseFolder(shell, '/photos');
-    expect(countLine(container)).toEqual([['error', `${isolated('/photos')} is not a valid folder`]]);
+    expect(countLine(container)).toEqual([
+      ['error', `${isolated('/photos')} is not a valid folder`],
+    ]);
     await chooseFolder(shell, '/photos');
     expect(listings()).toHaveLength(2);
     expect(countLine(container)).toEqual([['hint', '2 images detected']]);
@@ -111,8 +122,18 @@ describe('formats', () => {
 
 describe('stale listing answers', () => {
   test.each([
-    { case: 'an older answer arriving last', older: 'answer', newer: 'answer', shown: [['hint', '1 image detected']] },
-    { case: 'an older failure arriving last', older: 'failure', newer: 'answer', shown: [['hint', '1 image detected']] },
+    {
+      case: 'an older answer arriving last',
+      older: 'answer',
+      newer: 'answer',
+      shown: [['hint', '1 image detected']],
+    },
+    {
+      case: 'an older failure arriving last',
+      older: 'failure',
+      newer: 'answer',
+      shown: [['hint', '1 image detected']],
+    },
     {
       case: 'an older answer after a newer failure',
       older: 'answer',
@@ -128,7 +149,9 @@ describe('stale listing answers', () => {
     fireEvent.click(screen.getByLabelText('TIFF'));
     await settle();
     const settleWith = (answer: ReturnType<typeof deferred>, how: string, list: object[]) =>
-      how === 'answer' ? answer.resolve(list) : answer.reject({ code: 'directoryReadFailed', path: '/photos', detail: 'denied' });
+      how === 'answer'
+        ? answer.resolve(list)
+        : answer.reject({ code: 'directoryReadFailed', path: '/photos', detail: 'denied' });
     settleWith(answers[1]!, newer, photos(1));
     await settle();
     expect(countLine(container)).toEqual(shown);
@@ -157,13 +180,55 @@ describe('stale listing answers', () => {
 
 describe('watermark settings', () => {
   test.each([
-    { change: 'the text', act: () => fireEvent.change(screen.getByPlaceholderText('© Your Name'), { target: { value: ' Ana ' } }), field: 'text', value: ' Ana ' },
-    { change: 'the position', act: () => fireEvent.change(screen.getByLabelText('Position'), { target: { value: 'auto' } }), field: 'position', value: 'auto' },
-    { change: 'the opacity', act: () => fireEvent.change(screen.getByLabelText('Opacity: 70%'), { target: { value: '35' } }), field: 'opacity', value: 35 },
-    { change: 'the size', act: () => fireEvent.change(screen.getByLabelText('Size: 20%'), { target: { value: '50' } }), field: 'scale', value: 50 },
-    { change: 'the margin', act: () => fireEvent.change(screen.getByLabelText('Margin: 3%'), { target: { value: '10' } }), field: 'margin', value: 10 },
-    { change: 'the output size', act: () => fireEvent.change(screen.getByLabelText('Max resolution: 1600px (long side)'), { target: { value: '1000' } }), field: 'maxDimension', value: 1000 },
-    { change: 'the kind', act: () => fireEvent.click(screen.getByLabelText('Logo PNG')), field: 'kind', value: 'logo' },
+    {
+      change: 'the text',
+      act: () =>
+        fireEvent.change(screen.getByPlaceholderText('© Your Name'), {
+          target: { value: ' Ana ' },
+        }),
+      field: 'text',
+      value: ' Ana ',
+    },
+    {
+      change: 'the position',
+      act: () => fireEvent.change(screen.getByLabelText('Position'), { target: { value: 'auto' } }),
+      field: 'position',
+      value: 'auto',
+    },
+    {
+      change: 'the opacity',
+      act: () =>
+        fireEvent.change(screen.getByLabelText('Opacity: 70%'), { target: { value: '35' } }),
+      field: 'opacity',
+      value: 35,
+    },
+    {
+      change: 'the size',
+      act: () => fireEvent.change(screen.getByLabelText('Size: 20%'), { target: { value: '50' } }),
+      field: 'scale',
+      value: 50,
+    },
+    {
+      change: 'the margin',
+      act: () => fireEvent.change(screen.getByLabelText('Margin: 3%'), { target: { value: '10' } }),
+      field: 'margin',
+      value: 10,
+    },
+    {
+      change: 'the output size',
+      act: () =>
+        fireEvent.change(screen.getByLabelText('Max resolution: 1600px (long side)'), {
+          target: { value: '1000' },
+        }),
+      field: 'maxDimension',
+      value: 1000,
+    },
+    {
+      change: 'the kind',
+      act: () => fireEvent.click(screen.getByLabelText('Logo PNG')),
+      field: 'kind',
+      value: 'logo',
+    },
   ])('$change is stored at once', async ({ act, field, value }) => {
     await renderCreateTab();
     act();
@@ -180,7 +245,7 @@ describe('watermark settings', () => {
     expect(storedSettings().text).toBe('a'.repeat(199));
   });
 
-  test('the logo dialog offers PNG at the last logo folder and remembers the new file\'s folder', async () => {
+  test("the logo dialog offers PNG at the last logo folder and remembers the new file's folder", async () => {
     localStorage.setItem('varaza:last-logo-dir', '/home/ana');
     await renderCreateTab();
     fireEvent.click(screen.getByLabelText('Logo PNG'));

@@ -22,7 +22,11 @@ test.each([
   { case: 'everything in place', change: {}, enabled: true },
   { case: 'no folder chosen', change: { sourceFolder: null }, enabled: false },
   { case: 'the listing found no photo', change: { photoCount: 0 }, enabled: false },
-  { case: 'the listing of the folder still in flight', change: { listingPending: true }, enabled: false },
+  {
+    case: 'the listing of the folder still in flight',
+    change: { listingPending: true },
+    enabled: false,
+  },
   { case: 'no valid watermark', change: { preset: null }, enabled: false },
   { case: 'a blank gallery name', change: { galleryName: ' \t ' }, enabled: false },
   { case: 'a name with blanks around it', change: { galleryName: ' G ' }, enabled: true },

@@ -67,9 +67,15 @@ async function pressPublish() {
   return call;
 }
 
-const storedFolders = () => JSON.parse(localStorage.getItem('varaza:gallery-source-folders') ?? '{}') as Record<string, string>;
-const progressText = (container: HTMLElement) => container.querySelector('.progress')?.textContent ?? null;
-const errorLines = (container: HTMLElement) => [...container.querySelectorAll('.card p.error')].map((p) => p.textContent);
+const storedFolders = () =>
+  JSON.parse(localStorage.getItem('varaza:gallery-source-folders') ?? '{}') as Record<
+    string,
+    string
+  >;
+const progressText = (container: HTMLElement) =>
+  container.querySelector('.progress')?.textContent ?? null;
+const errorLines = (container: HTMLElement) =>
+  [...container.querySelectorAll('.card p.error')].map((p) => p.textContent);
 
 describe('the enable rule', () => {
   test.each([
@@ -77,10 +83,15 @@ describe('the enable rule', () => {
     { case: 'a blank name', setup: () => typeName('  '), enabled: false },
     {
       case: 'a blank watermark text',
-      setup: () => fireEvent.change(screen.getByPlaceholderText('© Your Name'), { target: { value: ' \n ' } }),
+      setup: () =>
+        fireEvent.change(screen.getByPlaceholderText('© Your Name'), { target: { value: ' \n ' } }),
       enabled: false,
     },
-    { case: 'the logo kind without a file', setup: () => fireEvent.click(screen.getByLabelText('Logo PNG')), enabled: false },
+    {
+      case: 'the logo kind without a file',
+      setup: () => fireEvent.click(screen.getByLabelText('Logo PNG')),
+      enabled: false,
+    },
     {
       case: 'back to the text kind',
       setup: () => {
@@ -148,7 +159,8 @@ describe('the publish call', () => {
     );
     await readyTab('key-1');
     typeName(' Alice & Bob ');
-    const field = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+    const field = (label: string, value: string) =>
+      fireEvent.change(screen.getByLabelText(label), { target: { value } });
     field('Subtitle', '  Wedding  ');
     field('Date', '2026-06-20');
     field('Client reference', '   ');
@@ -205,11 +217,16 @@ describe('following a publish', () => {
       { status: 'finished', galleryId: 'g-9', url: 'https://view.test/g/tok' },
     );
     expect(logLines(container)).toEqual([
-      `✓ ${isolated('p1.jpg')}`, `Retrying ${isolated('p2.jpg')} (2/3)…`, `✓ ${isolated('p2.jpg')}`, `✓ ${isolated('p3.jpg')}`,
+      `✓ ${isolated('p1.jpg')}`,
+      `Retrying ${isolated('p2.jpg')} (2/3)…`,
+      `✓ ${isolated('p2.jpg')}`,
+      `✓ ${isolated('p3.jpg')}`,
       'Gallery published!',
     ]);
     expect(progressText(container)).toBe('3/3');
-    expect(container.querySelector('.gallery-result .path')?.textContent).toBe('Gallery link: https://view.test/g/tok');
+    expect(container.querySelector('.gallery-result .path')?.textContent).toBe(
+      'Gallery link: https://view.test/g/tok',
+    );
     expect(publishButton()).toMatchObject({ disabled: false, textContent: 'Publish gallery' });
     expect(events.published).toHaveBeenCalledWith({
       id: 'g-9',
@@ -232,7 +249,14 @@ describe('following a publish', () => {
       shell,
       { status: 'started', total: 3 },
       { status: 'photoUploaded', fileName: 'p1.jpg', index: 1, total: 3 },
-      { status: 'interrupted', galleryId: 'g-2', galleryName: 'Alice & Bob', uploaded: 1, total: 3, url: 'https://view.test/g/t2' },
+      {
+        status: 'interrupted',
+        galleryId: 'g-2',
+        galleryName: 'Alice & Bob',
+        uploaded: 1,
+        total: 3,
+        url: 'https://view.test/g/t2',
+      },
     );
     expect(storedFolders()).toEqual({ 'g-2': '/photos' });
     act(() => call.reject({ code: 'photoUploadFailed', fileName: 'p2.jpg', detail: 'HTTP 503' }));
@@ -243,7 +267,9 @@ describe('following a publish', () => {
       'Gallery link: https://view.test/g/t2',
       'Delete it from the Manage tab, then publish again.',
     ]);
-    expect(errorLines(container)).toEqual([`Failed to upload ${isolated('p2.jpg')} (${isolated('HTTP 503')})`]);
+    expect(errorLines(container)).toEqual([
+      `Failed to upload ${isolated('p2.jpg')} (${isolated('HTTP 503')})`,
+    ]);
     expect(progressText(container)).toBe('1/3');
     expect(logLines(container)).toEqual([`✓ ${isolated('p1.jpg')}`]);
     expect(events.failed).toHaveBeenCalledOnce();
@@ -273,7 +299,9 @@ describe('following a publish', () => {
     act(() => call.resolve({ galleryId: 'g-3', url: 'https://view.test/g/t3' }));
     await settle();
     expect(logLines(container)).toEqual(['Gallery published!']);
-    expect(events.published).toHaveBeenCalledWith(expect.objectContaining({ id: 'g-3', originalsFolder: '/photos' }));
+    expect(events.published).toHaveBeenCalledWith(
+      expect.objectContaining({ id: 'g-3', originalsFolder: '/photos' }),
+    );
   });
 
   test('a new folder after a publish clears its bar, log, error, warning and result', async () => {
@@ -283,7 +311,14 @@ describe('following a publish', () => {
       shell,
       { status: 'started', total: 3 },
       { status: 'photoUploaded', fileName: 'p1.jpg', index: 1, total: 3 },
-      { status: 'interrupted', galleryId: 'g-2', galleryName: 'A', uploaded: 1, total: 3, url: 'https://view.test/g/t2' },
+      {
+        status: 'interrupted',
+        galleryId: 'g-2',
+        galleryName: 'A',
+        uploaded: 1,
+        total: 3,
+        url: 'https://view.test/g/t2',
+      },
     );
     act(() => call.reject({ code: 'unauthorized' }));
     await settle();
@@ -297,21 +332,37 @@ describe('following a publish', () => {
   test('a folder chosen during a run changes the listing, not the run: its hand-over keeps the folder it started with', async () => {
     const { container, events } = await readyTab();
     await pressPublish();
-    await emitPublish(shell, { status: 'started', total: 3 }, { status: 'photoUploaded', fileName: 'p1.jpg', index: 1, total: 3 });
+    await emitPublish(
+      shell,
+      { status: 'started', total: 3 },
+      { status: 'photoUploaded', fileName: 'p1.jpg', index: 1, total: 3 },
+    );
     shell.on('list_images', () => photos(7, '/elsewhere'));
     await chooseFolder(shell, '/elsewhere');
-    expect(container.querySelector('.card p.hint:not(.format-formats-label)')?.textContent).toBe('7 images detected');
+    expect(container.querySelector('.card p.hint:not(.format-formats-label)')?.textContent).toBe(
+      '7 images detected',
+    );
     expect(progressText(container)).toBe('1/3');
     expect(publishButton().disabled).toBe(true);
     fireEvent.click(publishButton());
-    await emitPublish(
-      shell,
-      { status: 'interrupted', galleryId: 'g-4', galleryName: 'A', uploaded: 1, total: 3, url: 'https://view.test/g/t4' },
-    );
+    await emitPublish(shell, {
+      status: 'interrupted',
+      galleryId: 'g-4',
+      galleryName: 'A',
+      uploaded: 1,
+      total: 3,
+      url: 'https://view.test/g/t4',
+    });
     expect(shell.callsOf('publish_gallery')).toHaveLength(1);
     expect(storedFolders()).toEqual({ 'g-4': '/photos' });
-    await emitPublish(shell, { status: 'finished', galleryId: 'g-4', url: 'https://view.test/g/t4' });
-    expect(events.published).toHaveBeenCalledWith(expect.objectContaining({ id: 'g-4', originalsFolder: '/photos' }));
+    await emitPublish(shell, {
+      status: 'finished',
+      galleryId: 'g-4',
+      url: 'https://view.test/g/t4',
+    });
+    expect(events.published).toHaveBeenCalledWith(
+      expect.objectContaining({ id: 'g-4', originalsFolder: '/photos' }),
+    );
   });
 });
 
@@ -319,7 +370,11 @@ describe('Copy', () => {
   async function publishedTab() {
     const view = await readyTab();
     await pressPublish();
-    await emitPublish(shell, { status: 'started', total: 0 }, { status: 'finished', galleryId: 'g', url: 'https://view.test/g/tok' });
+    await emitPublish(
+      shell,
+      { status: 'started', total: 0 },
+      { status: 'finished', galleryId: 'g', url: 'https://view.test/g/tok' },
+    );
     return view;
   }
 

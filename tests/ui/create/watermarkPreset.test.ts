@@ -1,5 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import { buildWatermarkPreset, type WatermarkSettings } from '../../../ui/src/create/watermarkPreset';
+import {
+  buildWatermarkPreset,
+  type WatermarkSettings,
+} from '../../../ui/src/create/watermarkPreset';
 
 const defaults: WatermarkSettings = {
   kind: 'text',
@@ -64,8 +67,20 @@ describe('buildWatermarkPreset', () => {
   });
 
   test('the bounds of the sliders divide to the native fractions', () => {
-    const low = buildWatermarkPreset({ ...defaults, opacity: 0, scale: 20, margin: 0, maxDimension: 600 });
-    const high = buildWatermarkPreset({ ...defaults, opacity: 100, scale: 75, margin: 10, maxDimension: 1600 });
+    const low = buildWatermarkPreset({
+      ...defaults,
+      opacity: 0,
+      scale: 20,
+      margin: 0,
+      maxDimension: 600,
+    });
+    const high = buildWatermarkPreset({
+      ...defaults,
+      opacity: 100,
+      scale: 75,
+      margin: 10,
+      maxDimension: 1600,
+    });
     expect(low).toMatchObject({ opacity: 0, scale: 0.2, margin: 0, maxDimension: 600 });
     expect(high).toMatchObject({ opacity: 1, scale: 0.75, margin: 0.1, maxDimension: 1600 });
   });

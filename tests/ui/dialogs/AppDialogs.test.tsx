@@ -22,11 +22,17 @@ const settingsDialog = () => document.querySelector('.settings-modal');
 
 describe('the dialogs in the root view', () => {
   it.each([
-    ['the missing-key notice', () => fireEvent.click(screen.getByRole('button', { name: 'Settings' }))],
-    ['the menu', () => {
-      fireEvent.click(screen.getByRole('button', { name: 'Menu' }));
-      fireEvent.click(screen.getByRole('menuitem', { name: 'Settings' }));
-    }],
+    [
+      'the missing-key notice',
+      () => fireEvent.click(screen.getByRole('button', { name: 'Settings' })),
+    ],
+    [
+      'the menu',
+      () => {
+        fireEvent.click(screen.getByRole('button', { name: 'Menu' }));
+        fireEvent.click(screen.getByRole('menuitem', { name: 'Settings' }));
+      },
+    ],
   ])('Settings opens from %s, and a key typed there reaches the notice', async (_from, open) => {
     render(<App storedApiKey="" />);
     await settle();

@@ -24,11 +24,25 @@ function Harness() {
       <Header
         menuOpen={menuOpen}
         onToggleMenu={() => setMenuOpen((open) => !open)}
-        menuList={<MenuList onClose={closeMenu} onSettings={() => setSettingsOpenings((n) => n + 1)} onAbout={menu.openAbout} />}
+        menuList={
+          <MenuList
+            onClose={closeMenu}
+            onSettings={() => setSettingsOpenings((n) => n + 1)}
+            onAbout={menu.openAbout}
+          />
+        }
       />
       <p>settings opened {settingsOpenings}</p>
-      {menu.aboutOpen && <AboutDialog version={menu.version} onClose={menu.closeAbout} onLicenses={menu.openLicenses} />}
-      {content.kind !== 'none' && <LicensesDialog content={content} onClose={menu.licenses.close} />}
+      {menu.aboutOpen && (
+        <AboutDialog
+          version={menu.version}
+          onClose={menu.closeAbout}
+          onLicenses={menu.openLicenses}
+        />
+      )}
+      {content.kind !== 'none' && (
+        <LicensesDialog content={content} onClose={menu.licenses.close} />
+      )}
     </>
   );
 }
@@ -43,7 +57,10 @@ beforeEach(() => {
   shell.on('plugin:app|version', () => '1.3.0');
   shell.on('plugin:opener|open_url', () => null);
   fetches = [];
-  fragmentAnswer = () => Promise.resolve(new Response('<p class="license-count">2 packages, 1 license type.</p>', { status: 200 }));
+  fragmentAnswer = () =>
+    Promise.resolve(
+      new Response('<p class="license-count">2 packages, 1 license type.</p>', { status: 200 }),
+    );
   vi.stubGlobal('fetch', (url: string) => {
     fetches.push(url);
     return fragmentAnswer();
@@ -87,7 +104,11 @@ describe('the menu', () => {
     openMenu();
     expect(menuButton().getAttribute('aria-haspopup')).toBe('menu');
     expect(menuButton().getAttribute('aria-expanded')).toBe('true');
-    expect(screen.getAllByRole('menuitem').map((node) => node.textContent)).toEqual(['Settings', 'About', 'Help']);
+    expect(screen.getAllByRole('menuitem').map((node) => node.textContent)).toEqual([
+      'Settings',
+      'About',
+      'Help',
+    ]);
   });
 
   it.each([
@@ -209,7 +230,9 @@ describe('the Licences dialog', () => {
     expect(fetches).toEqual(['/licenses-block.html']);
     answer.resolve(new Response('<p class="license-count">2 packages, 1 license type.</p>'));
     await settle();
-    expect(document.querySelector('.licenses-body .license-count')?.textContent).toBe('2 packages, 1 license type.');
+    expect(document.querySelector('.licenses-body .license-count')?.textContent).toBe(
+      '2 packages, 1 license type.',
+    );
     expect(screen.queryByText('Loading licenses…')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Close' }));
     expect(document.querySelector('.licenses-modal')).toBeNull();
@@ -226,7 +249,10 @@ describe('the Licences dialog', () => {
     await openLicenses();
     expect(screen.getByText('Could not load the license list.').className).toBe('error');
     expect(document.querySelector('.license-count')).toBeNull();
-    expect(console).toHaveBeenCalledWith('failed to load bundled licenses', expect.objectContaining({ message }));
+    expect(console).toHaveBeenCalledWith(
+      'failed to load bundled licenses',
+      expect.objectContaining({ message }),
+    );
   });
 
   it('fetches again at every opening after a closing', async () => {
@@ -258,7 +284,9 @@ describe('the Licences dialog', () => {
   it('holds our own notice and the headings above the list', async () => {
     await start();
     await openLicenses();
-    const headings = [...document.querySelectorAll('.licenses-body > h3')].map((h) => h.textContent);
+    const headings = [...document.querySelectorAll('.licenses-body > h3')].map(
+      (h) => h.textContent,
+    );
     expect(headings).toEqual(['Varaza', 'Third-Party Licenses']);
     expect(document.querySelectorAll('.licenses-body > p').length).toBeGreaterThan(2);
   });

@@ -16,7 +16,11 @@ const account = (over: Partial<Record<string, unknown>> = {}) => ({
   totalPhotosUsed: 42,
   ...over,
 });
-const languages = [{ code: 'en', label: 'English' }, { code: 'fr', label: 'Français' }, { code: 'es', label: 'Español' }];
+const languages = [
+  { code: 'en', label: 'English' },
+  { code: 'fr', label: 'Français' },
+  { code: 'es', label: 'Español' },
+];
 const refused = { code: 'unauthorized' };
 
 // The dialog as the root view holds it, opened as the menu and the notices open it.
@@ -24,7 +28,9 @@ function SettingsPart({ stores }: PagePartProps) {
   const settingsDialog = usePageSettingsDialog(stores);
   return (
     <>
-      <button type="button" onClick={stores.settingsDialog.show}>open settings</button>
+      <button type="button" onClick={stores.settingsDialog.show}>
+        open settings
+      </button>
       {settingsDialog.state.open && <SettingsDialog dialog={settingsDialog} />}
     </>
   );
@@ -44,7 +50,6 @@ afterEach(() => {
   shell.uninstall();
   vi.useRealTimers();
 });
-
 
 // The dialog opened right after the page's start, with the stored key's settle called off:
 // these tests follow the dialog's own requests (the settle's, shared with an open dialog, is
@@ -72,11 +77,18 @@ describe('opening', () => {
     await openSettings('  key-1 ');
     // The page's start has subscribed to the progress events and asked for the gallery list.
     const pageStart = ['store_api_key', 'plugin:event|listen', 'list_galleries'];
-    expect(shell.calls.map((call) => call.cmd).filter((cmd) => !pageStart.includes(cmd)))
-      .toEqual(['get_account_settings', 'list_languages']);
-    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({ serverUrl: expect.any(String) as unknown, apiKey: 'key-1' });
+    expect(shell.calls.map((call) => call.cmd).filter((cmd) => !pageStart.includes(cmd))).toEqual([
+      'get_account_settings',
+      'list_languages',
+    ]);
+    expect(shell.callsOf('get_account_settings')[0]?.args).toEqual({
+      serverUrl: expect.any(String) as unknown,
+      apiKey: 'key-1',
+    });
     expect(emailField().value).toBe('proofs@studio.example');
-    expect(screen.getByText(`Defaults to ${isolated('ana@studio.example')}.`, { exact: false })).toBeTruthy();
+    expect(
+      screen.getByText(`Defaults to ${isolated('ana@studio.example')}.`, { exact: false }),
+    ).toBeTruthy();
     expect(languageSelect().value).toBe('fr');
     expect(screen.getByText('42/100')).toBeTruthy();
   });
@@ -88,7 +100,8 @@ describe('opening', () => {
     expect(screen.queryByText('Photos used')).toBeNull();
     expect(screen.getByText(`Defaults to ${isolated('')}.`, { exact: false })).toBeTruthy();
     expect(languageSelect().disabled).toBe(false);
-    for (const name of ['Save', 'Upload logo', 'Remove logo']) expect(button(name).disabled).toBe(true);
+    for (const name of ['Save', 'Upload logo', 'Remove logo'])
+      expect(button(name).disabled).toBe(true);
   });
 
   it('keeps the select disabled while no language list ever came', async () => {
@@ -105,7 +118,9 @@ describe('opening', () => {
     [0, 5, { text: '5/0', max: '1' }],
     [100, 42, { text: '42/100', max: '100' }],
   ])('a photo limit of %s with %s used shows %j', async (limit, used, shown) => {
-    shell.on('get_account_settings', () => account({ totalPhotoLimit: limit, totalPhotosUsed: used ?? 0 }));
+    shell.on('get_account_settings', () =>
+      account({ totalPhotoLimit: limit, totalPhotosUsed: used ?? 0 }),
+    );
     const { container } = await openSettings();
     const bar = container.querySelector('progress');
     if (shown === null) {
@@ -134,7 +149,8 @@ describe('the API key field', () => {
   it('asks the account once the key has settled, with the key trimmed', async () => {
     await openSettings('');
     vi.useFakeTimers();
-    for (const text of ['a', 'ab', 'abc ']) fireEvent.change(keyField(), { target: { value: text } });
+    for (const text of ['a', 'ab', 'abc '])
+      fireEvent.change(keyField(), { target: { value: text } });
     act(() => {
       vi.advanceTimersByTime(399);
     });
@@ -145,7 +161,7 @@ describe('the API key field', () => {
     expect(accountCalls()).toEqual(['abc']);
   });
 
-  it('fills the dialog (typed text included) from the last key\'s answer, dropping an earlier late one', async () => {
+  it("fills the dialog (typed text included) from the last key's answer, dropping an earlier late one", async () => {
     const first = deferred();
     const second = deferred();
     const answers = [first, second];
@@ -205,61 +221,85 @@ describe('the API key field', () => {
 describe('short actions', () => {
   const actions = [
     {
-      name: 'the e-mail save', command: 'update_notification_email', idle: 'Save', busy: 'Saving…',
-      done: 'Notification email saved.', answer: { email: 'ana@studio.example', notificationEmail: 'new@x.example' },
+      name: 'the e-mail save',
+      command: 'update_notification_email',
+      idle: 'Save',
+      busy: 'Saving…',
+      done: 'Notification email saved.',
+      answer: { email: 'ana@studio.example', notificationEmail: 'new@x.example' },
       error: { code: 'invalidNotificationEmail' },
       prepare: () => fireEvent.change(emailField(), { target: { value: 'new@x.example' } }),
     },
     {
-      name: 'the logo upload', command: 'upload_logo', idle: 'Upload logo', busy: 'Uploading…',
-      done: 'Logo uploaded!', answer: null, error: { code: 'fileNameTooLong' },
+      name: 'the logo upload',
+      command: 'upload_logo',
+      idle: 'Upload logo',
+      busy: 'Uploading…',
+      done: 'Logo uploaded!',
+      answer: null,
+      error: { code: 'fileNameTooLong' },
       prepare: async () => {
         fireEvent.click(button('Choose a logo (JPEG, PNG, or WebP)'));
         await settle();
       },
     },
     {
-      name: 'the logo removal', command: 'delete_account_logo', idle: 'Remove logo', busy: 'Removing…',
-      done: 'Logo removed.', answer: null, error: { code: 'logoDeleteFailed', detail: 'HTTP 500' },
+      name: 'the logo removal',
+      command: 'delete_account_logo',
+      idle: 'Remove logo',
+      busy: 'Removing…',
+      done: 'Logo removed.',
+      answer: null,
+      error: { code: 'logoDeleteFailed', detail: 'HTTP 500' },
       prepare: () => {},
     },
   ];
 
-  it.each(actions)('$name goes idle, running, done, and shows its error after a failure', async (action) => {
-    shell.on('plugin:dialog|open', () => '/home/ana/logos/studio.png');
-    await openSettings(' key-1 ');
-    await action.prepare();
-    const pending = deferred();
-    shell.on(action.command, () => pending.promise);
-    expect(button(action.idle).disabled).toBe(false);
-    fireEvent.click(button(action.idle));
-    expect(button(action.busy).disabled).toBe(true);
-    // The service commands get the key the page holds, never the field's blanks.
-    expect(shell.callsOf(action.command)[0]?.args.apiKey).toBe('key-1');
-    pending.resolve(action.answer);
-    await settle();
-    expect(screen.getByText(action.done)).toBeTruthy();
-    expect(button(action.idle).disabled).toBe(false);
+  it.each(actions)(
+    '$name goes idle, running, done, and shows its error after a failure',
+    async (action) => {
+      shell.on('plugin:dialog|open', () => '/home/ana/logos/studio.png');
+      await openSettings(' key-1 ');
+      await action.prepare();
+      const pending = deferred();
+      shell.on(action.command, () => pending.promise);
+      expect(button(action.idle).disabled).toBe(false);
+      fireEvent.click(button(action.idle));
+      expect(button(action.busy).disabled).toBe(true);
+      // The service commands get the key the page holds, never the field's blanks.
+      expect(shell.callsOf(action.command)[0]?.args.apiKey).toBe('key-1');
+      pending.resolve(action.answer);
+      await settle();
+      expect(screen.getByText(action.done)).toBeTruthy();
+      expect(button(action.idle).disabled).toBe(false);
 
-    shell.on(action.command, () => {
-      throw new Refusal(action.error);
-    });
-    fireEvent.click(button(action.idle));
-    await settle();
-    expect(screen.queryByText(action.done)).toBeNull();
-    expect(document.querySelector('.error')).not.toBeNull();
-    expect(button(action.idle).disabled).toBe(false);
-  });
+      shell.on(action.command, () => {
+        throw new Refusal(action.error);
+      });
+      fireEvent.click(button(action.idle));
+      await settle();
+      expect(screen.queryByText(action.done)).toBeNull();
+      expect(document.querySelector('.error')).not.toBeNull();
+      expect(button(action.idle).disabled).toBe(false);
+    },
+  );
 
   it('saves the e-mail exactly as typed and takes the field back from the answer', async () => {
-    shell.on('update_notification_email', () => ({ email: 'ana@new.example', notificationEmail: 'saved@x.example' }));
+    shell.on('update_notification_email', () => ({
+      email: 'ana@new.example',
+      notificationEmail: 'saved@x.example',
+    }));
     await openSettings();
     fireEvent.change(emailField(), { target: { value: 'Typed@X.Example' } });
     fireEvent.click(button('Save'));
     await settle();
-    expect(shell.callsOf('update_notification_email')[0]?.args.notificationEmail).toBe('Typed@X.Example');
+    expect(shell.callsOf('update_notification_email')[0]?.args.notificationEmail).toBe(
+      'Typed@X.Example',
+    );
     expect(emailField().value).toBe('saved@x.example');
-    expect(screen.getByText(`Defaults to ${isolated('ana@new.example')}.`, { exact: false })).toBeTruthy();
+    expect(
+      screen.getByText(`Defaults to ${isolated('ana@new.example')}.`, { exact: false }),
+    ).toBeTruthy();
     fireEvent.change(emailField(), { target: { value: 'saved@x.example!' } });
     expect(screen.queryByText('Notification email saved.')).toBeNull();
   });
@@ -267,17 +307,27 @@ describe('short actions', () => {
 
 describe('the language select', () => {
   const options = () =>
-    within(languageSelect()).getAllByRole('option').map((option) => {
-      const { textContent, selected, disabled } = option as HTMLOptionElement;
-      return `${textContent}${selected ? ' (chosen)' : ''}${disabled ? ' (disabled)' : ''}`;
-    });
+    within(languageSelect())
+      .getAllByRole('option')
+      .map((option) => {
+        const { textContent, selected, disabled } = option as HTMLOptionElement;
+        return `${textContent}${selected ? ' (chosen)' : ''}${disabled ? ' (disabled)' : ''}`;
+      });
 
   it.each([
-    ['not listed: its code, chosen and disabled, before the list', 'de', languages,
-      ['de (chosen) (disabled)', 'English', 'Français', 'Español']],
-    ['listed twice: one option, the first label', 'fr', [...languages, { code: 'fr', label: 'French' }],
-      ['English', 'Français (chosen)', 'Español']],
-  ])('the account\'s language %s', async (_, language, listed, shown) => {
+    [
+      'not listed: its code, chosen and disabled, before the list',
+      'de',
+      languages,
+      ['de (chosen) (disabled)', 'English', 'Français', 'Español'],
+    ],
+    [
+      'listed twice: one option, the first label',
+      'fr',
+      [...languages, { code: 'fr', label: 'French' }],
+      ['English', 'Français (chosen)', 'Español'],
+    ],
+  ])("the account's language %s", async (_, language, listed, shown) => {
     shell.on('get_account_settings', () => account({ language }));
     shell.on('list_languages', () => listed);
     await openSettings();
@@ -304,7 +354,10 @@ describe('the language select', () => {
     await openSettings();
     fireEvent.change(languageSelect(), { target: { value: 'es' } });
     expect(languageSelect().value).toBe('es');
-    expect(shell.callsOf('update_language')[0]?.args).toMatchObject({ language: 'es', apiKey: 'key-1' });
+    expect(shell.callsOf('update_language')[0]?.args).toMatchObject({
+      language: 'es',
+      apiKey: 'key-1',
+    });
     await settle();
     expect(languageSelect().value).toBe('fr');
     expect(document.querySelector('.error')).not.toBeNull();
@@ -325,7 +378,8 @@ describe('the language select', () => {
     fireEvent.change(languageSelect(), { target: { value: 'es' } });
     for (const step of order) {
       const answer = answers[step.startsWith('first') ? 0 : 1]!;
-      if (step.endsWith('fails')) answer.reject({ code: 'languageUpdateFailed', detail: 'HTTP 500' });
+      if (step.endsWith('fails'))
+        answer.reject({ code: 'languageUpdateFailed', detail: 'HTTP 500' });
       else answer.resolve({ language: 'x' });
       await settle();
     }

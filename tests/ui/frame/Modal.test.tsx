@@ -28,8 +28,18 @@ describe('dialog conventions', () => {
   });
 
   test.each([
-    ['a dialog with a cross and Escape (Settings, About)', { closeLabel: 'Close', closeOnEscape: true }, true, 1],
-    ['a dialog with a cross, deaf to Escape (Licences)', { closeLabel: 'Close', closeOnEscape: false }, true, 0],
+    [
+      'a dialog with a cross and Escape (Settings, About)',
+      { closeLabel: 'Close', closeOnEscape: true },
+      true,
+      1,
+    ],
+    [
+      'a dialog with a cross, deaf to Escape (Licences)',
+      { closeLabel: 'Close', closeOnEscape: false },
+      true,
+      0,
+    ],
     ['a confirmation: no cross, Escape cancels', { closeOnEscape: true }, false, 1],
     ['the conflict prompt: no cross, deaf to Escape', {}, false, 0],
   ])('%s', async (_, props, hasCross, escapes) => {

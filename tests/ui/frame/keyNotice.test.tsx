@@ -75,7 +75,10 @@ describe('the key notices', () => {
   });
 
   test.each([
-    ['a failure other than unauthorized', { code: 'accountSettingsFetchFailed', detail: 'HTTP 500' }],
+    [
+      'a failure other than unauthorized',
+      { code: 'accountSettingsFetchFailed', detail: 'HTTP 500' },
+    ],
     ['a refusal text of the shell', 'invalid args'],
   ])('%s leaves the notice as it was', async (_, failure) => {
     const p = page('bad-1');

@@ -9,9 +9,22 @@ const english = texts(en);
 
 test('the English catalogue has its 206 keys in 16 groups, in order', () => {
   expect(Object.entries(en).map(([group, keys]) => [group, Object.keys(keys).length])).toEqual([
-    ['app', 1], ['tabs', 2], ['settings', 25], ['menu', 1], ['about', 8], ['licenses', 7],
-    ['folders', 6], ['watermark', 13], ['size', 2], ['positions', 7], ['styles', 11],
-    ['common', 1], ['publish', 28], ['galleries', 25], ['selections', 26], ['errors', 43],
+    ['app', 1],
+    ['tabs', 2],
+    ['settings', 25],
+    ['menu', 1],
+    ['about', 8],
+    ['licenses', 7],
+    ['folders', 6],
+    ['watermark', 13],
+    ['size', 2],
+    ['positions', 7],
+    ['styles', 11],
+    ['common', 1],
+    ['publish', 28],
+    ['galleries', 25],
+    ['selections', 26],
+    ['errors', 43],
   ]);
   expect(english.size).toBe(206);
 });
@@ -22,16 +35,28 @@ describe.each(languages)('%s', (language) => {
   test('holds the English keys, in the same order, each with its placeholders', () => {
     expect([...own.keys()]).toEqual([...english.keys()]);
     for (const [key, text] of own) {
-      expect({ key, placeholders: placeholders(text) }).toEqual({ key, placeholders: placeholders(english.get(key)!) });
+      expect({ key, placeholders: placeholders(text) }).toEqual({
+        key,
+        placeholders: placeholders(english.get(key)!),
+      });
     }
   });
 
   test('no text is empty, holds markup or three dots; only the licence notice has line breaks', () => {
     for (const [key, text] of own) {
-      expect({ key, empty: text.trim() === '', markup: /<[a-z/!]/i.test(text), dots: text.includes('...') }).toEqual({
-        key, empty: false, markup: false, dots: false,
+      expect({
+        key,
+        empty: text.trim() === '',
+        markup: /<[a-z/!]/i.test(text),
+        dots: text.includes('...'),
+      }).toEqual({
+        key,
+        empty: false,
+        markup: false,
+        dots: false,
       });
-      if (key !== 'licenses.appLicenseText') expect({ key, text }).toEqual({ key, text: text.replace(/\n/g, '') });
+      if (key !== 'licenses.appLicenseText')
+        expect({ key, text }).toEqual({ key, text: text.replace(/\n/g, '') });
     }
     const paragraphs = own.get('licenses.appLicenseText')!.split('\n\n');
     expect(paragraphs.length).toBeGreaterThan(1);
@@ -60,7 +85,10 @@ test('French holds its guillemets to what they quote with a no-break space, so n
   const guillemets = [...texts(catalogues.fr!)].filter(([, text]) => /[«»]/.test(text));
   expect(guillemets.length).toBeGreaterThan(0);
   for (const [key, text] of guillemets) {
-    expect({ key, text: text.replace(/«\u00a0/g, '').replace(/\u00a0»/g, '') }).toEqual({ key, text: expect.not.stringMatching(/[«»]/) as unknown });
+    expect({ key, text: text.replace(/«\u00a0/g, '').replace(/\u00a0»/g, '') }).toEqual({
+      key,
+      text: expect.not.stringMatching(/[«»]/) as unknown,
+    });
   }
 });
 
@@ -68,20 +96,47 @@ test('Spanish opens every question and exclamation', () => {
   for (const [key, text] of texts(es)) {
     const count = (mark: string) => text.split(mark).length - 1;
     expect({ key, questions: count('¿'), exclamations: count('¡') }).toEqual({
-      key, questions: count('?'), exclamations: count('!'),
+      key,
+      questions: count('?'),
+      exclamations: count('!'),
     });
   }
 });
 
 test.each([
-  { key: 'galleries.confirmDelete', en: '"{{name}}"', fr: '«\u00a0{{name}}\u00a0»', es: '«{{name}}»', pt: '"{{name}}"' },
-  { key: 'galleries.confirmUnlock', en: '"{{name}}"', fr: '«\u00a0{{name}}\u00a0»', es: '«{{name}}»', pt: '"{{name}}"' },
-  { key: 'selections.conflictBody', en: '"{{fileName}}"', fr: '«\u00a0{{fileName}}\u00a0»', es: '"{{fileName}}"', pt: '"{{fileName}}"' },
-  { key: 'publish.interruptedBody', en: '“{{name}}”', fr: '«\u00a0{{name}}\u00a0»', es: '«{{name}}»', pt: '“{{name}}”' },
+  {
+    key: 'galleries.confirmDelete',
+    en: '"{{name}}"',
+    fr: '«\u00a0{{name}}\u00a0»',
+    es: '«{{name}}»',
+    pt: '"{{name}}"',
+  },
+  {
+    key: 'galleries.confirmUnlock',
+    en: '"{{name}}"',
+    fr: '«\u00a0{{name}}\u00a0»',
+    es: '«{{name}}»',
+    pt: '"{{name}}"',
+  },
+  {
+    key: 'selections.conflictBody',
+    en: '"{{fileName}}"',
+    fr: '«\u00a0{{fileName}}\u00a0»',
+    es: '"{{fileName}}"',
+    pt: '"{{fileName}}"',
+  },
+  {
+    key: 'publish.interruptedBody',
+    en: '“{{name}}”',
+    fr: '«\u00a0{{name}}\u00a0»',
+    es: '«{{name}}»',
+    pt: '“{{name}}”',
+  },
 ])('$key quotes the name as each language does', ({ key, ...quoted }) => {
   for (const [language, catalogue] of Object.entries(catalogues)) {
     expect({ language, text: texts(catalogue).get(key) }).toEqual({
-      language, text: expect.stringContaining(quoted[language as keyof typeof quoted]) as unknown,
+      language,
+      text: expect.stringContaining(quoted[language as keyof typeof quoted]) as unknown,
     });
   }
 });

@@ -7,7 +7,19 @@ import { isolated } from '../support/isolated';
 // Placeholders that hold no count: names, addresses, paths, messages, and `value`, a
 // percentage or a pixel size written with its unit symbol, which agrees with nothing. Every
 // other placeholder counts something, so a text that gains one must gain a row below.
-const notCounts = new Set(['email', 'version', 'commit', 'year', 'value', 'name', 'fileName', 'reference', 'error', 'path', 'detail']);
+const notCounts = new Set([
+  'email',
+  'version',
+  'commit',
+  'year',
+  'value',
+  'name',
+  'fileName',
+  'reference',
+  'error',
+  'path',
+  'detail',
+]);
 const named = { name: 'Été', fileName: 'a.jpg' };
 
 // Each text with every count at 0, at 1 and at 2, the counts at which agreement breaks.
@@ -17,7 +29,11 @@ const approved: Record<'fr' | 'es' | 'pt', Record<string, readonly [string, stri
   fr: {
     'folders.imagesDetected': ['0 image détectée', '1 image détectée', '2 images détectées'],
     'common.progressCount': ['0/0', '1/1', '2/2'],
-    'publish.logRetrying': [`Nouvel essai pour ${isolated('a.jpg')} (0/0)…`, `Nouvel essai pour ${isolated('a.jpg')} (1/1)…`, `Nouvel essai pour ${isolated('a.jpg')} (2/2)…`],
+    'publish.logRetrying': [
+      `Nouvel essai pour ${isolated('a.jpg')} (0/0)…`,
+      `Nouvel essai pour ${isolated('a.jpg')} (1/1)…`,
+      `Nouvel essai pour ${isolated('a.jpg')} (2/2)…`,
+    ],
     'publish.interruptedBody': [
       `La galerie «\u00a0${isolated('Été')}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 0 sur 0).`,
       `La galerie «\u00a0${isolated('Été')}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : 1 sur 1).`,
@@ -39,7 +55,11 @@ const approved: Record<'fr' | 'es' | 'pt', Record<string, readonly [string, stri
     ],
   },
   es: {
-    'folders.imagesDetected': ['0 imágenes detectadas', '1 imagen detectada', '2 imágenes detectadas'],
+    'folders.imagesDetected': [
+      '0 imágenes detectadas',
+      '1 imagen detectada',
+      '2 imágenes detectadas',
+    ],
     'common.progressCount': ['0/0', '1/1', '2/2'],
     'publish.logRetrying': [
       `Reintentando la subida de ${isolated('a.jpg')} (0/0)…`,
@@ -113,7 +133,10 @@ describe.each(Object.entries(approved))('%s', (language, rows) => {
   test.each(Object.entries(rows))('%s at 0, 1 and 2', (key, expected) => {
     startIn(language);
     const at = (n: number) =>
-      translate(key as TranslationKey, { ...named, ...Object.fromEntries(countKeys.get(key)!.map((name) => [name, n])) });
+      translate(key as TranslationKey, {
+        ...named,
+        ...Object.fromEntries(countKeys.get(key)!.map((name) => [name, n])),
+      });
     expect([at(0), at(1), at(2)]).toEqual(expected);
   });
 });

@@ -12,10 +12,34 @@ describe('plural forms', () => {
   // French and Portuguese take the singular for 0 and 1, English and Spanish for 1 only; every
   // other count, a million included, takes the plural of the same language.
   const imagesDetected = {
-    fr: ['0 image détectée', '1 image détectée', '2 images détectées', '1234 images détectées', '1000000 images détectées'],
-    en: ['0 images detected', '1 image detected', '2 images detected', '1234 images detected', '1000000 images detected'],
-    es: ['0 imágenes detectadas', '1 imagen detectada', '2 imágenes detectadas', '1234 imágenes detectadas', '1000000 imágenes detectadas'],
-    pt: ['0 imagem detectada', '1 imagem detectada', '2 imagens detectadas', '1234 imagens detectadas', '1000000 imagens detectadas'],
+    fr: [
+      '0 image détectée',
+      '1 image détectée',
+      '2 images détectées',
+      '1234 images détectées',
+      '1000000 images détectées',
+    ],
+    en: [
+      '0 images detected',
+      '1 image detected',
+      '2 images detected',
+      '1234 images detected',
+      '1000000 images detected',
+    ],
+    es: [
+      '0 imágenes detectadas',
+      '1 imagen detectada',
+      '2 imágenes detectadas',
+      '1234 imágenes detectadas',
+      '1000000 imágenes detectadas',
+    ],
+    pt: [
+      '0 imagem detectada',
+      '1 imagem detectada',
+      '2 imagens detectadas',
+      '1234 imagens detectadas',
+      '1000000 imagens detectadas',
+    ],
   };
   const counts = [0, 1, 2, 1234, 1_000_000];
 
@@ -30,10 +54,13 @@ describe('plural forms', () => {
     { language: 'pt-BR', count: 1, text: '1 anotada' },
     { language: 'es-419', count: 1_000_000, text: '1000000 anotadas' },
     { language: 'en-GB', count: 0, text: '0 comments' },
-  ])('a regional language takes the forms of its language: $language, $count', ({ language, count, text }) => {
-    startIn(language);
-    expect(translate('galleries.annotationsCount', { count })).toBe(text);
-  });
+  ])(
+    'a regional language takes the forms of its language: $language, $count',
+    ({ language, count, text }) => {
+      startIn(language);
+      expect(translate('galleries.annotationsCount', { count })).toBe(text);
+    },
+  );
 
   test('a plural base key asked for without a count has no text of its own', () => {
     startIn('en');
@@ -42,7 +69,12 @@ describe('plural forms', () => {
 });
 
 describe('placeholders', () => {
-  test.each<{ what: string; key: TranslationKey; values: Record<string, string | number>; text: string }>([
+  test.each<{
+    what: string;
+    key: TranslationKey;
+    values: Record<string, string | number>;
+    text: string;
+  }>([
     {
       what: 'numbers as plain digits',
       key: 'size.maxDimension',
@@ -86,14 +118,16 @@ describe('placeholders', () => {
 
   test('the margin label and its centred note read as one sentence', () => {
     startIn('en');
-    expect(translate('watermark.margin', { value: 3 }) + translate('watermark.marginNotApplicable')).toBe(
-      'Margin: 3% (not applicable when centered)',
-    );
+    expect(
+      translate('watermark.margin', { value: 3 }) + translate('watermark.marginNotApplicable'),
+    ).toBe('Margin: 3% (not applicable when centered)');
   });
 
   test('a key without a text gives the key itself', () => {
     startIn('en');
-    expect(translate('errors.noSuchCode' as TranslationKey, { detail: 'x' })).toBe('errors.noSuchCode');
+    expect(translate('errors.noSuchCode' as TranslationKey, { detail: 'x' })).toBe(
+      'errors.noSuchCode',
+    );
   });
 });
 
@@ -106,7 +140,10 @@ test.each(Object.entries(catalogues))(
         const asked = `${group}.${key.replace(/_(one|other)$/, '')}` as TranslationKey;
         const count = key.endsWith('_one') ? 1 : key.endsWith('_other') ? 5 : undefined;
         const found = translate(asked, count === undefined ? {} : { count });
-        expect({ key: asked, found }).toEqual({ key: asked, found: text.replace('{{count}}', String(count)) });
+        expect({ key: asked, found }).toEqual({
+          key: asked,
+          found: text.replace('{{count}}', String(count)),
+        });
       }
     }
   },

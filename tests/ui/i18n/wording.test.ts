@@ -10,46 +10,74 @@ const english = texts(en);
 test.each([
   {
     thing: 'the export folder',
-    keys: ['selections.pickOutput', 'errors.outputDirUnavailable', 'errors.exportOutputSameAsSource'],
-    fr: "dossier d'export", es: 'carpeta de exportación', pt: 'pasta de exportação',
+    keys: [
+      'selections.pickOutput',
+      'errors.outputDirUnavailable',
+      'errors.exportOutputSameAsSource',
+    ],
+    fr: "dossier d'export",
+    es: 'carpeta de exportación',
+    pt: 'pasta de exportação',
   },
   {
     // The export writes into the export folder and the annotation download into the originals
     // folder; both report a file already there.
     thing: 'the folder a run writes into',
     keys: ['selections.conflictBody', 'errors.destinationFileExists'],
-    fr: 'dossier de destination', es: 'carpeta de destino', pt: 'pasta de destino',
+    fr: 'dossier de destination',
+    es: 'carpeta de destino',
+    pt: 'pasta de destino',
   },
   {
     thing: 'audio annotations',
     keys: ['publish.allowAudioAnnotations', 'selections.includeAnnotations'],
-    fr: 'commentaires audio', es: 'comentarios de audio', pt: 'comentários de áudio',
+    fr: 'commentaires audio',
+    es: 'comentarios de audio',
+    pt: 'comentários de áudio',
   },
   {
     thing: 'a skipped file',
-    keys: ['selections.conflictSkip', 'selections.logSkipped', 'selections.logFinished', 'selections.downloadLogFinished'],
-    fr: 'ignor', es: 'omit', pt: 'ignor',
+    keys: [
+      'selections.conflictSkip',
+      'selections.logSkipped',
+      'selections.logFinished',
+      'selections.downloadLogFinished',
+    ],
+    fr: 'ignor',
+    es: 'omit',
+    pt: 'ignor',
   },
   {
     thing: 'the notification address',
-    keys: ['settings.notificationEmail', 'settings.notificationEmailSaved', 'settings.notificationEmailHint',
-      'errors.notificationEmailUpdateFailed', 'errors.invalidNotificationEmail'],
+    keys: [
+      'settings.notificationEmail',
+      'settings.notificationEmailSaved',
+      'settings.notificationEmailHint',
+      'errors.notificationEmailUpdateFailed',
+      'errors.invalidNotificationEmail',
+    ],
     fr: 'adresse',
   },
   {
     thing: 'the notification language',
     keys: ['settings.language', 'errors.languageUpdateFailed'],
-    fr: 'langue des courriels de notification', es: 'idioma de las notificaciones', pt: 'idioma das notificações',
+    fr: 'langue des courriels de notification',
+    es: 'idioma de las notificaciones',
+    pt: 'idioma das notificações',
   },
   {
     thing: 'faces',
     keys: ['watermark.autoPositionHint', 'watermark.randomPositionHint', 'licenses.intro'],
-    fr: 'visages', es: 'rostros', pt: 'rostos',
+    fr: 'visages',
+    es: 'rostros',
+    pt: 'rostos',
   },
   {
     thing: 'reverse engineering, which the licence forbids',
     keys: ['licenses.appLicenseText'],
-    fr: 'ingénierie inverse', es: 'ingeniería inversa', pt: 'engenharia reversa',
+    fr: 'ingénierie inverse',
+    es: 'ingeniería inversa',
+    pt: 'engenharia reversa',
   },
 ])('$thing has one name', ({ keys, ...names }) => {
   for (const [language, catalogue] of Object.entries(translated)) {
@@ -57,7 +85,11 @@ test.each([
     if (name === undefined) continue;
     const own = texts(catalogue);
     for (const key of keys) {
-      expect({ language, key, text: own.get(key) }).toEqual({ language, key, text: expect.stringMatching(new RegExp(name, 'i')) as unknown });
+      expect({ language, key, text: own.get(key) }).toEqual({
+        language,
+        key,
+        text: expect.stringMatching(new RegExp(name, 'i')) as unknown,
+      });
     }
   }
 });
@@ -69,7 +101,11 @@ describe.each(Object.entries(translated))('%s', (_language, catalogue) => {
     const own = texts(catalogue);
     const busy = [...english].filter(([, text]) => /^\p{L}+…$/u.test(text)).map(([key]) => key);
     expect(busy.length).toBeGreaterThan(0);
-    for (const key of busy) expect({ key, text: own.get(key) }).toEqual({ key, text: expect.stringMatching(/^\p{L}+…$/u) as unknown });
+    for (const key of busy)
+      expect({ key, text: own.get(key) }).toEqual({
+        key,
+        text: expect.stringMatching(/^\p{L}+…$/u) as unknown,
+      });
   });
 });
 
@@ -78,7 +114,8 @@ describe.each(Object.entries(translated))('%s', (_language, catalogue) => {
 // "No se pudo…" is usual in both and stays.
 test('Spanish tells what has just happened in the pretérito perfecto', () => {
   const indefinido = /(?<!\p{L})(?!pud)\p{L}+(?:ó|aron|ieron)(?!\p{L})/u;
-  for (const [key, text] of texts(es)) expect({ key, text }).toEqual({ key, text: expect.not.stringMatching(indefinido) as unknown });
+  for (const [key, text] of texts(es))
+    expect({ key, text }).toEqual({ key, text: expect.not.stringMatching(indefinido) as unknown });
 });
 
 // Texts that said something other than the English, as a native speaker approved them.
@@ -91,7 +128,11 @@ test.each([
   },
   // Spanish parts a number from "%" and from a unit, and groups a number of five digits.
   { language: 'es', key: 'watermark.opacity', text: 'Opacidad: {{value}}\u00a0%' },
-  { language: 'es', key: 'size.maxDimension', text: 'Resolución máx.: {{value}}\u00a0px (lado mayor)' },
+  {
+    language: 'es',
+    key: 'size.maxDimension',
+    text: 'Resolución máx.: {{value}}\u00a0px (lado mayor)',
+  },
   {
     language: 'es',
     key: 'errors.invalidTargetSelectionCount',
@@ -100,8 +141,16 @@ test.each([
   { language: 'es', key: 'errors.invalidLanguage', text: 'Este idioma no está disponible.' },
   { language: 'es', key: 'errors.invalidStyle', text: 'Este estilo no está disponible.' },
   { language: 'pt', key: 'styles.poudre', text: 'Pó de arroz' },
-  { language: 'pt', key: 'size.maxDimension', text: 'Resolução máx.: {{value}}\u00a0px (lado maior)' },
-  { language: 'pt', key: 'selections.downloadAnnotations', text: 'Baixar as anotações para a pasta de origem' },
+  {
+    language: 'pt',
+    key: 'size.maxDimension',
+    text: 'Resolução máx.: {{value}}\u00a0px (lado maior)',
+  },
+  {
+    language: 'pt',
+    key: 'selections.downloadAnnotations',
+    text: 'Baixar as anotações para a pasta de origem',
+  },
   { language: 'pt', key: 'errors.invalidLanguage', text: 'Este idioma não está disponível.' },
   { language: 'pt', key: 'errors.invalidStyle', text: 'Este estilo não está disponível.' },
 ])('$language $key', ({ language, key, text }) => {

@@ -10,7 +10,12 @@ function pageSources(): Map<string, string> {
   const files = readdirSync(sourceDir, { recursive: true, encoding: 'utf8' })
     .filter((file) => /\.tsx?$/.test(file))
     .sort();
-  return new Map(files.map((file) => [file.split(path.sep).join('/'), readFileSync(path.join(sourceDir, file), 'utf8')]));
+  return new Map(
+    files.map((file) => [
+      file.split(path.sep).join('/'),
+      readFileSync(path.join(sourceDir, file), 'utf8'),
+    ]),
+  );
 }
 
 describe('the layers of the page', () => {
@@ -24,7 +29,10 @@ describe('the layers of the page', () => {
     const sources = new Map([
       ['tasks/errors.ts', "import { t } from '../i18n';\nimport {\n  App,\n} from '../App';"],
       ['create/Card.tsx', "export { rows } from '../manage/virtualRows';\nimport './card.css';"],
-      ['manage/useRows.ts', "const open = () => import('../App');\nimport { useState } from 'react';"],
+      [
+        'manage/useRows.ts',
+        "const open = () => import('../App');\nimport { useState } from 'react';",
+      ],
       ['extra/thing.ts', "import { App } from '../App';"],
       ['main.tsx', "import '../../tests/ui/support/setup';"],
     ]);

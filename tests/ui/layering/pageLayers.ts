@@ -20,7 +20,9 @@ export const pageLayers: readonly (readonly string[])[] = [
   ['main'],
 ];
 
-const layerOf = new Map(pageLayers.flatMap((parts, rank) => parts.map((part) => [part, rank] as const)));
+const layerOf = new Map(
+  pageLayers.flatMap((parts, rank) => parts.map((part) => [part, rank] as const)),
+);
 
 /** The part of a path relative to ui/src: its first folder, or the file's name. */
 function partOf(relative: string): string {

@@ -15,24 +15,42 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-const annotated = [photo('IMG_1.jpg', { text: 'warmer' }), photo('IMG_2.jpg', { hasAudio: true, audioExtension: 'm4a' })];
-const card = () => within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
-const downloadButton = () => card().queryByRole('button', { name: /^(Download annotations to source folder|Downloading…|Checking…)$/ });
+const annotated = [
+  photo('IMG_1.jpg', { text: 'warmer' }),
+  photo('IMG_2.jpg', { hasAudio: true, audioExtension: 'm4a' }),
+];
+const card = () =>
+  within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
+const downloadButton = () =>
+  card().queryByRole('button', {
+    name: /^(Download annotations to source folder|Downloading…|Checking…)$/,
+  });
 const state = () => {
   const b = downloadButton();
   return b && [b.textContent, (b as HTMLButtonElement).disabled];
 };
-const logLines = () => [...(document.querySelector('.card .log')?.children ?? [])].map((line) => line.textContent);
+const logLines = () =>
+  [...(document.querySelector('.card .log')?.children ?? [])].map((line) => line.textContent);
 
-async function open(options: {
-  summary?: Partial<GallerySummary>;
-  folder?: string | null;
-  annotatedAnswer?: () => unknown;
-  selected?: SelectedPhoto[];
-} = {}) {
-  const { summary = { annotatedCount: 2 }, folder = '/photos/lisbon', annotatedAnswer = () => annotated, selected = [] } = options;
+async function open(
+  options: {
+    summary?: Partial<GallerySummary>;
+    folder?: string | null;
+    annotatedAnswer?: () => unknown;
+    selected?: SelectedPhoto[];
+  } = {},
+) {
+  const {
+    summary = { annotatedCount: 2 },
+    folder = '/photos/lisbon',
+    annotatedAnswer = () => annotated,
+    selected = [],
+  } = options;
   if (folder) localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ g1: folder }));
-  shell.on('list_galleries', () => [gallery('g1', { name: 'Lisbon', ...summary }), gallery('g2', { name: 'Porto', annotatedCount: 1 })]);
+  shell.on('list_galleries', () => [
+    gallery('g1', { name: 'Lisbon', ...summary }),
+    gallery('g2', { name: 'Porto', annotatedCount: 1 }),
+  ]);
   shell.on('fetch_selections', () => selected);
   shell.on('fetch_annotated_photos', annotatedAnswer);
   const view = renderManage();
@@ -55,9 +73,25 @@ describe('the button', () => {
   test.each<[string, Parameters<typeof open>[0], [string, boolean] | null]>([
     ['annotations counted and fetched', {}, ['Download annotations to source folder', false]],
     ['no annotation counted in the list', { summary: { annotatedCount: 0 } }, null],
-    ['annotated photos answered empty', { annotatedAnswer: () => [] }, ['Download annotations to source folder', true]],
-    ['their fetch failed', { annotatedAnswer: () => { throw new Refusal({ code: 'annotationsFetchFailed', detail: 'HTTP 500' }); } }, ['Download annotations to source folder', true]],
-    ['their fetch not answered yet', { annotatedAnswer: () => new Promise(() => {}) }, ['Checking…', true]],
+    [
+      'annotated photos answered empty',
+      { annotatedAnswer: () => [] },
+      ['Download annotations to source folder', true],
+    ],
+    [
+      'their fetch failed',
+      {
+        annotatedAnswer: () => {
+          throw new Refusal({ code: 'annotationsFetchFailed', detail: 'HTTP 500' });
+        },
+      },
+      ['Download annotations to source folder', true],
+    ],
+    [
+      'their fetch not answered yet',
+      { annotatedAnswer: () => new Promise(() => {}) },
+      ['Checking…', true],
+    ],
     ['no originals folder', { folder: null }, ['Download annotations to source folder', true]],
   ])('%s', async (_, options, expected) => {
     await open(options);
@@ -65,9 +99,15 @@ describe('the button', () => {
   });
 
   test('the fetch error stands above the button', async () => {
-    await open({ annotatedAnswer: () => { throw new Refusal({ code: 'annotationsFetchFailed', detail: 'HTTP 500' }); } });
+    await open({
+      annotatedAnswer: () => {
+        throw new Refusal({ code: 'annotationsFetchFailed', detail: 'HTTP 500' });
+      },
+    });
     const error = card().getByText(`Could not fetch a client annotation (${isolated('HTTP 500')})`);
-    expect(error.compareDocumentPosition(downloadButton()!) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(
+      error.compareDocumentPosition(downloadButton()!) & Node.DOCUMENT_POSITION_FOLLOWING,
+    ).toBeTruthy();
   });
 
   test('a gallery missing from a refreshed list loses its button', async () => {
@@ -81,20 +121,34 @@ describe('the button', () => {
 });
 
 describe('downloading', () => {
-  test.each<[string, string[], string[], { overwriteFileNames: string[]; skipFileNames: string[] }]>([
+  test.each<
+    [string, string[], string[], { overwriteFileNames: string[]; skipFileNames: string[] }]
+  >([
     ['no conflict: at once', [], [], { overwriteFileNames: [], skipFileNames: [] }],
-    ['Skip then Overwrite', ['IMG_1.comment.txt', 'IMG_2.annotation-audio.m4a'], ['Skip', 'Overwrite'],
-      { overwriteFileNames: ['IMG_2.annotation-audio.m4a'], skipFileNames: ['IMG_1.comment.txt'] }],
+    [
+      'Skip then Overwrite',
+      ['IMG_1.comment.txt', 'IMG_2.annotation-audio.m4a'],
+      ['Skip', 'Overwrite'],
+      { overwriteFileNames: ['IMG_2.annotation-audio.m4a'], skipFileNames: ['IMG_1.comment.txt'] },
+    ],
   ])('%s', async (_, conflicts, answers, lists) => {
     const run = deferred();
     await startDownload(() => run.promise, conflicts);
-    for (const answer of answers) await userEvent.click(screen.getByRole('button', { name: answer }));
+    for (const answer of answers)
+      await userEvent.click(screen.getByRole('button', { name: answer }));
     await settle();
     expect(shell.callsOf('precheck_annotation_conflicts').map((c) => c.args)).toEqual([
       { sourceFolder: '/photos/lisbon', selections: annotated },
     ]);
     const call = shell.callsOf('download_annotations')[0]!.args;
-    expect(call).toEqual({ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1', sourceFolder: '/photos/lisbon', selections: annotated, ...lists });
+    expect(call).toEqual({
+      serverUrl: expect.any(String) as unknown,
+      galleryId: 'g1',
+      apiKey: 'key-1',
+      sourceFolder: '/photos/lisbon',
+      selections: annotated,
+      ...lists,
+    });
     expect(state()).toEqual(['Downloading…', true]);
     expect(card().getByText('0/2')).toBeTruthy();
   });
@@ -104,10 +158,22 @@ describe('downloading', () => {
     await startDownload(() => run.promise);
     const records: [object, string][] = [
       [{ status: 'started', total: 4 }, '0/4'],
-      [{ status: 'fileFailed', fileName: 'IMG_2.jpg', index: 1, total: 4, error: { code: 'annotationsFetchFailed', detail: 'HTTP 404' } }, '1/4'],
+      [
+        {
+          status: 'fileFailed',
+          fileName: 'IMG_2.jpg',
+          index: 1,
+          total: 4,
+          error: { code: 'annotationsFetchFailed', detail: 'HTTP 404' },
+        },
+        '1/4',
+      ],
       [{ status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 2, total: 4 }, '2/4'],
       [{ status: 'sidecarDone', fileName: 'not on this route' }, '2/4'],
-      [{ status: 'fileSkipped', fileName: 'IMG_1.annotation-drawing.png', index: 3, total: 4 }, '3/4'],
+      [
+        { status: 'fileSkipped', fileName: 'IMG_1.annotation-drawing.png', index: 3, total: 4 },
+        '3/4',
+      ],
       [{ status: 'fileDone', fileName: 'IMG_3.comment.txt', index: 4, total: 4 }, '4/4'],
       [{ status: 'finished', succeeded: 2, failed: 1, skipped: 1 }, '4/4'],
     ];
@@ -132,7 +198,12 @@ describe('downloading', () => {
 
   test('Cancel: no command, the earlier run still on view', async () => {
     await startDownload(() => null);
-    emitAnnotation(shell, { status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 1, total: 2 });
+    emitAnnotation(shell, {
+      status: 'fileDone',
+      fileName: 'IMG_1.comment.txt',
+      index: 1,
+      total: 2,
+    });
     emitAnnotation(shell, { status: 'finished', succeeded: 1, failed: 0, skipped: 0 });
     shell.on('precheck_annotation_conflicts', () => ['IMG_1.comment.txt']);
     await userEvent.click(downloadButton()!);
@@ -141,12 +212,25 @@ describe('downloading', () => {
     await settle();
     expect(shell.callsOf('download_annotations')).toHaveLength(1);
     expect(state()).toEqual(['Download annotations to source folder', false]);
-    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.comment.txt')}`, 'Done: 1 annotation files downloaded, 0 failed, 0 skipped.']);
+    expect(logLines()).toEqual([
+      `✓ ${isolated('IMG_1.comment.txt')}`,
+      'Done: 1 annotation files downloaded, 0 failed, 0 skipped.',
+    ]);
   });
 
   test.each([
-    ['the pre-check', 'precheck_annotation_conflicts', { code: 'notADirectory', path: '/photos/lisbon' }, `${isolated('/photos/lisbon')} is not a valid folder`],
-    ['the download', 'download_annotations', 'invalid args `selections`', `Unexpected error: ${isolated('invalid args `selections`')}`],
+    [
+      'the pre-check',
+      'precheck_annotation_conflicts',
+      { code: 'notADirectory', path: '/photos/lisbon' },
+      `${isolated('/photos/lisbon')} is not a valid folder`,
+    ],
+    [
+      'the download',
+      'download_annotations',
+      'invalid args `selections`',
+      `Unexpected error: ${isolated('invalid args `selections`')}`,
+    ],
   ])('a failure of %s shows under the earlier numbers', async (_, command, error, message) => {
     await startDownload(() => null);
     emitAnnotation(shell, { status: 'started', total: 3 });
@@ -165,7 +249,12 @@ describe('downloading', () => {
   test('opening another gallery while a download writes: disabled until it answers, its records kept out', async () => {
     const run = deferred();
     await startDownload(() => run.promise);
-    emitAnnotation(shell, { status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 1, total: 2 });
+    emitAnnotation(shell, {
+      status: 'fileDone',
+      fileName: 'IMG_1.comment.txt',
+      index: 1,
+      total: 2,
+    });
     localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ g2: '/photos/porto' }));
     await userEvent.click(screen.getByRole('button', { name: 'View selections: Porto' }));
     await settle();
@@ -209,9 +298,20 @@ describe('an export and a download at once', () => {
     const exportArgs = shell.callsOf('export_selected')[0]!.args;
     const downloadArgs = shell.callsOf('download_annotations')[0]!.args;
     expect([exportArgs.overwriteFileNames, exportArgs.skipFileNames]).toEqual([['IMG_1.jpg'], []]);
-    expect([downloadArgs.overwriteFileNames, downloadArgs.skipFileNames]).toEqual([['IMG_2.annotation-audio.m4a'], ['IMG_1.comment.txt']]);
+    expect([downloadArgs.overwriteFileNames, downloadArgs.skipFileNames]).toEqual([
+      ['IMG_2.annotation-audio.m4a'],
+      ['IMG_1.comment.txt'],
+    ]);
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 1 });
-    emitAnnotation(shell, { status: 'fileDone', fileName: 'IMG_1.comment.txt', index: 1, total: 3 });
-    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`, `✓ ${isolated('IMG_1.comment.txt')}`]);
+    emitAnnotation(shell, {
+      status: 'fileDone',
+      fileName: 'IMG_1.comment.txt',
+      index: 1,
+      total: 3,
+    });
+    expect(logLines()).toEqual([
+      `✓ ${isolated('IMG_1.jpg')}`,
+      `✓ ${isolated('IMG_1.comment.txt')}`,
+    ]);
   });
 });

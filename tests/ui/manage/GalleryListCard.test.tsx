@@ -19,7 +19,9 @@ afterEach(() => shell.uninstall());
 
 const refresh = () => screen.getByRole('button', { name: /Refresh list|Loading…/ });
 const rowNames = () =>
-  screen.queryAllByRole('button', { name: /^View selections: / }).map((row) => row.getAttribute('aria-label')!.slice(17));
+  screen
+    .queryAllByRole('button', { name: /^View selections: / })
+    .map((row) => row.getAttribute('aria-label')!.slice(17));
 const listBox = () => document.querySelector<HTMLElement>('.gallery-list')!;
 
 function serve(list: GallerySummary[]) {
@@ -63,7 +65,8 @@ describe('loading and the key', () => {
     beforeEach(() => vi.useFakeTimers());
     afterEach(() => vi.useRealTimers());
 
-    const typeKey = (text: string) => fireEvent.change(screen.getByLabelText('API key'), { target: { value: text } });
+    const typeKey = (text: string) =>
+      fireEvent.change(screen.getByLabelText('API key'), { target: { value: text } });
     const wait = async (ms: number) => {
       await act(async () => {
         await vi.advanceTimersByTimeAsync(ms);
@@ -73,7 +76,11 @@ describe('loading and the key', () => {
 
     test.each<[string, (string | number)[], string[]]>([
       ['a key changed and restored within the delay', ['other', 100, 'key-1', 500], ['key-1']],
-      ['changed, settled, then restored', ['other', 450, 'key-1', 450], ['key-1', 'other', 'key-1']],
+      [
+        'changed, settled, then restored',
+        ['other', 450, 'key-1', 450],
+        ['key-1', 'other', 'key-1'],
+      ],
       ['typed in steps, settling once', ['k', 100, 'ke', 100, 'key-2', 399], ['key-1']],
       ['typed in steps, then left alone', ['k', 100, 'key-2', 400], ['key-1', 'key-2']],
       ['cleared and typed again', ['', 500, 'key-1', 500], ['key-1']],
@@ -107,7 +114,10 @@ describe('loading and the key', () => {
 
     test.each([
       ['answer', (d: ReturnType<typeof deferred<GallerySummary[]>>) => d.resolve([gallery('old')])],
-      ['failure', (d: ReturnType<typeof deferred<GallerySummary[]>>) => d.reject({ code: 'unauthorized' })],
+      [
+        'failure',
+        (d: ReturnType<typeof deferred<GallerySummary[]>>) => d.reject({ code: 'unauthorized' }),
+      ],
     ])('a dropped %s for an emptied key leaves no "Loading…" and no trace', async (_, end) => {
       const answer = deferred<GallerySummary[]>();
       shell.on('list_galleries', () => answer.promise);
@@ -132,7 +142,9 @@ describe('loading and the key', () => {
       throw new Refusal({ code: 'galleriesFetchFailed', detail: 'HTTP 502' });
     });
     await userEvent.click(refresh());
-    expect(screen.getByText(`Could not fetch your galleries (${isolated('HTTP 502')})`).className).toBe('error');
+    expect(
+      screen.getByText(`Could not fetch your galleries (${isolated('HTTP 502')})`).className,
+    ).toBe('error');
     expect(rowNames()).toEqual(['Gallery a']);
     serve([gallery('a')]);
     await userEvent.click(refresh());
@@ -143,10 +155,23 @@ describe('loading and the key', () => {
 describe('rows', () => {
   test.each<[string, Partial<GallerySummary>, string[], boolean]>([
     ['plain', {}, ['Gallery g', '3/40 selected'], false],
-    ['with everything', { clientReference: 'REF-7', targetSelectionCount: 20, annotatedCount: 1, lockedAt: 'x' },
-      ['Gallery g', `Client ref.: ${isolated('REF-7')}`, '3/40 selected\u00a0· target: 20\u00a0· 1 comment\u00a0· Locked'], true],
+    [
+      'with everything',
+      { clientReference: 'REF-7', targetSelectionCount: 20, annotatedCount: 1, lockedAt: 'x' },
+      [
+        'Gallery g',
+        `Client ref.: ${isolated('REF-7')}`,
+        '3/40 selected\u00a0· target: 20\u00a0· 1 comment\u00a0· Locked',
+      ],
+      true,
+    ],
     ['an empty reference', { clientReference: '' }, ['Gallery g', '3/40 selected'], false],
-    ['a reference of one space', { clientReference: ' ', annotatedCount: 2 }, ['Gallery g', `Client ref.: ${isolated(' ')}`, '3/40 selected\u00a0· 2 comments'], true],
+    [
+      'a reference of one space',
+      { clientReference: ' ', annotatedCount: 2 },
+      ['Gallery g', `Client ref.: ${isolated(' ')}`, '3/40 selected\u00a0· 2 comments'],
+      true,
+    ],
   ])('%s', async (_, fields, lines, tall) => {
     serve([gallery('g', { selectedCount: 3, ...fields })]);
     renderManage();
@@ -161,8 +186,20 @@ describe('rows', () => {
 
   test.each([
     ['a click', async (row: HTMLElement) => userEvent.click(row)],
-    ['Enter', async (row: HTMLElement) => { row.focus(); await userEvent.keyboard('{Enter}'); }],
-    ['Space', async (row: HTMLElement) => { row.focus(); await userEvent.keyboard(' '); }],
+    [
+      'Enter',
+      async (row: HTMLElement) => {
+        row.focus();
+        await userEvent.keyboard('{Enter}');
+      },
+    ],
+    [
+      'Space',
+      async (row: HTMLElement) => {
+        row.focus();
+        await userEvent.keyboard(' ');
+      },
+    ],
   ])('%s on a row opens its gallery and marks it', async (_, press) => {
     serve([gallery('a'), gallery('b')]);
     renderManage();
@@ -175,12 +212,15 @@ describe('rows', () => {
     expect(shell.callsOf('fetch_selections').map((c) => c.args.galleryId)).toEqual(['b']);
   });
 
-  test('a long name stays whole in the row\'s label and tooltip', async () => {
+  test("a long name stays whole in the row's label and tooltip", async () => {
     const name = 'Wedding of Alexandra Montgomery and Christopher Wellington'.repeat(3);
     serve([gallery('g', { name })]);
     renderManage();
     await settle();
-    expect(screen.getByRole('button', { name: `View selections: ${name}` })).toHaveProperty('title', name);
+    expect(screen.getByRole('button', { name: `View selections: ${name}` })).toHaveProperty(
+      'title',
+      name,
+    );
   });
 
   test('repeated ids: every kept row drawn once, in order, and each opens the gallery it names', async () => {
@@ -203,7 +243,10 @@ describe('rows', () => {
       fireEvent.change(field, { target: { value: text } });
       expect(rowNames(), text).toEqual(kept);
     }
-    const selectionsCard = () => within(screen.getByRole('heading', { name: 'Selections and annotations' }).closest('section')!);
+    const selectionsCard = () =>
+      within(
+        screen.getByRole('heading', { name: 'Selections and annotations' }).closest('section')!,
+      );
     for (const name of ['Delta', 'Alpha']) {
       await userEvent.click(screen.getByRole('button', { name: `View selections: ${name}` }));
       await settle();
@@ -288,14 +331,25 @@ describe('the filter', () => {
 describe('the virtual list', () => {
   const built = () => {
     const rows = screen.queryAllByRole('button', { name: /^View selections: / });
-    return { first: rows[0]?.getAttribute('aria-label'), count: rows.length, tops: rows.map((r) => r.style.top) };
+    return {
+      first: rows[0]?.getAttribute('aria-label'),
+      count: rows.length,
+      tops: rows.map((r) => r.style.top),
+    };
   };
 
   test.each<[string, number, (i: number) => Partial<GallerySummary>, number, string, number]>([
     ['100 rows at the top', 100, () => ({}), 0, 'View selections: Gallery 0', 11],
     ['100 rows at 1000 px', 100, () => ({}), 1000, 'View selections: Gallery 14', 14],
     ['10,000 rows at 280,000 px', 10_000, () => ({}), 280_000, 'View selections: Gallery 4996', 15],
-    ['10,000 mixed rows at 64,000 px', 10_000, (i) => (i % 2 ? { clientReference: 'R' } : {}), 64_000, 'View selections: Gallery 997', 12],
+    [
+      '10,000 mixed rows at 64,000 px',
+      10_000,
+      (i) => (i % 2 ? { clientReference: 'R' } : {}),
+      64_000,
+      'View selections: Gallery 997',
+      12,
+    ],
   ])('%s', async (_, count, fields, top, first, builtCount) => {
     serve(Array.from({ length: count }, (_, i) => gallery(String(i), fields(i))));
     renderManage();
@@ -310,7 +364,9 @@ describe('the virtual list', () => {
     renderManage();
     await settle();
     expect(built().tops).toEqual(['0px', '56px', '128px']);
-    expect((document.querySelector('.gallery-list-sizer') as HTMLElement).style.height).toBe('184px');
+    expect((document.querySelector('.gallery-list-sizer') as HTMLElement).style.height).toBe(
+      '184px',
+    );
   });
 });
 
@@ -339,14 +395,22 @@ describe('rows taller than their own height', () => {
   afterEach(() => vi.unstubAllGlobals());
 
   const draw = (name: string, blockSize: number) => {
-    const info = screen.getByRole('button', { name: `View selections: ${name}` }).querySelector('.gallery-info')!;
+    const info = screen
+      .getByRole('button', { name: `View selections: ${name}` })
+      .querySelector('.gallery-info')!;
     const observer = DrawnColumns.observers.find(({ observed }) => observed.has(info))!;
-    const entry = { target: info, borderBoxSize: [{ blockSize, inlineSize: 300 }], contentRect: { height: blockSize } };
+    const entry = {
+      target: info,
+      borderBoxSize: [{ blockSize, inlineSize: 300 }],
+      contentRect: { height: blockSize },
+    };
     act(() => observer.report([entry as unknown as ResizeObserverEntry], observer));
   };
   const layout = () => ({
     tops: [...document.querySelectorAll<HTMLElement>('.gallery-row')].map((row) => row.style.top),
-    heights: [...document.querySelectorAll<HTMLElement>('.gallery-row')].map((row) => row.style.height),
+    heights: [...document.querySelectorAll<HTMLElement>('.gallery-row')].map(
+      (row) => row.style.height,
+    ),
     sizer: document.querySelector<HTMLElement>('.gallery-list-sizer')!.style.height,
   });
 
@@ -355,11 +419,23 @@ describe('rows taller than their own height', () => {
     renderManage();
     await settle();
     draw('Gallery b', 60);
-    expect(layout()).toEqual({ tops: ['0px', '56px', '128px'], heights: ['56px', '72px', '56px'], sizer: '184px' });
+    expect(layout()).toEqual({
+      tops: ['0px', '56px', '128px'],
+      heights: ['56px', '72px', '56px'],
+      sizer: '184px',
+    });
     draw('Gallery a', 89.5);
-    expect(layout()).toEqual({ tops: ['0px', '90px', '162px'], heights: ['90px', '72px', '56px'], sizer: '218px' });
+    expect(layout()).toEqual({
+      tops: ['0px', '90px', '162px'],
+      heights: ['90px', '72px', '56px'],
+      sizer: '218px',
+    });
     draw('Gallery a', 38);
-    expect(layout()).toEqual({ tops: ['0px', '56px', '128px'], heights: ['56px', '72px', '56px'], sizer: '184px' });
+    expect(layout()).toEqual({
+      tops: ['0px', '56px', '128px'],
+      heights: ['56px', '72px', '56px'],
+      sizer: '184px',
+    });
   });
 
   test('the rows built at a scroll offset follow the heights measured above it', async () => {
@@ -369,18 +445,25 @@ describe('rows taller than their own height', () => {
     for (const i of [0, 1, 2]) draw(`Gallery ${i}`, 156);
     await scrollTo(1000);
     // Three rows of 156 px, then rows of 56 px: 1000 − 200 px lies in row 8.
-    expect(screen.queryAllByRole('button', { name: /^View selections: / })[0]!.getAttribute('aria-label')).toBe(
-      'View selections: Gallery 8',
-    );
+    expect(
+      screen
+        .queryAllByRole('button', { name: /^View selections: / })[0]!
+        .getAttribute('aria-label'),
+    ).toBe('View selections: Gallery 8');
   });
   describe('the row at the top of the viewport', () => {
     // The row crossing the box's top edge and how far above that edge it starts.
     const topRow = () => {
       const scrollTop = listBox().scrollTop;
       const row = [...document.querySelectorAll<HTMLElement>('.gallery-row')].find(
-        (row) => parseFloat(row.style.top) <= scrollTop && scrollTop < parseFloat(row.style.top) + parseFloat(row.style.height),
+        (row) =>
+          parseFloat(row.style.top) <= scrollTop &&
+          scrollTop < parseFloat(row.style.top) + parseFloat(row.style.height),
       )!;
-      return { name: row.querySelector('strong')!.textContent, onScreen: parseFloat(row.style.top) - scrollTop };
+      return {
+        name: row.querySelector('strong')!.textContent,
+        onScreen: parseFloat(row.style.top) - scrollTop,
+      };
     };
     const hundredRows = async () => {
       serve(Array.from({ length: 100 }, (_, i) => gallery(String(i))));
@@ -417,11 +500,17 @@ describe('rows taller than their own height', () => {
 
 describe('two rows of one id', () => {
   // The service listed one id twice: each row keeps its own open mark and its own "Deleting…".
-  const twins = [gallery('g', { name: 'First' }), gallery('g', { name: 'Second' }), gallery('h', { name: 'Other' })];
+  const twins = [
+    gallery('g', { name: 'First' }),
+    gallery('g', { name: 'Second' }),
+    gallery('h', { name: 'Other' }),
+  ];
   const marks = () =>
     [...document.querySelectorAll('.gallery-row')].map((row) => ({
       name: row.querySelector('strong')!.textContent,
-      open: row.classList.contains('active') && row.querySelector('.gallery-active-hint')?.textContent === 'Shown below',
+      open:
+        row.classList.contains('active') &&
+        row.querySelector('.gallery-active-hint')?.textContent === 'Shown below',
       button: row.querySelector('button')!.textContent,
     }));
 
@@ -437,9 +526,13 @@ describe('two rows of one id', () => {
       { name: 'Other', open: false, button: 'Delete' },
     ];
     expect(marks()).toEqual(second);
-    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), { target: { value: 'sec' } });
+    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), {
+      target: { value: 'sec' },
+    });
     expect(marks()).toEqual([second[1]]);
-    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), { target: { value: '' } });
+    fireEvent.change(screen.getByPlaceholderText('Filter by name or reference…'), {
+      target: { value: '' },
+    });
     serve(twins.map((row) => ({ ...row })));
     await userEvent.click(refresh());
     await settle();
@@ -452,7 +545,11 @@ describe('two rows of one id', () => {
     await settle();
     const deletion = deferred();
     shell.on('delete_gallery', () => deletion.promise);
-    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: First' })).getByRole('button', { name: 'Delete' }));
+    await userEvent.click(
+      within(screen.getByRole('button', { name: 'View selections: First' })).getByRole('button', {
+        name: 'Delete',
+      }),
+    );
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     expect(marks()).toEqual([
       { name: 'First', open: false, button: 'Deleting…' },
@@ -471,15 +568,29 @@ describe('deleting', () => {
     const deletion = deferred();
     shell.on('delete_gallery', () => deletion.promise);
     const reload = deferred<GallerySummary[]>();
-    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole('button', { name: 'Delete' }));
-    expect(screen.getByText(`Permanently delete gallery "${isolated('Gallery b')}"`, { exact: false })).toBeTruthy();
+    await userEvent.click(
+      within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole(
+        'button',
+        { name: 'Delete' },
+      ),
+    );
+    expect(
+      screen.getByText(`Permanently delete gallery "${isolated('Gallery b')}"`, { exact: false }),
+    ).toBeTruthy();
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     expect(screen.queryByText('Delete this gallery?')).toBeNull();
     expect(shell.callsOf('delete_gallery').map((c) => c.args)).toEqual([
       { serverUrl: expect.any(String) as unknown, galleryId: 'b', apiKey: 'key-1' },
     ]);
-    const button = () => within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole('button', { name: /Delet/ });
-    expect([button().textContent, (button() as HTMLButtonElement).disabled]).toEqual(['Deleting…', true]);
+    const button = () =>
+      within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole(
+        'button',
+        { name: /Delet/ },
+      );
+    expect([button().textContent, (button() as HTMLButtonElement).disabled]).toEqual([
+      'Deleting…',
+      true,
+    ]);
     shell.on('list_galleries', () => reload.promise);
     deletion.resolve(null);
     await settle();
@@ -516,7 +627,9 @@ describe('deleting', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Delete' }));
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     await settle();
-    expect(screen.getByText(`Could not delete the gallery (${isolated('HTTP 500')})`).className).toBe('error');
+    expect(
+      screen.getByText(`Could not delete the gallery (${isolated('HTTP 500')})`).className,
+    ).toBe('error');
     expect(rowNames()).toEqual(['Gallery a']);
     expect(screen.getByRole('button', { name: 'Delete' })).toHaveProperty('disabled', false);
     expect(shell.callsOf('list_galleries')).toHaveLength(1);

@@ -15,13 +15,21 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-const lisbon = gallery('g1', { name: 'Lisbon', accessToken: 'tok/1', selectedCount: 2, lockedAt: null });
+const lisbon = gallery('g1', {
+  name: 'Lisbon',
+  accessToken: 'tok/1',
+  selectedCount: 2,
+  lockedAt: null,
+});
 const porto = gallery('g2', { name: 'Porto' });
 
 function serveList(list: GallerySummary[]) {
   shell.on('list_galleries', () => list);
 }
-function serveLists(selected: Record<string, SelectedPhoto[]>, annotated: Record<string, SelectedPhoto[]> = {}) {
+function serveLists(
+  selected: Record<string, SelectedPhoto[]>,
+  annotated: Record<string, SelectedPhoto[]> = {},
+) {
   shell.on('fetch_selections', (args) => selected[String(args.galleryId)] ?? []);
   shell.on('fetch_annotated_photos', (args) => annotated[String(args.galleryId)] ?? []);
 }
@@ -32,9 +40,12 @@ async function openRow(name: string) {
 }
 
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
-const card = () => within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
-const logLines = () => [...(document.querySelector('.card .log')?.children ?? [])].map((line) => line.textContent);
-const progressText = (scope = card()) => scope.queryAllByText(/^\d+\/\d+$/).map((node) => node.textContent);
+const card = () =>
+  within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
+const logLines = () =>
+  [...(document.querySelector('.card .log')?.children ?? [])].map((line) => line.textContent);
+const progressText = (scope = card()) =>
+  scope.queryAllByText(/^\d+\/\d+$/).map((node) => node.textContent);
 
 /** Lisbon open with two selected photos, its originals folder remembered and an export folder chosen. */
 async function readyToExport(selected = [photo('IMG_1.jpg'), photo('IMG_2.jpg')]) {
@@ -67,17 +78,42 @@ describe('opening a gallery', () => {
     expect(card().queryByRole('button', { name: 'Choose export folder' })).toBeNull();
     selections.resolve([photo('IMG_1.jpg')]);
     await settle();
-    expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty('disabled', true);
+    expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty(
+      'disabled',
+      true,
+    );
     await userEvent.click(link);
-    expect(shell.callsOf('plugin:opener|open_url').map((c) => c.args.url)).toEqual([link.getAttribute('href')]);
-    expect(shell.callsOf('fetch_selections')[0]!.args).toEqual({ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1' });
+    expect(shell.callsOf('plugin:opener|open_url').map((c) => c.args.url)).toEqual([
+      link.getAttribute('href'),
+    ]);
+    expect(shell.callsOf('fetch_selections')[0]!.args).toEqual({
+      serverUrl: expect.any(String) as unknown,
+      galleryId: 'g1',
+      apiKey: 'key-1',
+    });
   });
 
   test.each([
-    ['an answer', 'fetch_selections', (d: ReturnType<typeof deferred>) => d.resolve([photo('a.jpg')])],
-    ['a failure', 'fetch_selections', (d: ReturnType<typeof deferred>) => d.reject({ code: 'selectionsFetchFailed', detail: 'x' })],
-    ['an annotated answer', 'fetch_annotated_photos', (d: ReturnType<typeof deferred>) => d.resolve([photo('a.jpg', { text: 'x' })])],
-    ['an annotated failure', 'fetch_annotated_photos', (d: ReturnType<typeof deferred>) => d.reject({ code: 'annotationsFetchFailed', detail: 'x' })],
+    [
+      'an answer',
+      'fetch_selections',
+      (d: ReturnType<typeof deferred>) => d.resolve([photo('a.jpg')]),
+    ],
+    [
+      'a failure',
+      'fetch_selections',
+      (d: ReturnType<typeof deferred>) => d.reject({ code: 'selectionsFetchFailed', detail: 'x' }),
+    ],
+    [
+      'an annotated answer',
+      'fetch_annotated_photos',
+      (d: ReturnType<typeof deferred>) => d.resolve([photo('a.jpg', { text: 'x' })]),
+    ],
+    [
+      'an annotated failure',
+      'fetch_annotated_photos',
+      (d: ReturnType<typeof deferred>) => d.reject({ code: 'annotationsFetchFailed', detail: 'x' }),
+    ],
   ])('%s for a gallery no longer active changes nothing', async (_, command, end) => {
     serveList([{ ...lisbon, annotatedCount: 1 }, porto]);
     serveLists({});
@@ -92,12 +128,24 @@ describe('opening a gallery', () => {
     await settle();
     expect(card().getByRole('link').textContent).toBe(`${isolated('Porto')} ↗`);
     expect(document.querySelector('.card .error')).toBeNull();
-    expect(card().getByText("The client hasn't selected or commented on anything yet.")).toBeTruthy();
+    expect(
+      card().getByText("The client hasn't selected or commented on anything yet."),
+    ).toBeTruthy();
   });
 
   test.each<[string, number, SelectedPhoto[], string | null]>([
-    ['nothing selected, nothing annotated', 0, [], "The client hasn't selected or commented on anything yet."],
-    ['nothing selected, annotations counted', 2, [photo('a.jpg', { text: 'x' })], 'Download annotations to source folder'],
+    [
+      'nothing selected, nothing annotated',
+      0,
+      [],
+      "The client hasn't selected or commented on anything yet.",
+    ],
+    [
+      'nothing selected, annotations counted',
+      2,
+      [photo('a.jpg', { text: 'x' })],
+      'Download annotations to source folder',
+    ],
   ])('%s', async (_, annotatedCount, annotated, shown) => {
     serveList([{ ...lisbon, annotatedCount }]);
     serveLists({ g1: [] }, { g1: annotated });
@@ -105,7 +153,13 @@ describe('opening a gallery', () => {
     await settle();
     await openRow('Lisbon');
     expect(card().getByText(shown!)).toBeTruthy();
-    expect(card().queryByText(annotatedCount ? "The client hasn't selected or commented on anything yet." : 'Download annotations to source folder')).toBeNull();
+    expect(
+      card().queryByText(
+        annotatedCount
+          ? "The client hasn't selected or commented on anything yet."
+          : 'Download annotations to source folder',
+      ),
+    ).toBeNull();
   });
 
   test('choosing the originals folder stores it for that gallery only; a cancelled dialog changes nothing', async () => {
@@ -123,7 +177,10 @@ describe('opening a gallery', () => {
     await userEvent.click(button('Choose source folder'));
     await settle();
     expect(card().getByText('/photos/lisbon')).toBeTruthy();
-    expect(JSON.parse(localStorage.getItem('varaza:gallery-source-folders')!)).toEqual({ g2: '/photos/porto', g1: '/photos/lisbon' });
+    expect(JSON.parse(localStorage.getItem('varaza:gallery-source-folders')!)).toEqual({
+      g2: '/photos/porto',
+      g1: '/photos/lisbon',
+    });
     await userEvent.click(button('Choose source folder'));
     expect(shell.callsOf('plugin:dialog|open').map((c) => c.args.options)).toEqual([
       { directory: true, multiple: false },
@@ -135,12 +192,22 @@ describe('opening a gallery', () => {
   test('the export folder: opened at the last one, remembered, and lost when the gallery is opened again', async () => {
     localStorage.setItem('varaza:last-selection-output-dir', '/exports');
     await readyToExport();
-    expect(shell.callsOf('plugin:dialog|open').at(-1)!.args.options).toEqual({ directory: true, multiple: false, defaultPath: '/exports' });
+    expect(shell.callsOf('plugin:dialog|open').at(-1)!.args.options).toEqual({
+      directory: true,
+      multiple: false,
+      defaultPath: '/exports',
+    });
     expect(localStorage.getItem('varaza:last-selection-output-dir')).toBe('/exports/lisbon');
-    expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty('disabled', false);
+    expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty(
+      'disabled',
+      false,
+    );
     await openRow('Lisbon');
     expect(card().getAllByText('No folder chosen')).toHaveLength(1);
-    expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty('disabled', true);
+    expect(card().getByRole('button', { name: 'Export selected originals' })).toHaveProperty(
+      'disabled',
+      true,
+    );
   });
 
   test('a finished publish hands its gallery over; deleting the active gallery empties the card', async () => {
@@ -148,15 +215,28 @@ describe('opening a gallery', () => {
     serveLists({ g2: [photo('a.jpg')] });
     const { control } = renderManage();
     await settle();
-    act(() => control.manage!.publishFinished({ id: 'g2', name: 'Porto, as typed', url: 'https://pub.example/g/t2', originalsFolder: '/photos/porto' }));
+    act(() =>
+      control.manage!.publishFinished({
+        id: 'g2',
+        name: 'Porto, as typed',
+        url: 'https://pub.example/g/t2',
+        originalsFolder: '/photos/porto',
+      }),
+    );
     await settle();
     expect(card().getByRole('link').textContent).toBe(`${isolated('Porto, as typed')} ↗`);
     expect(card().getByText('/photos/porto')).toBeTruthy();
     expect(shell.callsOf('list_galleries')).toHaveLength(2);
-    expect(screen.getByRole('button', { name: 'View selections: Porto' }).className).toContain('active');
+    expect(screen.getByRole('button', { name: 'View selections: Porto' }).className).toContain(
+      'active',
+    );
     shell.on('delete_gallery', () => null);
     serveList([lisbon]);
-    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: Porto' })).getByRole('button', { name: 'Delete' }));
+    await userEvent.click(
+      within(screen.getByRole('button', { name: 'View selections: Porto' })).getByRole('button', {
+        name: 'Delete',
+      }),
+    );
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     await settle();
     expect(card().queryByRole('link')).toBeNull();
@@ -171,7 +251,11 @@ describe('opening a gallery', () => {
     const deletion = deferred();
     shell.on('delete_gallery', () => deletion.promise);
     await openRow('Lisbon');
-    await userEvent.click(within(screen.getByRole('button', { name: 'View selections: Porto' })).getByRole('button', { name: 'Delete' }));
+    await userEvent.click(
+      within(screen.getByRole('button', { name: 'View selections: Porto' })).getByRole('button', {
+        name: 'Delete',
+      }),
+    );
     await userEvent.click(screen.getAllByRole('button', { name: 'Delete' }).at(-1)!);
     await openRow('Porto');
     await openRow('Lisbon');
@@ -190,15 +274,24 @@ describe('unlocking', () => {
     renderManage();
     await settle();
     await openRow('Lisbon');
-    expect(card().getByText('The client marked their selection as done. The gallery is locked.').parentElement!.className).toBe('notice');
+    expect(
+      card().getByText('The client marked their selection as done. The gallery is locked.')
+        .parentElement!.className,
+    ).toBe('notice');
     const refreshed = deferred<GallerySummary[]>();
     shell.on('unlock_gallery', () => null);
     shell.on('list_galleries', () => refreshed.promise);
     await userEvent.click(button('Unlock'));
-    expect(screen.getByText(`The client will be able to select and deselect photos again for "${isolated('Lisbon')}".`)).toBeTruthy();
+    expect(
+      screen.getByText(
+        `The client will be able to select and deselect photos again for "${isolated('Lisbon')}".`,
+      ),
+    ).toBeTruthy();
     await userEvent.click(screen.getAllByRole('button', { name: 'Unlock' }).at(-1)!);
     await settle();
-    expect(shell.callsOf('unlock_gallery').map((c) => c.args)).toEqual([{ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1' }]);
+    expect(shell.callsOf('unlock_gallery').map((c) => c.args)).toEqual([
+      { serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1' },
+    ]);
     expect(button('Unlocking…')).toHaveProperty('disabled', true);
     const fetchesBefore = shell.callsOf('fetch_selections').length;
     refreshed.resolve([lisbon]);
@@ -234,9 +327,11 @@ describe('unlocking', () => {
 });
 
 describe('exporting', () => {
-  const exportButton = () => card().getByRole('button', { name: /^(Export selected originals|Exporting…)$/ });
+  const exportButton = () =>
+    card().getByRole('button', { name: /^(Export selected originals|Exporting…)$/ });
   const answerPrompt = async (answers: string[]) => {
-    for (const answer of answers) await userEvent.click(screen.getByRole('button', { name: answer }));
+    for (const answer of answers)
+      await userEvent.click(screen.getByRole('button', { name: answer }));
   };
   /** Presses Export with a pre-check answered by `precheck` and an export answered by `answer`. */
   const pressExport = async (answer: () => unknown, precheck: () => unknown = () => []) => {
@@ -246,20 +341,49 @@ describe('exporting', () => {
     await settle();
   };
 
-  test.each<[string, string[], string[], { overwriteFileNames: string[]; skipFileNames: string[] }]>([
+  test.each<
+    [string, string[], string[], { overwriteFileNames: string[]; skipFileNames: string[] }]
+  >([
     ['no conflict', [], [], { overwriteFileNames: [], skipFileNames: [] }],
-    ['one conflict answered Overwrite', ['IMG_1.jpg'], ['Overwrite'], { overwriteFileNames: ['IMG_1.jpg'], skipFileNames: [] }],
-    ['one conflict answered Skip', ['IMG_1.CR2'], ['Skip'], { overwriteFileNames: [], skipFileNames: ['IMG_1.CR2'] }],
-    ['Skip, then Overwrite, then Skip', ['a', 'b', 'c'], ['Skip', 'Overwrite', 'Skip'], { overwriteFileNames: ['b'], skipFileNames: ['a', 'c'] }],
-    ['a name listed twice', ['a', 'a'], ['Overwrite', 'Skip'], { overwriteFileNames: ['a'], skipFileNames: ['a'] }],
+    [
+      'one conflict answered Overwrite',
+      ['IMG_1.jpg'],
+      ['Overwrite'],
+      { overwriteFileNames: ['IMG_1.jpg'], skipFileNames: [] },
+    ],
+    [
+      'one conflict answered Skip',
+      ['IMG_1.CR2'],
+      ['Skip'],
+      { overwriteFileNames: [], skipFileNames: ['IMG_1.CR2'] },
+    ],
+    [
+      'Skip, then Overwrite, then Skip',
+      ['a', 'b', 'c'],
+      ['Skip', 'Overwrite', 'Skip'],
+      { overwriteFileNames: ['b'], skipFileNames: ['a', 'c'] },
+    ],
+    [
+      'a name listed twice',
+      ['a', 'a'],
+      ['Overwrite', 'Skip'],
+      { overwriteFileNames: ['a'], skipFileNames: ['a'] },
+    ],
   ])('%s: the lists reach export_selected', async (_, conflicts, answers, lists) => {
     localStorage.setItem('varaza:selection-additional-extensions', ' .CR2 , xmp,, .XMP ');
     const selected = [photo('IMG_1.jpg'), photo('IMG_2.jpg')];
     await readyToExport(selected);
-    await pressExport(() => null, () => conflicts);
+    await pressExport(
+      () => null,
+      () => conflicts,
+    );
     for (const [index, answer] of answers.entries()) {
       expect(screen.getByText(`File ${index + 1} of ${conflicts.length}`).className).toBe('hint');
-      expect(screen.getByText(`"${isolated(conflicts[index]!)}" already exists at the destination. What would you like to do?`)).toBeTruthy();
+      expect(
+        screen.getByText(
+          `"${isolated(conflicts[index]!)}" already exists at the destination. What would you like to do?`,
+        ),
+      ).toBeTruthy();
       await answerPrompt([answer]);
     }
     await settle();
@@ -273,10 +397,24 @@ describe('exporting', () => {
     };
     expect(shell.callsOf('precheck_export_conflicts').map((c) => c.args)).toEqual([files]);
     const call = shell.callsOf('export_selected')[0]!.args;
-    expect(call).toEqual({ serverUrl: expect.any(String) as unknown, galleryId: 'g1', apiKey: 'key-1', ...files, ...lists });
+    expect(call).toEqual({
+      serverUrl: expect.any(String) as unknown,
+      galleryId: 'g1',
+      apiKey: 'key-1',
+      ...files,
+      ...lists,
+    });
     expect(Object.keys(call)).toEqual([
-      'serverUrl', 'galleryId', 'apiKey', 'sourceFolder', 'outputFolder', 'selections',
-      'additionalExtensions', 'includeAnnotations', 'overwriteFileNames', 'skipFileNames',
+      'serverUrl',
+      'galleryId',
+      'apiKey',
+      'sourceFolder',
+      'outputFolder',
+      'selections',
+      'additionalExtensions',
+      'includeAnnotations',
+      'overwriteFileNames',
+      'skipFileNames',
     ]);
   });
 
@@ -303,7 +441,10 @@ describe('exporting', () => {
     expect(screen.queryByText('File already exists')).toBeNull();
     expect(shell.callsOf('export_selected')).toHaveLength(1);
     expect(exportButton().textContent).toBe('Export selected originals');
-    expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`, 'Done: 1 photos exported (not counting sidecars), 0 failed, 0 skipped.']);
+    expect(logLines()).toEqual([
+      `✓ ${isolated('IMG_1.jpg')}`,
+      'Done: 1 photos exported (not counting sidecars), 0 failed, 0 skipped.',
+    ]);
     expect(progressText()).toEqual(['1/2']);
   });
 
@@ -318,7 +459,8 @@ describe('exporting', () => {
     await pressExport(() => {
       throw new Refusal({ code: 'exportOutputSameAsSource' });
     });
-    const message = "The output folder can't be the same as the photos' source folder. Choose a different folder to avoid overwriting your originals.";
+    const message =
+      "The output folder can't be the same as the photos' source folder. Choose a different folder to avoid overwriting your originals.";
     expect(card().getByText(message).className).toBe('error');
     expect(shell.callsOf('precheck_export_conflicts')).toHaveLength(refusedHere ? 0 : 1);
     expect(shell.callsOf('export_selected')).toHaveLength(refusedHere ? 0 : 1);
@@ -349,8 +491,24 @@ describe('exporting', () => {
       [{ status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 2 }, '1/2'],
       [{ status: 'sidecarDone', fileName: 'IMG_1.CR2' }, '1/2'],
       [{ status: 'sidecarSkipped', fileName: 'IMG_1.xmp' }, '1/2'],
-      [{ status: 'sidecarFailed', fileName: 'IMG_1.comment.txt', error: { code: 'destinationFileExists', fileName: 'IMG_1.comment.txt' } }, '1/2'],
-      [{ status: 'fileFailed', fileName: 'IMG_2.jpg', index: 2, total: 2, error: { code: 'sourcePhotoMissing', fileName: 'IMG_2.jpg' } }, '2/2'],
+      [
+        {
+          status: 'sidecarFailed',
+          fileName: 'IMG_1.comment.txt',
+          error: { code: 'destinationFileExists', fileName: 'IMG_1.comment.txt' },
+        },
+        '1/2',
+      ],
+      [
+        {
+          status: 'fileFailed',
+          fileName: 'IMG_2.jpg',
+          index: 2,
+          total: 2,
+          error: { code: 'sourcePhotoMissing', fileName: 'IMG_2.jpg' },
+        },
+        '2/2',
+      ],
       [{ status: 'fileSkipped', fileName: 'IMG_3.jpg', index: 2, total: 2 }, '2/2'],
       [{ status: 'somethingElse', fileName: 'x' }, '2/2'],
       [{ status: 'finished', succeeded: 1, failed: 1, skipped: 1 }, '2/2'],
@@ -379,7 +537,11 @@ describe('exporting', () => {
   test('a failed export command shows its error under the bar; the log was emptied at its start', async () => {
     await readyToExport();
     await pressExport(() => {
-      throw new Refusal({ code: 'outputDirUnavailable', path: '/exports/lisbon', detail: 'Permission denied' });
+      throw new Refusal({
+        code: 'outputDirUnavailable',
+        path: '/exports/lisbon',
+        detail: 'Permission denied',
+      });
     });
     expect(progressText()).toEqual(['0/2']);
     expect(card().getByText(/\/exports\/lisbon/, { selector: '.error' })).toBeTruthy();
@@ -387,17 +549,30 @@ describe('exporting', () => {
   });
 
   test.each<[string, SelectedPhoto[], boolean]>([
-    ['an annotated photo among the selection', [photo('a.jpg'), photo('b.jpg', { hasDrawing: true })], false],
-    ['no annotated photo: the hidden box is sent as on', [photo('a.jpg'), photo('b.jpg', { text: '' })], true],
+    [
+      'an annotated photo among the selection',
+      [photo('a.jpg'), photo('b.jpg', { hasDrawing: true })],
+      false,
+    ],
+    [
+      'no annotated photo: the hidden box is sent as on',
+      [photo('a.jpg'), photo('b.jpg', { text: '' })],
+      true,
+    ],
   ])('the include-annotations box with %s', async (_, selected, sent) => {
     await readyToExport(selected);
-    const box = card().queryByLabelText<HTMLInputElement>('Include client annotations (comments, voice notes, drawings)');
+    const box = card().queryByLabelText<HTMLInputElement>(
+      'Include client annotations (comments, voice notes, drawings)',
+    );
     if (box) {
       expect(box.checked).toBe(true);
       await userEvent.click(box);
     }
     await pressExport(() => null);
-    expect([box !== null, shell.callsOf('export_selected')[0]!.args.includeAnnotations]).toEqual([!sent, sent]);
+    expect([box !== null, shell.callsOf('export_selected')[0]!.args.includeAnnotations]).toEqual([
+      !sent,
+      sent,
+    ]);
   });
 
   test('the extensions field is stored raw at every change', async () => {
@@ -420,7 +595,10 @@ describe('exporting', () => {
     await settle();
     expect(logLines()).toEqual([]);
     expect(progressText()).toEqual([]);
-    expect([exportButton().textContent, (exportButton() as HTMLButtonElement).disabled]).toEqual(['Exporting…', true]);
+    expect([exportButton().textContent, (exportButton() as HTMLButtonElement).disabled]).toEqual([
+      'Exporting…',
+      true,
+    ]);
     await userEvent.click(exportButton());
     expect(shell.callsOf('precheck_export_conflicts')).toHaveLength(1);
 
@@ -428,14 +606,24 @@ describe('exporting', () => {
     emitExport(shell, { status: 'finished', succeeded: 2, failed: 0, skipped: 0 });
     expect(logLines()).toEqual([]);
     expect(progressText()).toEqual([]);
-    run.reject({ code: 'copyFailed', fileName: '(selection export)', detail: 'export task failed: late' });
+    run.reject({
+      code: 'copyFailed',
+      fileName: '(selection export)',
+      detail: 'export task failed: late',
+    });
     await settle();
     expect(card().queryByText(/export task failed/)).toBeNull();
-    expect([exportButton().textContent, (exportButton() as HTMLButtonElement).disabled]).toEqual(['Export selected originals', false]);
+    expect([exportButton().textContent, (exportButton() as HTMLButtonElement).disabled]).toEqual([
+      'Export selected originals',
+      false,
+    ]);
 
     await userEvent.click(exportButton());
     await settle();
-    expect(shell.callsOf('export_selected').map((c) => c.args.outputFolder)).toEqual(['/exports/lisbon', '/exports/again']);
+    expect(shell.callsOf('export_selected').map((c) => c.args.outputFolder)).toEqual([
+      '/exports/lisbon',
+      '/exports/again',
+    ]);
     emitExport(shell, { status: 'fileDone', fileName: 'IMG_1.jpg', index: 1, total: 2 });
     expect(logLines()).toEqual([`✓ ${isolated('IMG_1.jpg')}`]);
   });
@@ -455,7 +643,10 @@ describe('exporting', () => {
 
   test('a reset while the prompt is open closes it and sends nothing', async () => {
     await readyToExport();
-    await pressExport(() => null, () => ['IMG_1.jpg']);
+    await pressExport(
+      () => null,
+      () => ['IMG_1.jpg'],
+    );
     expect(screen.getByText('File already exists')).toBeTruthy();
     await openRow('Porto');
     expect(screen.queryByText('File already exists')).toBeNull();

@@ -13,8 +13,18 @@ describe('one request', () => {
   });
 
   it.each<[string, string[], ConflictAnswer[], unknown]>([
-    ['Skip, Overwrite, Skip', ['a', 'b', 'c'], ['skip', 'overwrite', 'skip'], { overwrite: ['b'], skip: ['a', 'c'] }],
-    ['a repeated name, Overwrite then Skip', ['a', 'a'], ['overwrite', 'skip'], { overwrite: ['a'], skip: ['a'] }],
+    [
+      'Skip, Overwrite, Skip',
+      ['a', 'b', 'c'],
+      ['skip', 'overwrite', 'skip'],
+      { overwrite: ['b'], skip: ['a', 'c'] },
+    ],
+    [
+      'a repeated name, Overwrite then Skip',
+      ['a', 'a'],
+      ['overwrite', 'skip'],
+      { overwrite: ['a'], skip: ['a'] },
+    ],
     ['Cancel on the last name', ['a', 'b'], ['overwrite', 'cancel'], 'cancel'],
   ])('%s', async (_, names, answers, outcome) => {
     const queue = new ConflictQueue();
@@ -33,7 +43,11 @@ describe('one request', () => {
       seen.push([state.fileNames[state.index], state.index]);
       queue.answer('skip');
     }
-    expect(seen).toEqual([['a.jpg', 0], ['a.jpg', 1], ['b.jpg', 2]]);
+    expect(seen).toEqual([
+      ['a.jpg', 0],
+      ['a.jpg', 1],
+      ['b.jpg', 2],
+    ]);
   });
 
   it('ignores answers while closed', () => {
@@ -54,9 +68,15 @@ describe('two requests at once', () => {
     expect(queue.snapshot()!.fileNames).toEqual(['IMG_1.jpg']);
     queue.answer('overwrite');
     await expect(exportAsked).resolves.toEqual({ overwrite: ['IMG_1.jpg'], skip: [] });
-    expect(queue.snapshot()).toMatchObject({ fileNames: ['IMG_1.comment.txt', 'IMG_2.comment.txt'], index: 0 });
+    expect(queue.snapshot()).toMatchObject({
+      fileNames: ['IMG_1.comment.txt', 'IMG_2.comment.txt'],
+      index: 0,
+    });
     answerAll(queue, ['skip', 'overwrite']);
-    await expect(downloadAsked).resolves.toEqual({ overwrite: ['IMG_2.comment.txt'], skip: ['IMG_1.comment.txt'] });
+    await expect(downloadAsked).resolves.toEqual({
+      overwrite: ['IMG_2.comment.txt'],
+      skip: ['IMG_1.comment.txt'],
+    });
   });
 
   it('a Cancel of the first opens the second', async () => {
@@ -76,7 +96,11 @@ describe('two requests at once', () => {
     const third = queue.ask(['c']);
     queue.answer('skip'); // the first ends; the second is now on view, the third waits
     queue.cancelAll();
-    await expect(Promise.all([first, second, third])).resolves.toEqual([{ overwrite: [], skip: ['a'] }, 'cancel', 'cancel']);
+    await expect(Promise.all([first, second, third])).resolves.toEqual([
+      { overwrite: [], skip: ['a'] },
+      'cancel',
+      'cancel',
+    ]);
     expect(queue.snapshot()).toBeUndefined();
   });
 });

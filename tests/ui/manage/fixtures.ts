@@ -18,10 +18,19 @@ export function gallery(id: string, fields: Partial<GallerySummary> = {}): Galle
   };
 }
 
-export function photo(fileName: string, annotation: Partial<SelectedPhoto['annotation']> = {}): SelectedPhoto {
+export function photo(
+  fileName: string,
+  annotation: Partial<SelectedPhoto['annotation']> = {},
+): SelectedPhoto {
   return {
     id: `id-${fileName}`,
     fileName,
-    annotation: { text: null, hasAudio: false, audioExtension: null, hasDrawing: false, ...annotation },
+    annotation: {
+      text: null,
+      hasAudio: false,
+      audioExtension: null,
+      hasDrawing: false,
+      ...annotation,
+    },
   };
 }

@@ -25,7 +25,11 @@ function ManagePart({ stores }: PagePartProps) {
   const { fieldText } = useStore(stores.apiKey);
   return (
     <main>
-      <input aria-label="API key" value={fieldText} onChange={(event) => stores.apiKey.change(event.target.value)} />
+      <input
+        aria-label="API key"
+        value={fieldText}
+        onChange={(event) => stores.apiKey.change(event.target.value)}
+      />
       <ManageTab manage={page.manage} />
       <ManageDialogs manage={page.manage} />
     </main>

@@ -58,11 +58,15 @@ function standsIsolated(shown: string, template: string, value: string): boolean
   const pairs = isolatePairs(shown);
   if (pairs === undefined) return false;
   const words = template.replace(/\{\{\w+\}\}/, '');
-  const valueShown = [...value].map((character) => (paragraphSeparators.has(character) ? ' ' : character)).join('');
+  const valueShown = [...value]
+    .map((character) => (paragraphSeparators.has(character) ? ' ' : character))
+    .join('');
   return pairs.some(([start, end]) => {
     const inside = characters.slice(start + 1, end).join('');
     const outside = characters.slice(0, start).join('') + characters.slice(end + 1).join('');
-    return characters[start] === firstStrongIsolate && inside.includes(valueShown) && outside === words;
+    return (
+      characters[start] === firstStrongIsolate && inside.includes(valueShown) && outside === words
+    );
   });
 }
 
@@ -84,9 +88,11 @@ const outsideTexts = [
 ] as const;
 
 const modalText = () => document.querySelector('.modal p')!.textContent;
-const logLines = () => [...document.querySelectorAll('.card .log > *')].map((line) => line.textContent);
+const logLines = () =>
+  [...document.querySelectorAll('.card .log > *')].map((line) => line.textContent);
 const row = () => document.querySelector<HTMLElement>('.gallery-row')!;
-const card = () => within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
+const card = () =>
+  within(screen.getByRole('heading', { name: 'Selections and annotations' }).parentElement!);
 
 async function showList(list: GallerySummary[]) {
   shell.on('list_galleries', () => list);
@@ -177,9 +183,14 @@ const surfaces: { surface: string; template: string; show(value: string): Promis
   },
 ];
 
-test.each(surfaces.flatMap(({ surface, template, show }) =>
-  outsideTexts.map(([what, value]) => ({ surface, what, template, show, value })),
-))('$surface: $what stands in an isolate', async ({ template, show, value }) => {
+test.each(
+  surfaces.flatMap(({ surface, template, show }) =>
+    outsideTexts.map(([what, value]) => ({ surface, what, template, show, value })),
+  ),
+)('$surface: $what stands in an isolate', async ({ template, show, value }) => {
   const shown = await show(value);
-  expect({ shown, isolated: standsIsolated(shown, template, value) }).toEqual({ shown, isolated: true });
+  expect({ shown, isolated: standsIsolated(shown, template, value) }).toEqual({
+    shown,
+    isolated: true,
+  });
 });

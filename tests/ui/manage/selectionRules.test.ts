@@ -6,7 +6,10 @@ import {
   hasSelectedAnnotation,
   isSameFolderAsText,
 } from '../../../ui/src/manage/selectionRules';
-import { initialSelectionsCard, type SelectionsCardState } from '../../../ui/src/manage/selectionsCardState';
+import {
+  initialSelectionsCard,
+  type SelectionsCardState,
+} from '../../../ui/src/manage/selectionsCardState';
 import { gallery, photo } from './fixtures';
 
 describe('the active summary', () => {
@@ -59,9 +62,18 @@ describe('the Export button', () => {
     ['an empty selection', { selectedPhotos: [] }, false, false, false],
     ['the runner running', {}, true, false, true],
     ['the pre-check or prompt under way', { exportBusy: true }, false, false, true],
-    ['an export still writing after a reset', { exportCommand: 'abandoned' as const }, false, false, true],
+    [
+      'an export still writing after a reset',
+      { exportCommand: 'abandoned' as const },
+      false,
+      false,
+      true,
+    ],
   ])('%s', (_, change, runnerRunning, enabled, working) => {
-    expect(exportButton({ card: cardWith({ ...ready, ...change }), runnerRunning })).toEqual({ enabled, working });
+    expect(exportButton({ card: cardWith({ ...ready, ...change }), runnerRunning })).toEqual({
+      enabled,
+      working,
+    });
   });
 });
 
@@ -70,14 +82,35 @@ describe('the annotation download button', () => {
   it.each([
     ['ready', {}, false, true, 'download'],
     ['annotated photos not answered yet', { annotatedPhotos: undefined }, false, false, 'checking'],
-    ['their fetch failed', { annotatedPhotos: undefined, annotatedFailure: { error: 'x' } }, false, false, 'download'],
+    [
+      'their fetch failed',
+      { annotatedPhotos: undefined, annotatedFailure: { error: 'x' } },
+      false,
+      false,
+      'download',
+    ],
     ['none annotated', { annotatedPhotos: [] }, false, false, 'download'],
     ['no originals folder', { activeGallery: { id: 'g1' } }, false, false, 'download'],
     ['no gallery active', { activeGallery: { originalsFolder: '/raw' } }, false, false, 'download'],
     ['running', {}, true, false, 'downloading'],
-    ['busy while still checking', { annotationBusy: true, annotatedPhotos: undefined }, false, false, 'downloading'],
-    ['a download still writing after a reset', { annotationCommand: 'abandoned' as const }, false, false, 'downloading'],
+    [
+      'busy while still checking',
+      { annotationBusy: true, annotatedPhotos: undefined },
+      false,
+      false,
+      'downloading',
+    ],
+    [
+      'a download still writing after a reset',
+      { annotationCommand: 'abandoned' as const },
+      false,
+      false,
+      'downloading',
+    ],
   ])('%s', (_, change, runnerRunning, enabled, label) => {
-    expect(downloadButton({ card: cardWith({ ...ready, ...change }), runnerRunning })).toEqual({ enabled, label });
+    expect(downloadButton({ card: cardWith({ ...ready, ...change }), runnerRunning })).toEqual({
+      enabled,
+      label,
+    });
   });
 });

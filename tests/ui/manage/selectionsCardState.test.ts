@@ -9,7 +9,12 @@ import {
 import { photo } from './fixtures';
 
 const worked: SelectionsCardState = {
-  activeGallery: { id: 'g1', name: 'Lisbon', shareLink: 'https://g.example/g/t', originalsFolder: '/raw' },
+  activeGallery: {
+    id: 'g1',
+    name: 'Lisbon',
+    shareLink: 'https://g.example/g/t',
+    originalsFolder: '/raw',
+  },
   selectedPhotos: [photo('a.jpg')],
   selectionsFailure: { error: 'stale' },
   annotatedPhotos: [photo('a.jpg', { text: 'x' })],

@@ -1,12 +1,20 @@
 import { describe, expect, it } from 'vitest';
-import { renderedRows, rowHeight, rowIndexAt, rowOffsetsOf, shownRowKeys } from '../../../ui/src/manage/virtualRows';
+import {
+  renderedRows,
+  rowHeight,
+  rowIndexAt,
+  rowOffsetsOf,
+  shownRowKeys,
+} from '../../../ui/src/manage/virtualRows';
 import { filterGalleries } from '../../../ui/src/manage/galleryFilter';
 import { gallery } from './fixtures';
 
 const plain = { clientReference: null };
 const referenced = { clientReference: 'REF-1' };
-const rows = (count: number, pick: (i: number) => { clientReference: string | null } = () => plain) =>
-  Array.from({ length: count }, (_, i) => pick(i));
+const rows = (
+  count: number,
+  pick: (i: number) => { clientReference: string | null } = () => plain,
+) => Array.from({ length: count }, (_, i) => pick(i));
 
 describe('row heights', () => {
   it.each([
@@ -24,8 +32,14 @@ describe('row heights', () => {
   });
 
   it('a row drawn higher than its own height takes the drawn height, one drawn lower keeps its own', () => {
-    const drawn = new Map([['0:a', 90], ['0:b', 60], ['0:gone', 300]]);
-    expect([...rowOffsetsOf([plain, referenced, plain], ['0:a', '0:b', '0:c'], drawn)]).toEqual([0, 90, 162, 218]);
+    const drawn = new Map([
+      ['0:a', 90],
+      ['0:b', 60],
+      ['0:gone', 300],
+    ]);
+    expect([...rowOffsetsOf([plain, referenced, plain], ['0:a', '0:b', '0:c'], drawn)]).toEqual([
+      0, 90, 162, 218,
+    ]);
   });
 });
 
@@ -90,7 +104,8 @@ describe('the rows built at a scroll offset', () => {
         const { first, end } = renderedRows(offsets, scrollTop);
         const bandTop = Math.max(0, scrollTop - 200);
         const bandBottom = scrollTop + 360 + 200;
-        const coversBand = offsets[first]! <= bandTop && (end === count || offsets[end]! > bandBottom);
+        const coversBand =
+          offsets[first]! <= bandTop && (end === count || offsets[end]! > bandBottom);
         const nothingOutside = offsets[first + 1]! > bandTop && offsets[end - 1]! <= bandBottom;
         if (!coversBand || !nothingOutside) wrong.push([count, scrollTop, first, end]);
       }

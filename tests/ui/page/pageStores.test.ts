@@ -17,7 +17,13 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const warning = (galleryId: string) => ({ galleryId, name: 'Porto', uploaded: 1, total: 3, url: 'https://pub.example/g/t' });
+const warning = (galleryId: string) => ({
+  galleryId,
+  name: 'Porto',
+  uploaded: 1,
+  total: 3,
+  url: 'https://pub.example/g/t',
+});
 
 async function deleteGallery(stores: ReturnType<typeof createPageStores>, galleryId: string) {
   stores.manage.list.askDelete(gallery(galleryId));
@@ -37,8 +43,20 @@ test('with Settings open, one change of the key asks the service for the account
   vi.useFakeTimers();
   const account = vi.fn((args: Record<string, unknown>) =>
     args.apiKey === 'key-2'
-      ? { email: 'b@studio.example', notificationEmail: 'b@studio.example', language: 'es', totalPhotoLimit: 10, totalPhotosUsed: 3 }
-      : { email: 'a@studio.example', notificationEmail: 'a@studio.example', language: 'fr', totalPhotoLimit: null, totalPhotosUsed: 0 },
+      ? {
+          email: 'b@studio.example',
+          notificationEmail: 'b@studio.example',
+          language: 'es',
+          totalPhotoLimit: 10,
+          totalPhotosUsed: 3,
+        }
+      : {
+          email: 'a@studio.example',
+          notificationEmail: 'a@studio.example',
+          language: 'fr',
+          totalPhotoLimit: null,
+          totalPhotosUsed: 0,
+        },
   );
   shell.on('get_account_settings', account);
   shell.on('store_api_key', () => null);
@@ -53,7 +71,11 @@ test('with Settings open, one change of the key asks the service for the account
 
   expect(account.mock.calls.map(([args]) => args.apiKey)).toEqual(['key-2']);
   expect(shell.callsOf('list_galleries').map((c) => c.args.apiKey)).toEqual(['key-2']);
-  expect(stores.settingsDialog.snapshot()).toMatchObject({ notificationEmail: 'b@studio.example', language: 'es', photosUsed: 3 });
+  expect(stores.settingsDialog.snapshot()).toMatchObject({
+    notificationEmail: 'b@studio.example',
+    language: 'es',
+    photosUsed: 3,
+  });
   expect(stores.apiKey.snapshot().refused).toBe(false);
 });
 
@@ -68,8 +90,17 @@ test('nothing reaches outside the page before start; a release ends what it bega
   const release = stores.start();
   await vi.advanceTimersByTimeAsync(0);
   expect(localStorage.getItem('varaza:publish-settings')).not.toBeNull();
-  expect(shell.calls.map((call) => call.cmd)).toEqual(['plugin:event|listen', 'plugin:event|listen', 'plugin:event|listen', 'list_galleries']);
-  expect(shell.listening).toEqual([progressEvents.publish, progressEvents.export, progressEvents.annotation]);
+  expect(shell.calls.map((call) => call.cmd)).toEqual([
+    'plugin:event|listen',
+    'plugin:event|listen',
+    'plugin:event|listen',
+    'list_galleries',
+  ]);
+  expect(shell.listening).toEqual([
+    progressEvents.publish,
+    progressEvents.export,
+    progressEvents.annotation,
+  ]);
 
   release();
   await vi.advanceTimersByTimeAsync(settleDelayMs);

@@ -9,16 +9,40 @@ const texts = (doc: Document, selector: string) =>
 // and alphabetical order would sort apart; markup in a licence text.
 const fragment = renderFragment({
   packages: [
-    { name: 'alpha', version: '2.0.0', licenses: [
-      { name: 'Apache-2.0', text: 'Apache text' }, { name: 'ISC', text: 'ISC <b>text</b> & more' }] },
+    {
+      name: 'alpha',
+      version: '2.0.0',
+      licenses: [
+        { name: 'Apache-2.0', text: 'Apache text' },
+        { name: 'ISC', text: 'ISC <b>text</b> & more' },
+      ],
+    },
     { name: 'Zed', version: '1.0.0', licenses: [{ name: 'MIT', text: 'MIT text of Zed' }] },
-    { name: 'alpha', version: '1.5.0', licenses: [
-      { name: 'Apache-2.0', text: 'Apache text' }, { name: 'ISC', text: 'ISC <b>text</b> & more' }] },
+    {
+      name: 'alpha',
+      version: '1.5.0',
+      licenses: [
+        { name: 'Apache-2.0', text: 'Apache text' },
+        { name: 'ISC', text: 'ISC <b>text</b> & more' },
+      ],
+    },
     { name: 'Zed', version: '1.0.0', licenses: [{ name: 'MIT', text: 'MIT text of Zed' }] },
   ],
   assets: [
-    { name: 'Some Font', version: '', license: 'Bitstream-Vera', embedding: 'as the font', text: 'font <licence>' },
-    { name: 'model', version: 'v1.0', license: 'MIT', embedding: 'as the model', text: 'model licence' },
+    {
+      name: 'Some Font',
+      version: '',
+      license: 'Bitstream-Vera',
+      embedding: 'as the font',
+      text: 'font <licence>',
+    },
+    {
+      name: 'model',
+      version: 'v1.0',
+      license: 'MIT',
+      embedding: 'as the model',
+      text: 'model licence',
+    },
   ],
 });
 const doc = parse(fragment);
@@ -30,7 +54,8 @@ describe('the licences fragment', () => {
 
   it('orders rows by name in byte order, then version, the assets last', () => {
     const rows = [...doc.querySelectorAll('.license-table tbody tr')].map((row) =>
-      [...row.querySelectorAll('td')].map((cell) => cell.textContent));
+      [...row.querySelectorAll('td')].map((cell) => cell.textContent),
+    );
     expect(rows).toEqual([
       ['Zed', '1.0.0', 'MIT'],
       ['alpha', '1.5.0', 'Apache-2.0 + ISC'],
@@ -47,8 +72,13 @@ describe('the licences fragment', () => {
       ['lic-mit', 'MIT'],
     ]);
     const targets = [...doc.querySelectorAll('a')].map((a) => a.getAttribute('href'));
-    expect(targets).toEqual(['#lic-mit', '#lic-apache-2-0-isc', '#lic-apache-2-0-isc',
-      '#lic-bitstream-vera', '#lic-mit']);
+    expect(targets).toEqual([
+      '#lic-mit',
+      '#lic-apache-2-0-isc',
+      '#lic-apache-2-0-isc',
+      '#lic-bitstream-vera',
+      '#lic-mit',
+    ]);
     for (const target of targets) expect(doc.getElementById(target!.slice(1))).not.toBeNull();
     expect(texts(doc, 'h3 + .license-packages')).toEqual(['alpha, alpha', 'Zed']);
   });
@@ -65,7 +95,7 @@ describe('the licences fragment', () => {
     expect(fragment).not.toContain('<licence>');
   });
 
-  it('lists the embedded assets under their own heading, the font\'s sub-heading as its link target', () => {
+  it("lists the embedded assets under their own heading, the font's sub-heading as its link target", () => {
     expect(texts(doc, 'h4')).toEqual(['Some Font — Bitstream-Vera', 'model — MIT']);
     expect(doc.querySelector('h4')?.id).toBe('lic-bitstream-vera');
     // The model's licence has a section already: its sub-heading takes no second id.
@@ -74,13 +104,15 @@ describe('the licences fragment', () => {
   });
 
   it('keeps every link of two types that fold into one id apart', () => {
-    const twin = parse(renderFragment({
-      packages: [
-        { name: 'a', version: '1', licenses: [{ name: 'BSD-3-Clause', text: 'x' }] },
-        { name: 'b', version: '1', licenses: [{ name: 'BSD 3 Clause', text: 'y' }] },
-      ],
-      assets: [],
-    }));
+    const twin = parse(
+      renderFragment({
+        packages: [
+          { name: 'a', version: '1', licenses: [{ name: 'BSD-3-Clause', text: 'x' }] },
+          { name: 'b', version: '1', licenses: [{ name: 'BSD 3 Clause', text: 'y' }] },
+        ],
+        assets: [],
+      }),
+    );
     const ids = [...twin.querySelectorAll('h3[id]')].map((h) => h.id);
     expect(new Set(ids).size).toBe(2);
     const targets = [...twin.querySelectorAll('a')].map((a) => a.getAttribute('href')!.slice(1));

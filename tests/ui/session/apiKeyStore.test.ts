@@ -25,7 +25,9 @@ test('the field keeps what was typed; the page and the secret store get it trimm
   store.change('   ');
   expect(store.snapshot().key).toBe('');
 
-  await vi.waitFor(() => expect(shell.callsOf('store_api_key').map((c) => c.args.apiKey)).toEqual(['k-1', '']));
+  await vi.waitFor(() =>
+    expect(shell.callsOf('store_api_key').map((c) => c.args.apiKey)).toEqual(['k-1', '']),
+  );
   // The key lives in memory and in the secret store only.
   expect(Object.values(localStorage).some((value) => String(value).includes('k-1'))).toBe(false);
   store.stop();

@@ -12,9 +12,13 @@ test.each([
   ['a chosen folder', () => '/photos/porto', '/photos/porto'],
   ['a cancel', () => null, null],
   ['an answer that is no path', () => ['/photos/porto'], null],
-  ['a failed dialog', () => {
-    throw new Refusal('dialog failed');
-  }, null],
+  [
+    'a failed dialog',
+    () => {
+      throw new Refusal('dialog failed');
+    },
+    null,
+  ],
 ])('%s gives %j', async (_case, answer, chosen) => {
   shell.on('plugin:dialog|open', answer);
   await expect(chooseFolder('/photos')).resolves.toBe(chosen);

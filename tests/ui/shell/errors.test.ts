@@ -25,14 +25,38 @@ describe('formatError', () => {
   cyclic.self = cyclic;
 
   test.each([
-    ['an error with its members', { code: 'copyFailed', fileName: 'a.jpg', detail: 'disk full' }, `Failed to copy ${isolated('a.jpg')} (${isolated('disk full')})`],
+    [
+      'an error with its members',
+      { code: 'copyFailed', fileName: 'a.jpg', detail: 'disk full' },
+      `Failed to copy ${isolated('a.jpg')} (${isolated('disk full')})`,
+    ],
     ['a code without members', { code: 'unauthorized' }, 'Invalid or missing API key'],
-    ['markup and braces kept as written', { code: 'notADirectory', path: '<b>{{detail}}</b>' }, `${isolated('<b>{{detail}}</b>')} is not a valid folder`],
-    ['a member the error lacks stays a placeholder', { code: 'copyFailed', fileName: 'a.jpg' }, `Failed to copy ${isolated('a.jpg')} ({{detail}})`],
-    ['an unknown code', { code: 'somethingNew', detail: 'x' }, `Unexpected error: ${isolated('{"code":"somethingNew","detail":"x"}')}`],
+    [
+      'markup and braces kept as written',
+      { code: 'notADirectory', path: '<b>{{detail}}</b>' },
+      `${isolated('<b>{{detail}}</b>')} is not a valid folder`,
+    ],
+    [
+      'a member the error lacks stays a placeholder',
+      { code: 'copyFailed', fileName: 'a.jpg' },
+      `Failed to copy ${isolated('a.jpg')} ({{detail}})`,
+    ],
+    [
+      'an unknown code',
+      { code: 'somethingNew', detail: 'x' },
+      `Unexpected error: ${isolated('{"code":"somethingNew","detail":"x"}')}`,
+    ],
     ['a code that is a number', { code: 3 }, `Unexpected error: ${isolated('{"code":3}')}`],
-    ['a refusal text of the shell', 'invalid args `count` for command `x`: bad', `Unexpected error: ${isolated('invalid args `count` for command `x`: bad')}`],
-    ['an error raised in the page', new Error('the window shell is not available'), `Unexpected error: ${isolated('the window shell is not available')}`],
+    [
+      'a refusal text of the shell',
+      'invalid args `count` for command `x`: bad',
+      `Unexpected error: ${isolated('invalid args `count` for command `x`: bad')}`,
+    ],
+    [
+      'an error raised in the page',
+      new Error('the window shell is not available'),
+      `Unexpected error: ${isolated('the window shell is not available')}`,
+    ],
     ['a number', 42, `Unexpected error: ${isolated('42')}`],
     ['null', null, `Unexpected error: ${isolated('null')}`],
     ['undefined', undefined, `Unexpected error: ${isolated('undefined')}`],

@@ -15,18 +15,28 @@ describe('invoke', () => {
     shell.on('delete_gallery', () => {
       throw new Refusal({ code: 'galleryDeleteFailed', detail: 'HTTP 500' });
     });
-    await expect(invoke('list_images', { folder: '/p' })).resolves.toEqual([{ path: '/p/a.jpg', fileName: 'a.jpg' }]);
-    await expect(invoke('delete_gallery')).rejects.toEqual({ code: 'galleryDeleteFailed', detail: 'HTTP 500' });
+    await expect(invoke('list_images', { folder: '/p' })).resolves.toEqual([
+      { path: '/p/a.jpg', fileName: 'a.jpg' },
+    ]);
+    await expect(invoke('delete_gallery')).rejects.toEqual({
+      code: 'galleryDeleteFailed',
+      detail: 'HTTP 500',
+    });
     expect(shell.calls.map((c) => [c.cmd, c.args])).toEqual([
       ['list_images', { folder: '/p' }],
       ['delete_gallery', {}],
     ]);
   });
 
-  test.each([undefined, null, 'text', {}])('an answer without an envelope (%j) is a failure of its own', async (answer) => {
-    window.webkit = { messageHandlers: { varaza: { postMessage: () => Promise.resolve(answer) } } };
-    await expect(invoke('x')).rejects.toThrow('command x came back without an answer');
-  });
+  test.each([undefined, null, 'text', {}])(
+    'an answer without an envelope (%j) is a failure of its own',
+    async (answer) => {
+      window.webkit = {
+        messageHandlers: { varaza: { postMessage: () => Promise.resolve(answer) } },
+      };
+      await expect(invoke('x')).rejects.toThrow('command x came back without an answer');
+    },
+  );
 
   test('without the window shell, the call fails in the page', async () => {
     shell.uninstall();

@@ -1,6 +1,9 @@
 import { beforeEach, describe, expect, test } from 'vitest';
 import { parentFolder } from '../../../ui/src/storage/lastFolders';
-import { readOriginalsFolders, rememberOriginalsFolder } from '../../../ui/src/storage/originalsFolders';
+import {
+  readOriginalsFolders,
+  rememberOriginalsFolder,
+} from '../../../ui/src/storage/originalsFolders';
 
 describe('parentFolder', () => {
   test.each([

@@ -8,7 +8,8 @@ import {
 } from '../../../ui/src/storage/publishSettings';
 
 const defaults = defaultPublishSettings('© Your Name');
-const load = (stored: unknown) => parsePublishSettings(typeof stored === 'string' ? stored : JSON.stringify(stored), '© Your Name');
+const load = (stored: unknown) =>
+  parsePublishSettings(typeof stored === 'string' ? stored : JSON.stringify(stored), '© Your Name');
 
 describe('loading the publish settings', () => {
   test.each([
@@ -20,11 +21,18 @@ describe('loading the publish settings', () => {
     ['a text of null', { text: null, opacity: 10 }],
     ['a text that is a number', { text: 5, opacity: 10 }],
   ])('%s gives all the defaults', (_, stored) => {
-    expect(parsePublishSettings(stored === null || typeof stored === 'string' ? stored : JSON.stringify(stored), '© Your Name')).toEqual(defaults);
+    expect(
+      parsePublishSettings(
+        stored === null || typeof stored === 'string' ? stored : JSON.stringify(stored),
+        '© Your Name',
+      ),
+    ).toEqual(defaults);
   });
 
   test('numbers are clamped, non-numbers take their default, in-range values stay as they are', () => {
-    expect(load({ opacity: 150, scale: '50', margin: -2, maxDimension: 1001, position: 'middle' })).toEqual({
+    expect(
+      load({ opacity: 150, scale: '50', margin: -2, maxDimension: 1001, position: 'middle' }),
+    ).toEqual({
       ...defaults,
       opacity: 100,
       scale: 20,
@@ -47,8 +55,20 @@ describe('loading the publish settings', () => {
   });
 
   test('a stored object replaces the fields it has and keeps the defaults of the others', () => {
-    const stored = { kind: 'logo', logoPath: '/l/logo.png', position: 'auto', enabledFormats: ['TIFF', 'JPEG'], extra: 1 };
-    expect(load(stored)).toEqual({ ...defaults, kind: 'logo', logoPath: '/l/logo.png', position: 'auto', enabledFormats: ['TIFF', 'JPEG'] });
+    const stored = {
+      kind: 'logo',
+      logoPath: '/l/logo.png',
+      position: 'auto',
+      enabledFormats: ['TIFF', 'JPEG'],
+      extra: 1,
+    };
+    expect(load(stored)).toEqual({
+      ...defaults,
+      kind: 'logo',
+      logoPath: '/l/logo.png',
+      position: 'auto',
+      enabledFormats: ['TIFF', 'JPEG'],
+    });
   });
 
   test.each([
@@ -83,8 +103,20 @@ describe('saving', () => {
   });
 
   test('the key order is fixed whatever order the values come in', () => {
-    const shuffled = { enabledFormats: ['PNG'], maxDimension: 800, margin: 1, scale: 30, opacity: 5, position: 'center', logoPath: '/a', text: 't', kind: 'logo' };
+    const shuffled = {
+      enabledFormats: ['PNG'],
+      maxDimension: 800,
+      margin: 1,
+      scale: 30,
+      opacity: 5,
+      position: 'center',
+      logoPath: '/a',
+      text: 't',
+      kind: 'logo',
+    };
     savePublishSettings(shuffled as PublishSettings);
-    expect(Object.keys(JSON.parse(localStorage.getItem('varaza:publish-settings')!) as object)).toEqual(Object.keys(defaults));
+    expect(
+      Object.keys(JSON.parse(localStorage.getItem('varaza:publish-settings')!) as object),
+    ).toEqual(Object.keys(defaults));
   });
 });

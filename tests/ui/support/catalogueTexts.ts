@@ -12,7 +12,8 @@ export const translated = { fr, es, pt } as const;
 export function texts(catalogue: Catalogue): Map<string, string> {
   const all = new Map<string, string>();
   for (const [group, keys] of Object.entries(catalogue)) {
-    for (const [key, text] of Object.entries(keys as Record<string, string>)) all.set(`${group}.${key}`, text);
+    for (const [key, text] of Object.entries(keys as Record<string, string>))
+      all.set(`${group}.${key}`, text);
   }
   return all;
 }

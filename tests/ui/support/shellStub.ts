@@ -52,7 +52,9 @@ export function installShellStub(): ShellStub {
     return eventId;
   });
   replies.set('plugin:event|unlisten', (args) => {
-    const index = registrations.findIndex((r) => r.event === args.event && r.eventId === args.eventId);
+    const index = registrations.findIndex(
+      (r) => r.event === args.event && r.eventId === args.eventId,
+    );
     if (index >= 0) registrations.splice(index, 1);
     return null;
   });

@@ -39,7 +39,11 @@ describe('a run ends by its command answer as well', () => {
     const { result } = renderHook(useTaskRunner, { initialProps: new RunnerStore() });
     const ends: unknown[] = [];
     act(() => result.current.start(0));
-    await act(() => followRun(result.current, Promise.resolve({ galleryId: 'g', url: 'u' }), (answer) => ends.push(answer)));
+    await act(() =>
+      followRun(result.current, Promise.resolve({ galleryId: 'g', url: 'u' }), (answer) =>
+        ends.push(answer),
+      ),
+    );
     expect(ends).toEqual([{ galleryId: 'g', url: 'u' }]);
   });
 
@@ -50,6 +54,10 @@ describe('a run ends by its command answer as well', () => {
       result.current.setProgress({ done: 3, total: 10 });
     });
     await act(() => followRun(result.current, Promise.reject({ code: 'unauthorized' })));
-    expect(result.current).toMatchObject({ state: 'done', progress: { done: 3, total: 10 }, error: { code: 'unauthorized' } });
+    expect(result.current).toMatchObject({
+      state: 'done',
+      progress: { done: 3, total: 10 },
+      error: { code: 'unauthorized' },
+    });
   });
 });

@@ -35,12 +35,15 @@ function usePage() {
   return { ...useRunners(stores), publishRunner: useTaskRunner(stores.publishRunner) };
 }
 
-
 describe('progress subscriptions', () => {
   test('made in the order publish, export, annotation, and released when the view goes', async () => {
     const { unmount } = renderHook(usePage);
     await settle();
-    expect(shell.listening).toEqual([progressEvents.publish, progressEvents.export, progressEvents.annotation]);
+    expect(shell.listening).toEqual([
+      progressEvents.publish,
+      progressEvents.export,
+      progressEvents.annotation,
+    ]);
     unmount();
     await settle();
     expect(shell.listening).toEqual([]);
@@ -60,7 +63,11 @@ describe('progress subscriptions', () => {
     expect(unlistened()).toEqual([progressEvents.publish, progressEvents.annotation]);
     gate.resolve(undefined);
     await settle();
-    expect(unlistened()).toEqual([progressEvents.publish, progressEvents.annotation, progressEvents.export]);
+    expect(unlistened()).toEqual([
+      progressEvents.publish,
+      progressEvents.annotation,
+      progressEvents.export,
+    ]);
   });
 
   test('lines that arrive between two draws are all kept, in order', async () => {
@@ -68,15 +75,37 @@ describe('progress subscriptions', () => {
     await settle();
     act(() => {
       shell.emit(progressEvents.export, { status: 'started', total: 2 });
-      shell.emit(progressEvents.export, { status: 'fileDone', fileName: 'a.jpg', index: 1, total: 2 });
-      shell.emit(progressEvents.annotation, { status: 'fileDone', fileName: 'a.comment.txt', index: 1, total: 1 });
+      shell.emit(progressEvents.export, {
+        status: 'fileDone',
+        fileName: 'a.jpg',
+        index: 1,
+        total: 2,
+      });
+      shell.emit(progressEvents.annotation, {
+        status: 'fileDone',
+        fileName: 'a.comment.txt',
+        index: 1,
+        total: 1,
+      });
       shell.emit(progressEvents.export, { status: 'sidecarDone', fileName: 'a.cr2' });
       shell.emit(progressEvents.publish, { status: 'started', total: 1 });
-      shell.emit(progressEvents.publish, { status: 'photoUploaded', fileName: 'p.jpg', index: 1, total: 1 });
+      shell.emit(progressEvents.publish, {
+        status: 'photoUploaded',
+        fileName: 'p.jpg',
+        index: 1,
+        total: 1,
+      });
       shell.emit(progressEvents.publish, { status: 'finished', galleryId: 'g', url: 'u' });
     });
-    expect(result.current.selectionLog.lines).toEqual([`✓ ${isolated('a.jpg')}`, `✓ ${isolated('a.comment.txt')}`, `✓ ${isolated('a.cr2')}`]);
-    expect(result.current.publishRunner.log).toEqual([`✓ ${isolated('p.jpg')}`, 'Gallery published!']);
+    expect(result.current.selectionLog.lines).toEqual([
+      `✓ ${isolated('a.jpg')}`,
+      `✓ ${isolated('a.comment.txt')}`,
+      `✓ ${isolated('a.cr2')}`,
+    ]);
+    expect(result.current.publishRunner.log).toEqual([
+      `✓ ${isolated('p.jpg')}`,
+      'Gallery published!',
+    ]);
     expect(result.current.exportRunner.progress).toEqual({ done: 1, total: 2 });
   });
 });

@@ -11,7 +11,10 @@ import { normalizeLicenseName, splitLicenseExpression } from './license-names.mj
 /** @param {string[]} args */
 function dpkgQuery(args) {
   try {
-    return execFileSync('dpkg-query', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return execFileSync('dpkg-query', args, {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
   } catch (error) {
     // Some of several names unknown: the answer still lists the others.
     const partial = /** @type {{ stdout?: string }} */ (error).stdout;
@@ -101,8 +104,9 @@ export function licensesFromCopyright(packageName, text, commonLicense) {
   }
   const paragraphs = parseCopyrightParagraphs(text);
   const filesParagraphs = paragraphs.filter((p) => p.has('files') && p.has('license'));
-  const main = filesParagraphs.find((p) => (p.get('files') ?? '').split(/\s+/).includes('*'))
-    ?? filesParagraphs[0];
+  const main =
+    filesParagraphs.find((p) => (p.get('files') ?? '').split(/\s+/).includes('*')) ??
+    filesParagraphs[0];
   if (!main) throw new Error(`${packageName}: the copyright file names no licence`);
   const [expression = '', ...inline] = (main.get('license') ?? '').split('\n');
   const standalone = new Map();
@@ -139,7 +143,9 @@ export function debianPackages(files) {
   const names = [...new Set(owningPackages(files))];
   /** @type {Map<string, string>} */
   const versions = new Map();
-  for (const line of dpkgQuery(['--showformat=${Package}\t${Version}\n', '--show', ...names]).split('\n')) {
+  for (const line of dpkgQuery(['--showformat=${Package}\t${Version}\n', '--show', ...names]).split(
+    '\n',
+  )) {
     const [name = '', version = ''] = line.split('\t');
     versions.set(name, version);
   }

@@ -11,7 +11,8 @@ export function fontNames(font) {
   const tables = font.readUInt16BE(4);
   let name = -1;
   for (let i = 0; i < tables; i += 1) {
-    if (font.toString('latin1', 12 + 16 * i, 16 + 16 * i) === 'name') name = font.readUInt32BE(20 + 16 * i);
+    if (font.toString('latin1', 12 + 16 * i, 16 + 16 * i) === 'name')
+      name = font.readUInt32BE(20 + 16 * i);
   }
   if (name < 0) throw new Error('the font has no name table');
   const count = font.readUInt16BE(name + 2);
@@ -23,7 +24,8 @@ export function fontNames(font) {
   for (let i = 0; i < count; i += 1) {
     const record = name + 6 + 12 * i;
     const [platform, encoding, language, id, length, offset] = [0, 2, 4, 6, 8, 10].map((at) =>
-      font.readUInt16BE(record + at));
+      font.readUInt16BE(record + at),
+    );
     const bytes = font.subarray(strings + (offset ?? 0), strings + (offset ?? 0) + (length ?? 0));
     if (platform === 3 && encoding === 1 && language === 0x409) {
       windows.set(id ?? -1, Buffer.from(bytes).swap16().toString('utf16le'));

@@ -88,9 +88,13 @@ export function renderFragment({ packages, assets }) {
 
   const link = (/** @type {string} */ type) =>
     `<a href="#${ids.get(type)}">${escapeHtml(type)}</a>`;
-  const row = (/** @type {string} */ name, /** @type {string} */ version, /** @type {string} */ type) =>
-    `<tr><td>${escapeHtml(name)}</td><td>${escapeHtml(version)}</td><td>${link(type)}</td></tr>`;
-  const plural = (/** @type {number} */ n, /** @type {string} */ word) => `${n} ${word}${n === 1 ? '' : 's'}`;
+  const row = (
+    /** @type {string} */ name,
+    /** @type {string} */ version,
+    /** @type {string} */ type,
+  ) => `<tr><td>${escapeHtml(name)}</td><td>${escapeHtml(version)}</td><td>${link(type)}</td></tr>`;
+  const plural = (/** @type {number} */ n, /** @type {string} */ word) =>
+    `${n} ${word}${n === 1 ? '' : 's'}`;
 
   const lines = [
     '<!DOCTYPE html>',

@@ -3,10 +3,27 @@
 // section whoever packaged it.
 
 const spellings = new Map(
-  ['Apache-2.0', 'BSD-2-Clause', 'BSD-3-Clause', 'ISC', 'MIT', 'MPL-1.1', 'MPL-2.0', 'Zlib', 'curl',
-    'Unicode-DFS-2016', 'Unicode-3.0', 'BSL-1.0', '0BSD', 'CC0-1.0', 'Unlicense', 'FTL', 'NCSA',
-    'Python-2.0', 'BlueOak-1.0.0']
-    .map((id) => [id.toLowerCase(), id]),
+  [
+    'Apache-2.0',
+    'BSD-2-Clause',
+    'BSD-3-Clause',
+    'ISC',
+    'MIT',
+    'MPL-1.1',
+    'MPL-2.0',
+    'Zlib',
+    'curl',
+    'Unicode-DFS-2016',
+    'Unicode-3.0',
+    'BSL-1.0',
+    '0BSD',
+    'CC0-1.0',
+    'Unlicense',
+    'FTL',
+    'NCSA',
+    'Python-2.0',
+    'BlueOak-1.0.0',
+  ].map((id) => [id.toLowerCase(), id]),
 );
 spellings.set('expat', 'MIT');
 spellings.set('apache-2', 'Apache-2.0');

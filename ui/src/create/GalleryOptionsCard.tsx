@@ -19,7 +19,12 @@ const annotationChoices = [
   ['allowDrawingAnnotations', 'publish.allowDrawingAnnotations'],
 ] as const;
 
-export function GalleryOptionsCard({ form, stylePreviewAddress, onChange, onOpenUrl }: GalleryOptionsCardProps) {
+export function GalleryOptionsCard({
+  form,
+  stylePreviewAddress,
+  onChange,
+  onOpenUrl,
+}: GalleryOptionsCardProps) {
   const openPreview = (event: MouseEvent) => {
     event.preventDefault();
     onOpenUrl(stylePreviewAddress);

@@ -9,7 +9,14 @@ export interface TextFieldProps {
 }
 
 /** One text setting of the gallery form as a labelled input, its text handed on as typed. */
-export function TextField({ label, type = 'text', value, placeholder, min, onChange }: TextFieldProps) {
+export function TextField({
+  label,
+  type = 'text',
+  value,
+  placeholder,
+  min,
+  onChange,
+}: TextFieldProps) {
   return (
     <label className="field">
       {label}

@@ -1,5 +1,10 @@
 import { translate } from '../i18n';
-import { watermarkPositions, watermarkRanges, watermarkTextLimit, type WatermarkPosition } from '../storage/publishSettings';
+import {
+  watermarkPositions,
+  watermarkRanges,
+  watermarkTextLimit,
+  type WatermarkPosition,
+} from '../storage/publishSettings';
 import { Slider } from './Slider';
 import { marginApplies, marginLabel, opacityLabel, sizeLabel } from './sliderLabels';
 import type { WatermarkSettings } from './watermarkPreset';
@@ -10,7 +15,9 @@ export interface WatermarkCardProps {
   onPickLogo: () => void;
 }
 
-const positionHints: Partial<Record<WatermarkPosition, 'watermark.autoPositionHint' | 'watermark.randomPositionHint'>> = {
+const positionHints: Partial<
+  Record<WatermarkPosition, 'watermark.autoPositionHint' | 'watermark.randomPositionHint'>
+> = {
   auto: 'watermark.autoPositionHint',
   random: 'watermark.randomPositionHint',
 };
@@ -25,11 +32,21 @@ export function WatermarkCard({ watermark, onChange, onPickLogo }: WatermarkCard
       <h2>{translate('watermark.sectionTitle')}</h2>
       <div className="row">
         <label className="format-checkbox">
-          <input type="radio" name="watermark-kind" checked={isText} onChange={() => onChange({ kind: 'text' })} />
+          <input
+            type="radio"
+            name="watermark-kind"
+            checked={isText}
+            onChange={() => onChange({ kind: 'text' })}
+          />
           {translate('watermark.kindText')}
         </label>
         <label className="format-checkbox">
-          <input type="radio" name="watermark-kind" checked={!isText} onChange={() => onChange({ kind: 'logo' })} />
+          <input
+            type="radio"
+            name="watermark-kind"
+            checked={!isText}
+            onChange={() => onChange({ kind: 'logo' })}
+          />
           {translate('watermark.kindLogo')}
         </label>
       </div>

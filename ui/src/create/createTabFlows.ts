@@ -60,7 +60,8 @@ export class CreateTabFlows {
     tab.update({ listingFailure: null, listingPending: true });
     dropStale(commands.listImages({ folder, extensions }), () => this.listing === listing).then(
       (photos) => tab.update({ photos, listingPending: false }),
-      (error: unknown) => tab.update({ photos: [], listingFailure: { error }, listingPending: false }),
+      (error: unknown) =>
+        tab.update({ photos: [], listingFailure: { error }, listingPending: false }),
     );
   }
 

@@ -36,5 +36,6 @@ export class CreateTabStore extends StateStore<CreateTabState> {
   }
 
   readonly update = (change: Partial<CreateTabState>) => this.patch(change);
-  readonly changeForm = (change: Partial<GalleryForm>) => this.patch({ form: { ...this.snapshot().form, ...change } });
+  readonly changeForm = (change: Partial<GalleryForm>) =>
+    this.patch({ form: { ...this.snapshot().form, ...change } });
 }

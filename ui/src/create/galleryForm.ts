@@ -47,7 +47,10 @@ function trimmedOrNull(text: string): string | null {
  * so a count of 0 or 2.5 is sent as it is and comes back refused. The service's address is
  * added by the command call, as for every service command.
  */
-export function publishArguments(form: GalleryForm, source: PublishSource): WithoutServer<'publish_gallery'> {
+export function publishArguments(
+  form: GalleryForm,
+  source: PublishSource,
+): WithoutServer<'publish_gallery'> {
   const count = form.targetSelectionCount.trim();
   return {
     publicBaseUrl: source.publicBaseUrl,

@@ -16,6 +16,10 @@ export const galleryStyles = [
 export type GalleryStyle = (typeof galleryStyles)[number];
 
 /** The web site's preview of a style, in the UI's base language ("en", "fr", "es" or "pt"). */
-export function stylePreviewAddress(previewUrl: string, style: string, baseLanguage: string): string {
+export function stylePreviewAddress(
+  previewUrl: string,
+  style: string,
+  baseLanguage: string,
+): string {
   return `${previewUrl}?style=${encodeURIComponent(style)}&lang=${baseLanguage}`;
 }

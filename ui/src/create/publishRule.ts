@@ -1,5 +1,9 @@
 import type { CreateTabState } from './createTabStore';
-import { buildWatermarkPreset, type WatermarkPreset, type WatermarkSettings } from './watermarkPreset';
+import {
+  buildWatermarkPreset,
+  type WatermarkPreset,
+  type WatermarkSettings,
+} from './watermarkPreset';
 
 export interface PublishReadiness {
   sourceFolder: string | null;

@@ -15,7 +15,11 @@ export function sizeLabel(translate: Translate, scale: number): string {
 }
 
 /** The margin's label, with the not-applicable note (which begins with its own blank) for "center". */
-export function marginLabel(translate: Translate, margin: number, position: WatermarkPosition): string {
+export function marginLabel(
+  translate: Translate,
+  margin: number,
+  position: WatermarkPosition,
+): string {
   const label = translate('watermark.margin', { value: margin });
   return marginApplies(position) ? label : label + translate('watermark.marginNotApplicable');
 }

@@ -59,7 +59,11 @@ export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards }
       onPickFolder: () => void flows.pickFolder(),
       onToggleFormat: flows.toggleFormat,
     },
-    watermark: { watermark: publishSettings, onChange: stores.publishSettings.update, onPickLogo: () => void flows.pickLogo() },
+    watermark: {
+      watermark: publishSettings,
+      onChange: stores.publishSettings.update,
+      onPickLogo: () => void flows.pickLogo(),
+    },
     outputSize: {
       maxDimension: publishSettings.maxDimension,
       onChange: (maxDimension) => stores.publishSettings.update({ maxDimension }),
@@ -74,7 +78,9 @@ export function useCreateTab(stores: CreateTabStores): { cards: CreateTabCards }
     publish: {
       runner: publishRunner,
       logRef: publishRunner.logRef,
-      enabled: canPublish(publishReadiness(tab, publishSettings, key, publishRunner.state === 'running')),
+      enabled: canPublish(
+        publishReadiness(tab, publishSettings, key, publishRunner.state === 'running'),
+      ),
       interrupted: outcome.interruptedPublish,
       shareLink: outcome.publishedGallery?.url ?? null,
       copied: tab.copied,

@@ -14,7 +14,12 @@ interface AboutDialogProps {
 
 export function AboutDialog({ version, onClose, onLicenses }: AboutDialogProps) {
   return (
-    <Modal className="about-modal" onDismiss={onClose} closeLabel={translate('about.close')} closeOnEscape>
+    <Modal
+      className="about-modal"
+      onDismiss={onClose}
+      closeLabel={translate('about.close')}
+      closeOnEscape
+    >
       <img className="about-icon" src={appIcon} alt="" width={56} height={56} />
       <h2>{translate('about.title')}</h2>
       <p>{translate('about.version', { version: version ?? '…', commit: buildCommit })}</p>

@@ -25,7 +25,12 @@ export function SettingsDialog({ dialog }: SettingsDialogProps) {
   const logoRunning = state.logoStatus === 'running';
 
   return (
-    <Modal className="settings-modal" onDismiss={dialog.close} closeLabel={translate('settings.close')} closeOnEscape>
+    <Modal
+      className="settings-modal"
+      onDismiss={dialog.close}
+      closeLabel={translate('settings.close')}
+      closeOnEscape
+    >
       <h2>{translate('settings.title')}</h2>
 
       <div className="field">
@@ -54,7 +59,9 @@ export function SettingsDialog({ dialog }: SettingsDialogProps) {
       )}
 
       <div className="field">
-        <label htmlFor="settings-notification-email">{translate('settings.notificationEmail')}</label>
+        <label htmlFor="settings-notification-email">
+          {translate('settings.notificationEmail')}
+        </label>
         <input
           id="settings-notification-email"
           className="text-input"
@@ -62,10 +69,16 @@ export function SettingsDialog({ dialog }: SettingsDialogProps) {
           value={state.notificationEmail}
           onChange={(event) => dialog.typeEmail(event.target.value)}
         />
-        <p className="hint">{translate('settings.notificationEmailHint', { email: state.accountEmail ?? '' })}</p>
+        <p className="hint">
+          {translate('settings.notificationEmailHint', { email: state.accountEmail ?? '' })}
+        </p>
         <div className="row">
           <button type="button" onClick={dialog.saveEmail} disabled={!canSaveEmail(state, key)}>
-            {translate(state.emailStatus === 'running' ? 'settings.savingNotificationEmail' : 'settings.saveNotificationEmail')}
+            {translate(
+              state.emailStatus === 'running'
+                ? 'settings.savingNotificationEmail'
+                : 'settings.saveNotificationEmail',
+            )}
           </button>
         </div>
         <ActionMessage
@@ -105,15 +118,25 @@ export function SettingsDialog({ dialog }: SettingsDialogProps) {
         </div>
         <div className="row">
           <button type="button" onClick={dialog.uploadLogo} disabled={!canUploadLogo(state, key)}>
-            {translate(logoRunning && state.logoAction === 'upload' ? 'settings.uploadingLogo' : 'settings.uploadLogo')}
+            {translate(
+              logoRunning && state.logoAction === 'upload'
+                ? 'settings.uploadingLogo'
+                : 'settings.uploadLogo',
+            )}
           </button>
           <button type="button" onClick={dialog.removeLogo} disabled={!canRemoveLogo(state, key)}>
-            {translate(logoRunning && state.logoAction === 'remove' ? 'settings.removingLogo' : 'settings.removeLogo')}
+            {translate(
+              logoRunning && state.logoAction === 'remove'
+                ? 'settings.removingLogo'
+                : 'settings.removeLogo',
+            )}
           </button>
         </div>
         <ActionMessage
           message={actionMessage(state.logoStatus, state.logoError)}
-          success={translate(state.logoAction === 'upload' ? 'settings.logoUploaded' : 'settings.logoRemoved')}
+          success={translate(
+            state.logoAction === 'upload' ? 'settings.logoUploaded' : 'settings.logoRemoved',
+          )}
         />
       </div>
     </Modal>

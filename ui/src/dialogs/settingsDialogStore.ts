@@ -126,7 +126,11 @@ export class SettingsDialogStore extends StateStore<SettingsDialogState> {
     const folder = lastFolders.snapshot().accountLogo;
     let path: string | null;
     try {
-      path = await openDialog({ multiple: false, filters: [logoFilter], ...(folder !== null && { defaultPath: folder }) });
+      path = await openDialog({
+        multiple: false,
+        filters: [logoFilter],
+        ...(folder !== null && { defaultPath: folder }),
+      });
     } catch (error) {
       console.error('the logo dialog failed:', error);
       return;
@@ -149,7 +153,10 @@ export class SettingsDialogStore extends StateStore<SettingsDialogState> {
     await this.runLogoAction('remove', () => commands.deleteAccountLogo({ apiKey }));
   };
 
-  private async runLogoAction(action: SettingsState['logoAction'], call: () => Promise<unknown>): Promise<void> {
+  private async runLogoAction(
+    action: SettingsState['logoAction'],
+    call: () => Promise<unknown>,
+  ): Promise<void> {
     this.patch({ logoAction: action, logoStatus: 'running', logoError: null });
     try {
       await call();

@@ -5,7 +5,6 @@ import type { Failure } from '../shell/errors';
 
 export type ActionStatus = 'idle' | 'running' | 'done';
 
-
 /** An option of the language select; an unlisted one names the account's own code. */
 export interface LanguageChoice extends LanguageOption {
   unlisted: boolean;
@@ -15,7 +14,10 @@ export interface LanguageChoice extends LanguageOption {
  * The select's options: one per code, the first listed winning, and, when the account's
  * language is not listed, its code first, so that no other language looks chosen.
  */
-export function languageChoices(languages: readonly LanguageOption[], language: string): LanguageChoice[] {
+export function languageChoices(
+  languages: readonly LanguageOption[],
+  language: string,
+): LanguageChoice[] {
   const choices = new Map<string, LanguageChoice>();
   for (const option of languages) {
     if (!choices.has(option.code)) choices.set(option.code, { ...option, unlisted: false });
@@ -83,8 +85,16 @@ export function withEmailTyped(state: SettingsState, text: string): SettingsStat
   return { ...state, notificationEmail: text, emailStatus: 'idle' };
 }
 
-export function withEmailSaved(state: SettingsState, saved: NotificationEmailSettings): SettingsState {
-  return { ...state, accountEmail: saved.email, notificationEmail: saved.notificationEmail, emailStatus: 'done' };
+export function withEmailSaved(
+  state: SettingsState,
+  saved: NotificationEmailSettings,
+): SettingsState {
+  return {
+    ...state,
+    accountEmail: saved.email,
+    notificationEmail: saved.notificationEmail,
+    emailStatus: 'done',
+  };
 }
 
 export function withLogoChosen(state: SettingsState, path: string): SettingsState {

@@ -9,7 +9,11 @@ interface KeyNoticeProps {
 export function KeyNotice({ kind, onOpenSettings }: KeyNoticeProps) {
   return (
     <div className="notice">
-      <span>{translate(kind === 'missing' ? 'settings.apiKeyMissingNotice' : 'settings.apiKeyInvalidNotice')}</span>
+      <span>
+        {translate(
+          kind === 'missing' ? 'settings.apiKeyMissingNotice' : 'settings.apiKeyInvalidNotice',
+        )}
+      </span>
       <button type="button" onClick={onOpenSettings}>
         {translate('settings.open')}
       </button>

@@ -16,7 +16,13 @@ interface ModalProps {
  * A dialog as every dialog of the page is drawn: a layer over the whole window holding one box.
  * It takes no focus and carries no dialog role: the focus stays where it was.
  */
-export function Modal({ className, onDismiss, closeLabel, closeOnEscape = false, children }: ModalProps) {
+export function Modal({
+  className,
+  onDismiss,
+  closeLabel,
+  closeOnEscape = false,
+  children,
+}: ModalProps) {
   useEffect(() => {
     if (!closeOnEscape) return;
     const onKeyDown = (event: KeyboardEvent) => {
@@ -28,7 +34,10 @@ export function Modal({ className, onDismiss, closeLabel, closeOnEscape = false,
 
   return (
     <div className="modal-overlay" onClick={onDismiss}>
-      <div className={className ? `modal ${className}` : 'modal'} onClick={(event) => event.stopPropagation()}>
+      <div
+        className={className ? `modal ${className}` : 'modal'}
+        onClick={(event) => event.stopPropagation()}
+      >
         {closeLabel !== undefined && (
           <button type="button" className="modal-close" aria-label={closeLabel} onClick={onDismiss}>
             ×

@@ -6,7 +6,9 @@ export function ProgressRow({ progress }: { progress: Progress }) {
   return (
     <div className="progress">
       <progress value={progress.done} max={progressMaximum(progress)} />
-      <span>{translate('common.progressCount', { done: progress.done, total: progress.total })}</span>
+      <span>
+        {translate('common.progressCount', { done: progress.done, total: progress.total })}
+      </span>
     </div>
   );
 }

@@ -14,13 +14,16 @@ export const en = {
     open: 'Settings',
     title: 'Settings',
     apiKey: 'API key',
-    apiKeyMissingNotice: 'Enter your API key in Settings to publish galleries and manage your account.',
-    apiKeyInvalidNotice: 'Your API key is invalid or your account is inactive. Update it in Settings.',
+    apiKeyMissingNotice:
+      'Enter your API key in Settings to publish galleries and manage your account.',
+    apiKeyInvalidNotice:
+      'Your API key is invalid or your account is inactive. Update it in Settings.',
     showApiKey: 'Show',
     hideApiKey: 'Hide',
     photoUsage: 'Photos used',
     notificationEmail: 'Notification email',
-    notificationEmailHint: "Where we'll email you when a client marks their selection done. Defaults to {{email}}.",
+    notificationEmailHint:
+      "Where we'll email you when a client marks their selection done. Defaults to {{email}}.",
     saveNotificationEmail: 'Save',
     savingNotificationEmail: 'Saving…',
     notificationEmailSaved: 'Notification email saved.',
@@ -59,7 +62,8 @@ export const en = {
       'The application is provided "as is", without warranty of any kind, to the extent permitted by law.',
     ].join('\n\n'),
     thirdPartyHeading: 'Third-Party Licenses',
-    intro: "The Varaza desktop app is built with open-source software. This page lists every package compiled into this build of the app, along with the two embedded assets (the watermark font and the face-detection model), and reproduces each license's full text as required. License texts are kept in their original English wording.",
+    intro:
+      "The Varaza desktop app is built with open-source software. This page lists every package compiled into this build of the app, along with the two embedded assets (the watermark font and the face-detection model), and reproduces each license's full text as required. License texts are kept in their original English wording.",
     loading: 'Loading licenses…',
     loadFailed: 'Could not load the license list.',
     close: 'Close',
@@ -80,8 +84,10 @@ export const en = {
     pickLogo: 'Choose a logo (PNG)',
     noLogoChosen: 'No logo chosen',
     position: 'Position',
-    autoPositionHint: "Automatically avoids covering faces, based on where they're detected in each photo.",
-    randomPositionHint: 'Places the watermark at a random spot on each photo, without trying to avoid faces.',
+    autoPositionHint:
+      "Automatically avoids covering faces, based on where they're detected in each photo.",
+    randomPositionHint:
+      'Places the watermark at a random spot on each photo, without trying to avoid faces.',
     opacity: 'Opacity: {{value}}%',
     size: 'Size: {{value}}%',
     margin: 'Margin: {{value}}%',
@@ -143,7 +149,8 @@ export const en = {
     copied: 'Copied!',
     logRetrying: 'Retrying {{fileName}} ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'Publishing was interrupted',
-    interruptedBody: 'Gallery “{{name}}” was created, but uploading stopped partway through: {{uploaded}} of {{total}} photos sent.',
+    interruptedBody:
+      'Gallery “{{name}}” was created, but uploading stopped partway through: {{uploaded}} of {{total}} photos sent.',
     interruptedAction: 'Delete it from the Manage tab, then publish again.',
   },
   galleries: {
@@ -198,27 +205,34 @@ export const en = {
     logDone: '✓ {{fileName}}',
     logFailed: '✗ {{fileName}} — {{error}}',
     logSkipped: '○ {{fileName}} — skipped (kept the existing file)',
-    logFinished: 'Done: {{succeeded}} photos exported (not counting sidecars), {{failed}} failed, {{skipped}} skipped.',
-    downloadLogFinished: 'Done: {{succeeded}} annotation files downloaded, {{failed}} failed, {{skipped}} skipped.',
+    logFinished:
+      'Done: {{succeeded}} photos exported (not counting sidecars), {{failed}} failed, {{skipped}} skipped.',
+    downloadLogFinished:
+      'Done: {{succeeded}} annotation files downloaded, {{failed}} failed, {{skipped}} skipped.',
   },
   errors: {
     notADirectory: '{{path}} is not a valid folder',
     directoryReadFailed: 'Could not read folder {{path}} ({{detail}})',
     outputDirUnavailable: 'Could not create output folder {{path}} ({{detail}})',
-    exportOutputSameAsSource: "The output folder can't be the same as the photos' source folder. Choose a different folder to avoid overwriting your originals.",
+    exportOutputSameAsSource:
+      "The output folder can't be the same as the photos' source folder. Choose a different folder to avoid overwriting your originals.",
     fontLoadFailed: 'Failed to load the font ({{detail}})',
     logoUnreadable: 'Logo not found or unreadable: {{path}} ({{detail}})',
     logoEmpty: 'Invalid logo (zero dimensions): {{path}}',
     imageDecodeFailed: 'Could not read image {{path}} ({{detail}})',
     imageEncodeFailed: 'Could not write image {{path}} ({{detail}})',
     galleryCreateFailed: 'Could not create the gallery on the server ({{detail}})',
-    galleryLimitReached: "You've reached your plan's gallery limit. Delete a gallery or upgrade your plan to create more.",
+    galleryLimitReached:
+      "You've reached your plan's gallery limit. Delete a gallery or upgrade your plan to create more.",
     galleryNameTooLong: 'The gallery name exceeds the 200-character limit.',
     gallerySubtitleTooLong: 'The subtitle exceeds the 200-character limit.',
     clientReferenceTooLong: 'The client reference exceeds the 200-character limit.',
-    invalidTargetSelectionCount: 'The number of photos to select must be a positive integer (100000 maximum).',
-    photoLimitReached: "You've reached your plan's photo limit for this gallery. Upgrade your plan to add more photos.",
-    totalPhotoLimitReached: "You've reached your plan's total photo limit across all your galleries. Upgrade your plan or delete some photos to add more.",
+    invalidTargetSelectionCount:
+      'The number of photos to select must be a positive integer (100000 maximum).',
+    photoLimitReached:
+      "You've reached your plan's photo limit for this gallery. Upgrade your plan to add more photos.",
+    totalPhotoLimitReached:
+      "You've reached your plan's total photo limit across all your galleries. Upgrade your plan or delete some photos to add more.",
     photoResolutionExceeded: 'A photo exceeds the maximum allowed resolution.',
     thumbnailResolutionExceeded: 'A thumbnail exceeds the maximum allowed resolution.',
     invalidPhotoData: 'A photo is invalid or corrupted.',
@@ -239,7 +253,8 @@ export const en = {
     sourcePhotoMissing: 'Photo not found in the source folder: {{fileName}}',
     unsafeFileName: 'Rejected the file name the server returned: {{fileName}}',
     copyFailed: 'Failed to copy {{fileName}} ({{detail}})',
-    destinationFileExists: '{{fileName}} already exists in the output folder and was not overwritten.',
+    destinationFileExists:
+      '{{fileName}} already exists in the output folder and was not overwritten.',
     galleriesFetchFailed: 'Could not fetch your galleries ({{detail}})',
     galleryDeleteFailed: 'Could not delete the gallery ({{detail}})',
     galleryUnlockFailed: 'Could not unlock the gallery ({{detail}})',

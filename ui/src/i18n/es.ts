@@ -15,13 +15,16 @@ export const es: Catalogue = {
     open: 'Ajustes',
     title: 'Ajustes',
     apiKey: 'Clave de API',
-    apiKeyMissingNotice: 'Introduce tu clave de API en Ajustes para publicar galerías y gestionar tu cuenta.',
-    apiKeyInvalidNotice: 'Tu clave de API no es válida o tu cuenta está inactiva. Actualízala en Ajustes.',
+    apiKeyMissingNotice:
+      'Introduce tu clave de API en Ajustes para publicar galerías y gestionar tu cuenta.',
+    apiKeyInvalidNotice:
+      'Tu clave de API no es válida o tu cuenta está inactiva. Actualízala en Ajustes.',
     showApiKey: 'Mostrar',
     hideApiKey: 'Ocultar',
     photoUsage: 'Fotos usadas',
     notificationEmail: 'Correo de notificación',
-    notificationEmailHint: 'Dirección a la que te escribiremos cuando un cliente marque su selección como terminada. Por defecto: {{email}}.',
+    notificationEmailHint:
+      'Dirección a la que te escribiremos cuando un cliente marque su selección como terminada. Por defecto: {{email}}.',
     saveNotificationEmail: 'Guardar',
     savingNotificationEmail: 'Guardando…',
     notificationEmailSaved: 'Correo de notificación guardado.',
@@ -60,7 +63,8 @@ export const es: Catalogue = {
       'La aplicación se ofrece «tal cual», sin garantía de ningún tipo, en la medida en que lo permita la ley.',
     ].join('\n\n'),
     thirdPartyHeading: 'Licencias de terceros',
-    intro: 'La aplicación de escritorio Varaza está hecha con software de código abierto. Esta página enumera cada paquete compilado en esta versión de la aplicación, junto con los dos recursos integrados (la fuente de la marca de agua y el modelo de detección de rostros), y reproduce el texto completo de cada licencia, tal como se exige. Los textos de las licencias se conservan en su versión original en inglés.',
+    intro:
+      'La aplicación de escritorio Varaza está hecha con software de código abierto. Esta página enumera cada paquete compilado en esta versión de la aplicación, junto con los dos recursos integrados (la fuente de la marca de agua y el modelo de detección de rostros), y reproduce el texto completo de cada licencia, tal como se exige. Los textos de las licencias se conservan en su versión original en inglés.',
     loading: 'Cargando licencias…',
     loadFailed: 'No se pudo cargar la lista de licencias.',
     close: 'Cerrar',
@@ -81,8 +85,10 @@ export const es: Catalogue = {
     pickLogo: 'Elegir un logo (PNG)',
     noLogoChosen: 'Ningún logo elegido',
     position: 'Posición',
-    autoPositionHint: 'Evita automáticamente tapar los rostros, según dónde se detectan en cada foto.',
-    randomPositionHint: 'Coloca la marca de agua en un lugar aleatorio de cada foto, sin intentar evitar los rostros.',
+    autoPositionHint:
+      'Evita automáticamente tapar los rostros, según dónde se detectan en cada foto.',
+    randomPositionHint:
+      'Coloca la marca de agua en un lugar aleatorio de cada foto, sin intentar evitar los rostros.',
     opacity: 'Opacidad: {{value}}\u00a0%',
     size: 'Tamaño: {{value}}\u00a0%',
     margin: 'Margen: {{value}}\u00a0%',
@@ -144,7 +150,8 @@ export const es: Catalogue = {
     copied: '¡Copiado!',
     logRetrying: 'Reintentando la subida de {{fileName}} ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'Se ha interrumpido la publicación',
-    interruptedBody: 'La galería «{{name}}» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: {{uploaded}} de {{total}}).',
+    interruptedBody:
+      'La galería «{{name}}» se ha creado, pero la subida se ha detenido antes de terminar (fotos subidas: {{uploaded}} de {{total}}).',
     interruptedAction: 'Elimínala en la pestaña Gestionar galerías y vuelve a publicarla.',
   },
   galleries: {
@@ -165,7 +172,8 @@ export const es: Catalogue = {
     delete: 'Eliminar',
     deleting: 'Eliminando…',
     confirmDeleteTitle: '¿Eliminar esta galería?',
-    confirmDelete: '¿Eliminar definitivamente la galería «{{name}}» y todas sus fotos publicadas? Esta acción no se puede deshacer. Tus archivos locales no se modificarán.',
+    confirmDelete:
+      '¿Eliminar definitivamente la galería «{{name}}» y todas sus fotos publicadas? Esta acción no se puede deshacer. Tus archivos locales no se modificarán.',
     cancelDelete: 'Cancelar',
     locked: 'Bloqueada',
     unlock: 'Desbloquear',
@@ -184,7 +192,8 @@ export const es: Catalogue = {
     additionalExtensions: 'Extensiones adicionales',
     additionalExtensionsPlaceholder: 'p. ej., CR2, XMP, NEF',
     additionalExtensionsHint: 'Sin punto; sin distinguir mayúsculas y minúsculas.',
-    includeAnnotations: 'Incluir las anotaciones del cliente (comentarios de texto, comentarios de audio, dibujos)',
+    includeAnnotations:
+      'Incluir las anotaciones del cliente (comentarios de texto, comentarios de audio, dibujos)',
     run: 'Exportar los originales seleccionados',
     running: 'Exportando…',
     downloadAnnotations: 'Descargar las anotaciones en la carpeta de origen',
@@ -199,27 +208,34 @@ export const es: Catalogue = {
     logDone: '✓ {{fileName}}',
     logFailed: '✗ {{fileName}} — {{error}}',
     logSkipped: '○ {{fileName}} — omitido (se ha conservado el archivo existente)',
-    logFinished: 'Listo. Fotos exportadas: {{succeeded}} (sin contar los archivos complementarios); con error: {{failed}}; omitidas: {{skipped}}.',
-    downloadLogFinished: 'Listo. Archivos de anotación descargados: {{succeeded}}; con error: {{failed}}; omitidos: {{skipped}}.',
+    logFinished:
+      'Listo. Fotos exportadas: {{succeeded}} (sin contar los archivos complementarios); con error: {{failed}}; omitidas: {{skipped}}.',
+    downloadLogFinished:
+      'Listo. Archivos de anotación descargados: {{succeeded}}; con error: {{failed}}; omitidos: {{skipped}}.',
   },
   errors: {
     notADirectory: '{{path}} no es una carpeta válida',
     directoryReadFailed: 'No se pudo leer la carpeta {{path}} ({{detail}})',
     outputDirUnavailable: 'No se pudo crear la carpeta de exportación {{path}} ({{detail}})',
-    exportOutputSameAsSource: 'La carpeta de exportación no puede ser la misma que la carpeta de origen de las fotos. Elige otra carpeta para no sobrescribir tus originales.',
+    exportOutputSameAsSource:
+      'La carpeta de exportación no puede ser la misma que la carpeta de origen de las fotos. Elige otra carpeta para no sobrescribir tus originales.',
     fontLoadFailed: 'No se pudo cargar la fuente ({{detail}})',
     logoUnreadable: 'Logo no encontrado o ilegible: {{path}} ({{detail}})',
     logoEmpty: 'Logo no válido (dimensiones nulas): {{path}}',
     imageDecodeFailed: 'No se pudo leer la imagen {{path}} ({{detail}})',
     imageEncodeFailed: 'No se pudo escribir la imagen {{path}} ({{detail}})',
     galleryCreateFailed: 'No se pudo crear la galería en el servidor ({{detail}})',
-    galleryLimitReached: 'Has alcanzado el límite de galerías de tu plan. Elimina una galería o mejora tu plan para crear más.',
+    galleryLimitReached:
+      'Has alcanzado el límite de galerías de tu plan. Elimina una galería o mejora tu plan para crear más.',
     galleryNameTooLong: 'El nombre de la galería supera el límite de 200 caracteres.',
     gallerySubtitleTooLong: 'El subtítulo supera el límite de 200 caracteres.',
     clientReferenceTooLong: 'La referencia del cliente supera el límite de 200 caracteres.',
-    invalidTargetSelectionCount: 'El número de fotos a seleccionar debe ser un entero positivo (100\u00a0000 como máximo).',
-    photoLimitReached: 'Has alcanzado el límite de fotos de tu plan para esta galería. Mejora tu plan para añadir más fotos.',
-    totalPhotoLimitReached: 'Has alcanzado el límite total de fotos de tu plan entre todas tus galerías. Mejora tu plan o elimina algunas fotos para añadir más.',
+    invalidTargetSelectionCount:
+      'El número de fotos a seleccionar debe ser un entero positivo (100\u00a0000 como máximo).',
+    photoLimitReached:
+      'Has alcanzado el límite de fotos de tu plan para esta galería. Mejora tu plan para añadir más fotos.',
+    totalPhotoLimitReached:
+      'Has alcanzado el límite total de fotos de tu plan entre todas tus galerías. Mejora tu plan o elimina algunas fotos para añadir más.',
     photoResolutionExceeded: 'Una foto supera la resolución máxima permitida.',
     thumbnailResolutionExceeded: 'Una miniatura supera la resolución máxima permitida.',
     invalidPhotoData: 'Una foto no es válida o está dañada.',
@@ -240,7 +256,8 @@ export const es: Catalogue = {
     sourcePhotoMissing: 'No se ha encontrado la foto en la carpeta de origen: {{fileName}}',
     unsafeFileName: 'Se ha rechazado el nombre de archivo devuelto por el servidor: {{fileName}}',
     copyFailed: 'No se pudo copiar {{fileName}} ({{detail}})',
-    destinationFileExists: '{{fileName}} ya existe en la carpeta de destino y no se ha sobrescrito.',
+    destinationFileExists:
+      '{{fileName}} ya existe en la carpeta de destino y no se ha sobrescrito.',
     galleriesFetchFailed: 'No se pudieron obtener tus galerías ({{detail}})',
     galleryDeleteFailed: 'No se pudo eliminar la galería ({{detail}})',
     galleryUnlockFailed: 'No se pudo desbloquear la galería ({{detail}})',

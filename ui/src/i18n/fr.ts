@@ -16,13 +16,16 @@ export const fr: Catalogue = {
     open: 'Paramètres',
     title: 'Paramètres',
     apiKey: 'Clé API',
-    apiKeyMissingNotice: 'Saisissez votre clé API dans les Paramètres pour publier des galeries et gérer votre compte.',
-    apiKeyInvalidNotice: 'Votre clé API est invalide ou votre compte est inactif. Mettez-la à jour dans les Paramètres.',
+    apiKeyMissingNotice:
+      'Saisissez votre clé API dans les Paramètres pour publier des galeries et gérer votre compte.',
+    apiKeyInvalidNotice:
+      'Votre clé API est invalide ou votre compte est inactif. Mettez-la à jour dans les Paramètres.',
     showApiKey: 'Afficher',
     hideApiKey: 'Masquer',
     photoUsage: 'Photos utilisées',
     notificationEmail: 'Adresse de notification',
-    notificationEmailHint: "L'adresse à laquelle nous vous écrivons lorsqu'un client a terminé sa sélection. Par défaut : {{email}}.",
+    notificationEmailHint:
+      "L'adresse à laquelle nous vous écrivons lorsqu'un client a terminé sa sélection. Par défaut : {{email}}.",
     saveNotificationEmail: 'Enregistrer',
     savingNotificationEmail: 'Enregistrement…',
     notificationEmailSaved: 'Adresse de notification enregistrée.',
@@ -61,7 +64,8 @@ export const fr: Catalogue = {
       "L'application est fournie «\u00a0en l'état\u00a0», sans garantie d'aucune sorte, dans la mesure permise par la loi.",
     ].join('\n\n'),
     thirdPartyHeading: 'Licences tierces',
-    intro: "L'application de bureau Varaza repose sur des logiciels libres. Cette page répertorie tous les paquets compilés dans cette version de l'application, ainsi que les deux ressources embarquées (la police du filigrane et le modèle de détection des visages), et reproduit le texte intégral de chaque licence, comme celle-ci l'exige. Les textes des licences sont conservés dans leur version originale anglaise.",
+    intro:
+      "L'application de bureau Varaza repose sur des logiciels libres. Cette page répertorie tous les paquets compilés dans cette version de l'application, ainsi que les deux ressources embarquées (la police du filigrane et le modèle de détection des visages), et reproduit le texte intégral de chaque licence, comme celle-ci l'exige. Les textes des licences sont conservés dans leur version originale anglaise.",
     loading: 'Chargement des licences…',
     loadFailed: 'Impossible de charger la liste des licences.',
     close: 'Fermer',
@@ -82,8 +86,10 @@ export const fr: Catalogue = {
     pickLogo: 'Choisir un logo (PNG)',
     noLogoChosen: 'Aucun logo choisi',
     position: 'Position',
-    autoPositionHint: "Évite automatiquement de couvrir les visages, d'après l'endroit où ils sont détectés sur chaque photo.",
-    randomPositionHint: 'Place le filigrane à un endroit aléatoire de chaque photo, sans chercher à éviter les visages.',
+    autoPositionHint:
+      "Évite automatiquement de couvrir les visages, d'après l'endroit où ils sont détectés sur chaque photo.",
+    randomPositionHint:
+      'Place le filigrane à un endroit aléatoire de chaque photo, sans chercher à éviter les visages.',
     opacity: 'Opacité : {{value}}\u202f%',
     size: 'Taille : {{value}}\u202f%',
     margin: 'Marge : {{value}}\u202f%',
@@ -145,8 +151,10 @@ export const fr: Catalogue = {
     copied: 'Copié !',
     logRetrying: 'Nouvel essai pour {{fileName}} ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'La publication a été interrompue',
-    interruptedBody: "La galerie «\u00a0{{name}}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : {{uploaded}} sur {{total}}).",
-    interruptedAction: "Supprimez-la dans l'onglet «\u00a0Gérer les galeries\u00a0», puis relancez la publication.",
+    interruptedBody:
+      "La galerie «\u00a0{{name}}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : {{uploaded}} sur {{total}}).",
+    interruptedAction:
+      "Supprimez-la dans l'onglet «\u00a0Gérer les galeries\u00a0», puis relancez la publication.",
   },
   galleries: {
     sectionTitle: 'Galeries',
@@ -166,33 +174,38 @@ export const fr: Catalogue = {
     delete: 'Supprimer',
     deleting: 'Suppression…',
     confirmDeleteTitle: 'Supprimer cette galerie ?',
-    confirmDelete: 'Supprimer définitivement la galerie «\u00a0{{name}}\u00a0» et toutes ses photos publiées ? Cette action est irréversible. Vos fichiers locaux ne seront pas modifiés.',
+    confirmDelete:
+      'Supprimer définitivement la galerie «\u00a0{{name}}\u00a0» et toutes ses photos publiées ? Cette action est irréversible. Vos fichiers locaux ne seront pas modifiés.',
     cancelDelete: 'Annuler',
     locked: 'Verrouillée',
     unlock: 'Déverrouiller',
     unlocking: 'Déverrouillage…',
     confirmUnlockTitle: 'Déverrouiller cette galerie ?',
-    confirmUnlock: 'Le client pourra de nouveau sélectionner et désélectionner des photos dans «\u00a0{{name}}\u00a0».',
+    confirmUnlock:
+      'Le client pourra de nouveau sélectionner et désélectionner des photos dans «\u00a0{{name}}\u00a0».',
     cancelUnlock: 'Annuler',
   },
   selections: {
     sectionTitle: 'Sélections et annotations',
     activeGallery: 'Galerie :',
-    lockedNotice: 'Le client a indiqué que sa sélection était terminée. La galerie est verrouillée.',
+    lockedNotice:
+      'Le client a indiqué que sa sélection était terminée. La galerie est verrouillée.',
     pickSource: 'Choisir le dossier source',
     nothingYet: "Le client n'a encore rien sélectionné ni commenté.",
     pickOutput: "Choisir le dossier d'export",
     additionalExtensions: 'Extensions supplémentaires',
     additionalExtensionsPlaceholder: 'p. ex. CR2, XMP, NEF',
     additionalExtensionsHint: 'Sans point, sans distinction de casse.',
-    includeAnnotations: 'Inclure les annotations du client (commentaires écrits, commentaires audio, dessins)',
+    includeAnnotations:
+      'Inclure les annotations du client (commentaires écrits, commentaires audio, dessins)',
     run: 'Exporter les originaux sélectionnés',
     running: 'Export…',
     downloadAnnotations: 'Télécharger les annotations dans le dossier source',
     downloadingAnnotations: 'Téléchargement…',
     checkingAnnotations: 'Vérification…',
     conflictTitle: 'Le fichier existe déjà',
-    conflictBody: '«\u00a0{{fileName}}\u00a0» existe déjà dans le dossier de destination. Que voulez-vous faire ?',
+    conflictBody:
+      '«\u00a0{{fileName}}\u00a0» existe déjà dans le dossier de destination. Que voulez-vous faire ?',
     conflictProgress: 'Fichier {{current}} sur {{total}}',
     conflictCancel: 'Annuler',
     conflictSkip: 'Ignorer',
@@ -200,27 +213,34 @@ export const fr: Catalogue = {
     logDone: '✓ {{fileName}}',
     logFailed: '✗ {{fileName}} — {{error}}',
     logSkipped: '○ {{fileName}} — ignoré (fichier existant conservé)',
-    logFinished: 'Terminé. Photos exportées : {{succeeded}} (hors fichiers annexes) ; en échec : {{failed}} ; ignorées : {{skipped}}.',
-    downloadLogFinished: "Terminé. Fichiers d'annotation téléchargés : {{succeeded}} ; en échec : {{failed}} ; ignorés : {{skipped}}.",
+    logFinished:
+      'Terminé. Photos exportées : {{succeeded}} (hors fichiers annexes) ; en échec : {{failed}} ; ignorées : {{skipped}}.',
+    downloadLogFinished:
+      "Terminé. Fichiers d'annotation téléchargés : {{succeeded}} ; en échec : {{failed}} ; ignorés : {{skipped}}.",
   },
   errors: {
     notADirectory: "{{path}} n'est pas un dossier valide",
     directoryReadFailed: 'Impossible de lire le dossier {{path}} ({{detail}})',
     outputDirUnavailable: "Impossible de créer le dossier d'export {{path}} ({{detail}})",
-    exportOutputSameAsSource: "Le dossier d'export ne peut pas être le dossier source des photos. Choisissez un autre dossier pour ne pas écraser vos originaux.",
+    exportOutputSameAsSource:
+      "Le dossier d'export ne peut pas être le dossier source des photos. Choisissez un autre dossier pour ne pas écraser vos originaux.",
     fontLoadFailed: 'Échec du chargement de la police ({{detail}})',
     logoUnreadable: 'Logo introuvable ou illisible : {{path}} ({{detail}})',
     logoEmpty: 'Logo invalide (dimensions nulles) : {{path}}',
     imageDecodeFailed: "Impossible de lire l'image {{path}} ({{detail}})",
     imageEncodeFailed: "Impossible d'écrire l'image {{path}} ({{detail}})",
     galleryCreateFailed: 'Impossible de créer la galerie sur le serveur ({{detail}})',
-    galleryLimitReached: "Vous avez atteint la limite de galeries de votre formule. Supprimez une galerie ou passez à une formule supérieure pour en créer d'autres.",
+    galleryLimitReached:
+      "Vous avez atteint la limite de galeries de votre formule. Supprimez une galerie ou passez à une formule supérieure pour en créer d'autres.",
     galleryNameTooLong: 'Le nom de la galerie dépasse la limite de 200 caractères.',
     gallerySubtitleTooLong: 'Le sous-titre dépasse la limite de 200 caractères.',
     clientReferenceTooLong: 'La référence client dépasse la limite de 200 caractères.',
-    invalidTargetSelectionCount: 'Le nombre de photos à sélectionner doit être un nombre entier compris entre 1 et 100\u202f000.',
-    photoLimitReached: "Vous avez atteint la limite de photos de votre formule pour cette galerie. Passez à une formule supérieure pour ajouter d'autres photos.",
-    totalPhotoLimitReached: "Vous avez atteint la limite totale de photos de votre formule, toutes galeries confondues. Passez à une formule supérieure ou supprimez des photos pour en ajouter d'autres.",
+    invalidTargetSelectionCount:
+      'Le nombre de photos à sélectionner doit être un nombre entier compris entre 1 et 100\u202f000.',
+    photoLimitReached:
+      "Vous avez atteint la limite de photos de votre formule pour cette galerie. Passez à une formule supérieure pour ajouter d'autres photos.",
+    totalPhotoLimitReached:
+      "Vous avez atteint la limite totale de photos de votre formule, toutes galeries confondues. Passez à une formule supérieure ou supprimez des photos pour en ajouter d'autres.",
     photoResolutionExceeded: 'Une photo dépasse la résolution maximale autorisée.',
     thumbnailResolutionExceeded: 'Une miniature dépasse la résolution maximale autorisée.',
     invalidPhotoData: 'Une photo est invalide ou corrompue.',
@@ -230,10 +250,12 @@ export const fr: Catalogue = {
       `Veuillez télécharger la dernière version sur ${websiteHost()}.`,
     accountSettingsFetchFailed: 'Impossible de charger les paramètres de votre compte ({{detail}})',
     invalidNotificationEmail: 'Saisissez une adresse électronique valide.',
-    notificationEmailUpdateFailed: "Impossible d'enregistrer votre adresse de notification ({{detail}})",
+    notificationEmailUpdateFailed:
+      "Impossible d'enregistrer votre adresse de notification ({{detail}})",
     languagesFetchFailed: 'Impossible de charger la liste des langues ({{detail}})',
     invalidLanguage: "Cette langue n'est pas prise en charge.",
-    languageUpdateFailed: "Impossible d'enregistrer la langue des courriels de notification ({{detail}})",
+    languageUpdateFailed:
+      "Impossible d'enregistrer la langue des courriels de notification ({{detail}})",
     invalidStyle: "Ce style n'est pas pris en charge.",
     photoUploadFailed: "Échec de l'envoi de {{fileName}} ({{detail}})",
     selectionsFetchFailed: 'Impossible de récupérer les sélections ({{detail}})',
@@ -241,7 +263,8 @@ export const fr: Catalogue = {
     sourcePhotoMissing: 'Photo introuvable dans le dossier source : {{fileName}}',
     unsafeFileName: 'Le nom de fichier renvoyé par le serveur a été refusé : {{fileName}}',
     copyFailed: 'Échec de la copie de {{fileName}} ({{detail}})',
-    destinationFileExists: "{{fileName}} existe déjà dans le dossier de destination et n'a pas été écrasé.",
+    destinationFileExists:
+      "{{fileName}} existe déjà dans le dossier de destination et n'a pas été écrasé.",
     galleriesFetchFailed: 'Impossible de récupérer vos galeries ({{detail}})',
     galleryDeleteFailed: 'Impossible de supprimer la galerie ({{detail}})',
     galleryUnlockFailed: 'Impossible de déverrouiller la galerie ({{detail}})',

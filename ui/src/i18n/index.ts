@@ -87,7 +87,10 @@ function current(): i18n {
 export function translate(key: TranslationKey, values?: TranslationValues): string {
   if (values === undefined) return current().t(key);
   const replace = Object.fromEntries(
-    Object.entries(values).map(([name, value]) => [name, typeof value === 'string' ? isolate(value) : value]),
+    Object.entries(values).map(([name, value]) => [
+      name,
+      typeof value === 'string' ? isolate(value) : value,
+    ]),
   );
   const { count } = values;
   return current().t(key, typeof count === 'number' ? { replace, count } : { replace });

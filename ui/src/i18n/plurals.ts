@@ -18,7 +18,13 @@ type LookupOptions = { readonly count?: unknown };
  */
 export const catalogueForms: I18nFormatModule & {
   readonly handleAsObject: boolean;
-  addLookupKeys(keys: string[], key: string, code: string, ns: string, options: LookupOptions): void;
+  addLookupKeys(
+    keys: string[],
+    key: string,
+    code: string,
+    ns: string,
+    options: LookupOptions,
+  ): void;
 } = {
   type: 'i18nFormat',
   handleAsObject: true,

@@ -15,13 +15,16 @@ export const pt: Catalogue = {
     open: 'Configurações',
     title: 'Configurações',
     apiKey: 'Chave de API',
-    apiKeyMissingNotice: 'Insira sua chave de API nas Configurações para publicar galerias e gerenciar sua conta.',
-    apiKeyInvalidNotice: 'Sua chave de API é inválida ou sua conta está inativa. Atualize-a nas Configurações.',
+    apiKeyMissingNotice:
+      'Insira sua chave de API nas Configurações para publicar galerias e gerenciar sua conta.',
+    apiKeyInvalidNotice:
+      'Sua chave de API é inválida ou sua conta está inativa. Atualize-a nas Configurações.',
     showApiKey: 'Mostrar',
     hideApiKey: 'Ocultar',
     photoUsage: 'Fotos usadas',
     notificationEmail: 'E-mail de notificação',
-    notificationEmailHint: 'Endereço para o qual enviaremos um e-mail quando um cliente marcar a seleção como concluída. Padrão: {{email}}.',
+    notificationEmailHint:
+      'Endereço para o qual enviaremos um e-mail quando um cliente marcar a seleção como concluída. Padrão: {{email}}.',
     saveNotificationEmail: 'Salvar',
     savingNotificationEmail: 'Salvando…',
     notificationEmailSaved: 'E-mail de notificação salvo.',
@@ -60,7 +63,8 @@ export const pt: Catalogue = {
       'O aplicativo é fornecido "no estado em que se encontra", sem garantia de qualquer tipo, na medida permitida pela lei.',
     ].join('\n\n'),
     thirdPartyHeading: 'Licenças de terceiros',
-    intro: "O aplicativo para desktop Varaza é feito com software de código aberto. Esta página lista cada pacote compilado nesta versão do aplicativo, junto com os dois recursos incorporados (a fonte da marca d'água e o modelo de detecção de rostos), e reproduz o texto completo de cada licença, conforme exigido. Os textos das licenças são mantidos na sua redação original em inglês.",
+    intro:
+      "O aplicativo para desktop Varaza é feito com software de código aberto. Esta página lista cada pacote compilado nesta versão do aplicativo, junto com os dois recursos incorporados (a fonte da marca d'água e o modelo de detecção de rostos), e reproduz o texto completo de cada licença, conforme exigido. Os textos das licenças são mantidos na sua redação original em inglês.",
     loading: 'Carregando licenças…',
     loadFailed: 'Não foi possível carregar a lista de licenças.',
     close: 'Fechar',
@@ -81,8 +85,10 @@ export const pt: Catalogue = {
     pickLogo: 'Escolher um logo (PNG)',
     noLogoChosen: 'Nenhum logo escolhido',
     position: 'Posição',
-    autoPositionHint: 'Evita automaticamente cobrir rostos, conforme a posição em que são detectados em cada foto.',
-    randomPositionHint: "Coloca a marca d'água em um ponto aleatório de cada foto, sem tentar evitar rostos.",
+    autoPositionHint:
+      'Evita automaticamente cobrir rostos, conforme a posição em que são detectados em cada foto.',
+    randomPositionHint:
+      "Coloca a marca d'água em um ponto aleatório de cada foto, sem tentar evitar rostos.",
     opacity: 'Opacidade: {{value}}%',
     size: 'Tamanho: {{value}}%',
     margin: 'Margem: {{value}}%',
@@ -144,7 +150,8 @@ export const pt: Catalogue = {
     copied: 'Copiado!',
     logRetrying: 'Tentando enviar {{fileName}} novamente ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'A publicação foi interrompida',
-    interruptedBody: 'A galeria “{{name}}” foi criada, mas o envio parou no meio do caminho (fotos enviadas: {{uploaded}} de {{total}}).',
+    interruptedBody:
+      'A galeria “{{name}}” foi criada, mas o envio parou no meio do caminho (fotos enviadas: {{uploaded}} de {{total}}).',
     interruptedAction: 'Exclua-a na aba Gerenciar galerias e publique novamente.',
   },
   galleries: {
@@ -165,7 +172,8 @@ export const pt: Catalogue = {
     delete: 'Excluir',
     deleting: 'Excluindo…',
     confirmDeleteTitle: 'Excluir esta galeria?',
-    confirmDelete: 'Excluir permanentemente a galeria "{{name}}" e todas as suas fotos publicadas? Isso não pode ser desfeito. Seus arquivos locais não serão alterados.',
+    confirmDelete:
+      'Excluir permanentemente a galeria "{{name}}" e todas as suas fotos publicadas? Isso não pode ser desfeito. Seus arquivos locais não serão alterados.',
     cancelDelete: 'Cancelar',
     locked: 'Bloqueada',
     unlock: 'Desbloquear',
@@ -184,7 +192,8 @@ export const pt: Catalogue = {
     additionalExtensions: 'Extensões adicionais',
     additionalExtensionsPlaceholder: 'ex.: CR2, XMP, NEF',
     additionalExtensionsHint: 'Sem ponto; sem diferenciar maiúsculas e minúsculas.',
-    includeAnnotations: 'Incluir as anotações do cliente (comentários de texto, comentários de áudio, desenhos)',
+    includeAnnotations:
+      'Incluir as anotações do cliente (comentários de texto, comentários de áudio, desenhos)',
     run: 'Exportar os originais selecionados',
     running: 'Exportando…',
     downloadAnnotations: 'Baixar as anotações para a pasta de origem',
@@ -199,27 +208,34 @@ export const pt: Catalogue = {
     logDone: '✓ {{fileName}}',
     logFailed: '✗ {{fileName}} — {{error}}',
     logSkipped: '○ {{fileName}} — ignorado (o arquivo existente foi mantido)',
-    logFinished: 'Concluído. Fotos exportadas: {{succeeded}} (sem contar os arquivos complementares); com falha: {{failed}}; ignoradas: {{skipped}}.',
-    downloadLogFinished: 'Concluído. Arquivos de anotação baixados: {{succeeded}}; com falha: {{failed}}; ignorados: {{skipped}}.',
+    logFinished:
+      'Concluído. Fotos exportadas: {{succeeded}} (sem contar os arquivos complementares); com falha: {{failed}}; ignoradas: {{skipped}}.',
+    downloadLogFinished:
+      'Concluído. Arquivos de anotação baixados: {{succeeded}}; com falha: {{failed}}; ignorados: {{skipped}}.',
   },
   errors: {
     notADirectory: '{{path}} não é uma pasta válida',
     directoryReadFailed: 'Não foi possível ler a pasta {{path}} ({{detail}})',
     outputDirUnavailable: 'Não foi possível criar a pasta de exportação {{path}} ({{detail}})',
-    exportOutputSameAsSource: 'A pasta de exportação não pode ser a mesma que a pasta de origem das fotos. Escolha outra pasta para não substituir seus originais.',
+    exportOutputSameAsSource:
+      'A pasta de exportação não pode ser a mesma que a pasta de origem das fotos. Escolha outra pasta para não substituir seus originais.',
     fontLoadFailed: 'Falha ao carregar a fonte ({{detail}})',
     logoUnreadable: 'Logo não encontrado ou ilegível: {{path}} ({{detail}})',
     logoEmpty: 'Logo inválido (dimensões nulas): {{path}}',
     imageDecodeFailed: 'Não foi possível ler a imagem {{path}} ({{detail}})',
     imageEncodeFailed: 'Não foi possível gravar a imagem {{path}} ({{detail}})',
     galleryCreateFailed: 'Não foi possível criar a galeria no servidor ({{detail}})',
-    galleryLimitReached: 'Você atingiu o limite de galerias do seu plano. Exclua uma galeria ou faça upgrade do plano para criar mais.',
+    galleryLimitReached:
+      'Você atingiu o limite de galerias do seu plano. Exclua uma galeria ou faça upgrade do plano para criar mais.',
     galleryNameTooLong: 'O nome da galeria excede o limite de 200 caracteres.',
     gallerySubtitleTooLong: 'O subtítulo excede o limite de 200 caracteres.',
     clientReferenceTooLong: 'A referência do cliente excede o limite de 200 caracteres.',
-    invalidTargetSelectionCount: 'O número de fotos a selecionar deve ser um inteiro positivo (no máximo 100.000).',
-    photoLimitReached: 'Você atingiu o limite de fotos do seu plano para esta galeria. Faça upgrade do plano para adicionar mais fotos.',
-    totalPhotoLimitReached: 'Você atingiu o limite total de fotos do seu plano somando todas as suas galerias. Faça upgrade do plano ou exclua algumas fotos para adicionar mais.',
+    invalidTargetSelectionCount:
+      'O número de fotos a selecionar deve ser um inteiro positivo (no máximo 100.000).',
+    photoLimitReached:
+      'Você atingiu o limite de fotos do seu plano para esta galeria. Faça upgrade do plano para adicionar mais fotos.',
+    totalPhotoLimitReached:
+      'Você atingiu o limite total de fotos do seu plano somando todas as suas galerias. Faça upgrade do plano ou exclua algumas fotos para adicionar mais.',
     photoResolutionExceeded: 'Uma foto excede a resolução máxima permitida.',
     thumbnailResolutionExceeded: 'Uma miniatura excede a resolução máxima permitida.',
     invalidPhotoData: 'Uma foto é inválida ou está corrompida.',
@@ -227,7 +243,8 @@ export const pt: Catalogue = {
     appUpdateRequired:
       'Esta versão do aplicativo não é mais compatível com o serviço. ' +
       `Baixe a versão mais recente em ${websiteHost()}.`,
-    accountSettingsFetchFailed: 'Não foi possível carregar as configurações da sua conta ({{detail}})',
+    accountSettingsFetchFailed:
+      'Não foi possível carregar as configurações da sua conta ({{detail}})',
     invalidNotificationEmail: 'Insira um endereço de e-mail válido.',
     notificationEmailUpdateFailed: 'Não foi possível salvar seu e-mail de notificação ({{detail}})',
     languagesFetchFailed: 'Não foi possível carregar a lista de idiomas ({{detail}})',

@@ -3,7 +3,9 @@
 // build gives none or an address that cannot be read.
 const productionHost = 'varaza.app';
 
-export function websiteHost(address: string | undefined = import.meta.env.VARAZA_WEBSITE_URL): string {
+export function websiteHost(
+  address: string | undefined = import.meta.env.VARAZA_WEBSITE_URL,
+): string {
   const given = address?.trim();
   if (!given) return productionHost;
   try {

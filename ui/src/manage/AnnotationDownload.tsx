@@ -17,11 +17,21 @@ const labels = {
 } as const;
 
 /** The Annotations button, which writes the client's annotations beside the originals. */
-export function AnnotationDownload({ enabled, label, onDownload, runner }: AnnotationDownloadProps) {
+export function AnnotationDownload({
+  enabled,
+  label,
+  onDownload,
+  runner,
+}: AnnotationDownloadProps) {
   return (
     <>
       <div>
-        <button type="button" className="selection-action-button" disabled={!enabled} onClick={onDownload}>
+        <button
+          type="button"
+          className="selection-action-button"
+          disabled={!enabled}
+          onClick={onDownload}
+        >
           {translate(labels[label])}
         </button>
       </div>

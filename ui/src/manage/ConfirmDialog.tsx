@@ -10,7 +10,14 @@ interface ConfirmDialogProps {
 }
 
 /** A confirmation before a change on the service: Cancel, Escape or the dimmed layer do nothing. */
-export function ConfirmDialog({ title, text, cancelLabel, actionLabel, onCancel, onConfirm }: ConfirmDialogProps) {
+export function ConfirmDialog({
+  title,
+  text,
+  cancelLabel,
+  actionLabel,
+  onCancel,
+  onConfirm,
+}: ConfirmDialogProps) {
   return (
     <Modal onDismiss={onCancel} closeOnEscape>
       <h2>{title}</h2>

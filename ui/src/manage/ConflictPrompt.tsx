@@ -14,9 +14,14 @@ export function ConflictPrompt({ prompt, onAnswer }: ConflictPromptProps) {
   return (
     <Modal onDismiss={cancel}>
       <h2>{translate('selections.conflictTitle')}</h2>
-      <p>{translate('selections.conflictBody', { fileName: prompt.fileNames[prompt.index] ?? '' })}</p>
+      <p>
+        {translate('selections.conflictBody', { fileName: prompt.fileNames[prompt.index] ?? '' })}
+      </p>
       <p className="hint">
-        {translate('selections.conflictProgress', { current: prompt.index + 1, total: prompt.fileNames.length })}
+        {translate('selections.conflictProgress', {
+          current: prompt.index + 1,
+          total: prompt.fileNames.length,
+        })}
       </p>
       <div className="modal-actions">
         <button type="button" onClick={cancel}>

@@ -19,7 +19,11 @@ export function GalleryListCard({ list, apiKey, activeGallery, onOpen }: Gallery
   return (
     <section className="card">
       <h2>{translate('galleries.sectionTitle')}</h2>
-      <button type="button" disabled={list.loading || apiKey.trim() === ''} onClick={() => void list.loadGalleries()}>
+      <button
+        type="button"
+        disabled={list.loading || apiKey.trim() === ''}
+        onClick={() => void list.loadGalleries()}
+      >
         {list.loading ? translate('galleries.refreshing') : translate('galleries.refresh')}
       </button>
       {galleryList !== undefined && galleryList.length > 0 && (
@@ -43,7 +47,9 @@ export function GalleryListCard({ list, apiKey, activeGallery, onOpen }: Gallery
       )}
       <ErrorLine shown={list.loadFailure !== undefined} error={list.loadFailure?.error} />
       <ErrorLine shown={list.deleteFailure !== undefined} error={list.deleteFailure?.error} />
-      {galleryList !== undefined && galleryList.length === 0 && <p className="hint">{translate('galleries.empty')}</p>}
+      {galleryList !== undefined && galleryList.length === 0 && (
+        <p className="hint">{translate('galleries.empty')}</p>
+      )}
       {galleryList !== undefined && galleryList.length > 0 && filtered.length === 0 && (
         <p className="hint">{translate('galleries.noMatch')}</p>
       )}

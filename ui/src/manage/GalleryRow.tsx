@@ -20,7 +20,16 @@ interface GalleryRowProps {
 const separatorDot = '\u00a0·';
 
 /** One gallery of the list: its name, reference and counts, opened by click, Enter or Space. */
-export function GalleryRow({ gallery, top, height, active, deleting, measureInfo, onOpen, onDelete }: GalleryRowProps) {
+export function GalleryRow({
+  gallery,
+  top,
+  height,
+  active,
+  deleting,
+  measureInfo,
+  onOpen,
+  onDelete,
+}: GalleryRowProps) {
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     // Keys pressed on the Delete button are the button's own.
     if (event.target !== event.currentTarget) return;
@@ -35,9 +44,12 @@ export function GalleryRow({ gallery, top, height, active, deleting, measureInfo
   if (gallery.targetSelectionCount !== null) {
     counts.push(translate('galleries.targetLabel', { target: gallery.targetSelectionCount }));
   }
-  if (gallery.annotatedCount > 0) counts.push(translate('galleries.annotationsCount', { count: gallery.annotatedCount }));
-  if (gallery.lockedAt !== null) counts.push({ text: translate('galleries.locked'), className: 'gallery-locked-hint' });
-  if (active) counts.push({ text: translate('galleries.active'), className: 'gallery-active-hint' });
+  if (gallery.annotatedCount > 0)
+    counts.push(translate('galleries.annotationsCount', { count: gallery.annotatedCount }));
+  if (gallery.lockedAt !== null)
+    counts.push({ text: translate('galleries.locked'), className: 'gallery-locked-hint' });
+  if (active)
+    counts.push({ text: translate('galleries.active'), className: 'gallery-active-hint' });
 
   return (
     <div
@@ -54,7 +66,9 @@ export function GalleryRow({ gallery, top, height, active, deleting, measureInfo
       <div className="gallery-info" ref={measureInfo}>
         <strong>{gallery.name}</strong>
         {hasClientReference(gallery) && (
-          <span className="hint">{translate('galleries.clientReferenceLabel', { reference: gallery.clientReference! })}</span>
+          <span className="hint">
+            {translate('galleries.clientReferenceLabel', { reference: gallery.clientReference! })}
+          </span>
         )}
         <span className="hint gallery-counts">
           {/* Each part holds the middle dot after it, so a line wraps at the blank after a dot,
@@ -64,7 +78,11 @@ export function GalleryRow({ gallery, top, height, active, deleting, measureInfo
             <Fragment key={index}>
               {index > 0 && ' '}
               <span className="gallery-count">
-                {typeof part === 'string' ? part : <span className={part.className}>{part.text}</span>}
+                {typeof part === 'string' ? (
+                  part
+                ) : (
+                  <span className={part.className}>{part.text}</span>
+                )}
                 {index < counts.length - 1 && separatorDot}
               </span>
             </Fragment>

@@ -59,7 +59,9 @@ export function SelectionsCard({
             disabled={model.unlocking.has(activeSummary.id)}
             onClick={() => model.askUnlock(activeSummary)}
           >
-            {model.unlocking.has(activeSummary.id) ? translate('galleries.unlocking') : translate('galleries.unlock')}
+            {model.unlocking.has(activeSummary.id)
+              ? translate('galleries.unlocking')
+              : translate('galleries.unlock')}
           </button>
         </div>
       )}
@@ -69,10 +71,15 @@ export function SelectionsCard({
           <button type="button" onClick={() => void model.chooseOriginalsFolder()}>
             {translate('selections.pickSource')}
           </button>
-          <span className="path">{activeGallery.originalsFolder ?? translate('folders.noneChosen')}</span>
+          <span className="path">
+            {activeGallery.originalsFolder ?? translate('folders.noneChosen')}
+          </span>
         </div>
       )}
-      <ErrorLine shown={card.selectionsFailure !== undefined} error={card.selectionsFailure?.error} />
+      <ErrorLine
+        shown={card.selectionsFailure !== undefined}
+        error={card.selectionsFailure?.error}
+      />
       {selectedPhotos !== undefined && selectedPhotos.length === 0 && !model.hasAnnotatedPhotos && (
         <p className="hint">{translate('selections.nothingYet')}</p>
       )}

@@ -69,7 +69,10 @@ export class ConflictQueue extends ChangeNotifier {
   readonly snapshot = (): PromptState | undefined => this.shown?.state;
 
   private show(request: Request): void {
-    this.shown = { request, state: { fileNames: request.fileNames, index: 0, overwrite: [], skip: [] } };
+    this.shown = {
+      request,
+      state: { fileNames: request.fileNames, index: 0, overwrite: [], skip: [] },
+    };
     this.notify();
   }
 

@@ -32,7 +32,11 @@ export interface GalleryListLinks {
   onDeleted(galleryId: string): void;
 }
 
-function counted(loads: ReadonlyMap<string, number>, key: string, change: number): ReadonlyMap<string, number> {
+function counted(
+  loads: ReadonlyMap<string, number>,
+  key: string,
+  change: number,
+): ReadonlyMap<string, number> {
   const next = new Map(loads);
   const count = (next.get(key) ?? 0) + change;
   if (count > 0) next.set(key, count);
@@ -63,7 +67,10 @@ export class GalleryListStore extends StateStore<GalleryListState> {
     const key = this.links.currentKey();
     if (key.trim() === '') return;
     const isCurrent = () => this.links.currentKey() === key;
-    this.patch({ loadsInFlight: counted(this.snapshot().loadsInFlight, key, +1), loadFailure: undefined });
+    this.patch({
+      loadsInFlight: counted(this.snapshot().loadsInFlight, key, +1),
+      loadFailure: undefined,
+    });
     try {
       const list = await commands.listGalleries({ apiKey: key });
       if (!isCurrent()) return;
@@ -96,7 +103,8 @@ export class GalleryListStore extends StateStore<GalleryListState> {
   /** A row's Delete: `row` is its key; without one, the first row of the gallery's id. */
   readonly askDelete = (gallery: GallerySummary, row = rowKey(gallery.id)) =>
     this.patch({ awaitingDelete: gallery, awaitingDeleteRow: row });
-  readonly cancelDelete = () => this.patch({ awaitingDelete: undefined, awaitingDeleteRow: undefined });
+  readonly cancelDelete = () =>
+    this.patch({ awaitingDelete: undefined, awaitingDeleteRow: undefined });
 
   readonly confirmDelete = async () => {
     const { awaitingDelete: gallery, awaitingDeleteRow: row } = this.snapshot();
@@ -107,7 +115,8 @@ export class GalleryListStore extends StateStore<GalleryListState> {
       deleting: withId(this.snapshot().deleting, row, true),
       deleteFailure: undefined,
     });
-    const stopDeleting = () => this.patch({ deleting: withId(this.snapshot().deleting, row, false) });
+    const stopDeleting = () =>
+      this.patch({ deleting: withId(this.snapshot().deleting, row, false) });
     try {
       await commands.deleteGallery({ galleryId: gallery.id, apiKey: this.links.currentKey() });
     } catch (error) {

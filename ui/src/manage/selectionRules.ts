@@ -1,4 +1,9 @@
-import { busyField, commandField, type RunKind, type SelectionsCardState } from './selectionsCardState';
+import {
+  busyField,
+  commandField,
+  type RunKind,
+  type SelectionsCardState,
+} from './selectionsCardState';
 import type { ActiveGallery, GallerySummary, SelectedPhoto } from './types';
 
 /** The summary in the list of the gallery the card works on, or none. */
@@ -59,7 +64,10 @@ export function exportButton(inputs: RunButtonInputs): { enabled: boolean; worki
 
 export type DownloadLabel = 'downloading' | 'checking' | 'download';
 
-export function downloadButton(inputs: RunButtonInputs): { enabled: boolean; label: DownloadLabel } {
+export function downloadButton(inputs: RunButtonInputs): {
+  enabled: boolean;
+  label: DownloadLabel;
+} {
   const { card } = inputs;
   const busy = working(inputs, 'annotation');
   const label: DownloadLabel = busy

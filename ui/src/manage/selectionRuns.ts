@@ -4,7 +4,12 @@ import type { SelectionTargets } from '../tasks/progressRouter';
 import type { RunnerStore, SelectionLogStore } from '../tasks/runnerStore';
 import type { ConflictQueue } from './conflictQueue';
 import { normalizeExtensions } from './extensions';
-import { downloadButton, exportButton, isSameFolderAsText, sameFolderError } from './selectionRules';
+import {
+  downloadButton,
+  exportButton,
+  isSameFolderAsText,
+  sameFolderError,
+} from './selectionRules';
 import { commandField, type RunKind } from './selectionsCardState';
 import type { SelectionsCardStore } from './selectionsCardStore';
 
@@ -83,7 +88,14 @@ export class SelectionRuns {
     const { id: galleryId, originalsFolder } = current.activeGallery;
     const { exportFolder, selectedPhotos, includeAnnotations } = current;
     const rule = exportButton({ card: current, runnerRunning: exportRunner.isRunning() });
-    if (!rule.enabled || galleryId === undefined || !originalsFolder || !exportFolder || !selectedPhotos) return;
+    if (
+      !rule.enabled ||
+      galleryId === undefined ||
+      !originalsFolder ||
+      !exportFolder ||
+      !selectedPhotos
+    )
+      return;
     if (isSameFolderAsText(exportFolder, originalsFolder)) {
       exportRunner.fail(sameFolderError);
       return;

@@ -64,7 +64,10 @@ function abandon(run: CommandRun): CommandRun {
   return run === 'current' ? 'abandoned' : run;
 }
 
-export function reduceSelectionsCard(card: SelectionsCardState, action: CardAction): SelectionsCardState {
+export function reduceSelectionsCard(
+  card: SelectionsCardState,
+  action: CardAction,
+): SelectionsCardState {
   switch (action.type) {
     case 'reset':
       // The card's own share of the reset: the two lists and their errors, the export folder,

@@ -47,11 +47,18 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
     super(initialSelectionsCard);
   }
 
-  readonly dispatch = (action: CardAction) => this.set(reduceSelectionsCard(this.snapshot(), action));
+  readonly dispatch = (action: CardAction) =>
+    this.set(reduceSelectionsCard(this.snapshot(), action));
 
   readonly reset = () => {
     const { exportRunner, annotationRunner, selectionLog, conflicts } = this.links;
-    resetSelectionsCard({ dispatch: this.dispatch, exportRunner, annotationRunner, selectionLog, conflicts });
+    resetSelectionsCard({
+      dispatch: this.dispatch,
+      exportRunner,
+      annotationRunner,
+      selectionLog,
+      conflicts,
+    });
   };
 
   private loadList(
@@ -146,7 +153,8 @@ export class SelectionsCardStore extends StateStore<SelectionsCardState> {
     lastFolders.remember('selectionOutput', folder);
   };
 
-  readonly setIncludeAnnotations = (include: boolean) => this.dispatch({ type: 'includeAnnotationsChanged', include });
+  readonly setIncludeAnnotations = (include: boolean) =>
+    this.dispatch({ type: 'includeAnnotationsChanged', include });
 
   readonly openShareLink = (link: string) => void openUrl(link).catch(() => {});
 }

@@ -16,7 +16,9 @@ function rowFrame(info: Element): number {
     .map((child) => child.getBoundingClientRect())
     .filter((bounds) => bounds.height > 0 && bounds.top >= infoBottom - 0.5);
   if (below.length === 0) return padding;
-  return padding + (parseFloat(style.rowGap) || 0) + Math.max(...below.map((bounds) => bounds.height));
+  return (
+    padding + (parseFloat(style.rowGap) || 0) + Math.max(...below.map((bounds) => bounds.height))
+  );
 }
 
 const measureNothing: MeasureRef = () => undefined;
@@ -38,7 +40,9 @@ function rowMeasurer(update: Dispatch<SetStateAction<DrawnHeights>>): (row: stri
       return [[row, Math.ceil(height + rowFrame(entry.target))] as const];
     });
     update((heights) =>
-      measured.every(([row, height]) => heights.get(row) === height) ? heights : new Map([...heights, ...measured]),
+      measured.every(([row, height]) => heights.get(row) === height)
+        ? heights
+        : new Map([...heights, ...measured]),
     );
   });
   return (row) => {
@@ -62,7 +66,10 @@ function rowMeasurer(update: Dispatch<SetStateAction<DrawnHeights>>): (row: stri
  * window wrap it, and the row then needs its information column's height and its own frame.
  * Where there is no layout to observe (no ResizeObserver) no row is measured.
  */
-export function useDrawnRowHeights(): { drawnHeights: DrawnHeights; measure(row: string): MeasureRef } {
+export function useDrawnRowHeights(): {
+  drawnHeights: DrawnHeights;
+  measure(row: string): MeasureRef;
+} {
   const [drawnHeights, setDrawnHeights] = useState<DrawnHeights>(() => new Map());
   const [measure] = useState(() => rowMeasurer(setDrawnHeights));
   return { drawnHeights, measure };

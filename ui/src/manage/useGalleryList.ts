@@ -17,7 +17,10 @@ export function useGalleryList(store: GalleryListStore, apiKey: string) {
     () => (galleryList ? filterGalleries(galleryList, normalizedFilter, lockedOnly) : []),
     [galleryList, normalizedFilter, lockedOnly],
   );
-  const filteredRowKeys = useMemo(() => shownRowKeys(galleryList ?? [], filtered), [galleryList, filtered]);
+  const filteredRowKeys = useMemo(
+    () => shownRowKeys(galleryList ?? [], filtered),
+    [galleryList, filtered],
+  );
 
   return {
     ...state,

@@ -1,7 +1,12 @@
 import { useStore } from '../state/store';
 import type { RunnerState } from '../tasks/taskRunner';
 import type { ManageStores } from './manageStores';
-import { activeSummaryOf, downloadButton, exportButton, hasSelectedAnnotation } from './selectionRules';
+import {
+  activeSummaryOf,
+  downloadButton,
+  exportButton,
+  hasSelectedAnnotation,
+} from './selectionRules';
 import type { GallerySummary } from './types';
 
 interface SelectionsCardView {
@@ -11,12 +16,18 @@ interface SelectionsCardView {
 }
 
 /** The Selections card as the view draws it: its state, its button rules and its actions. */
-export function useSelectionsCard({ card: store, runs, unlock }: ManageStores, view: SelectionsCardView) {
+export function useSelectionsCard(
+  { card: store, runs, unlock }: ManageStores,
+  view: SelectionsCardView,
+) {
   const card = useStore(store);
   const unlockState = useStore(unlock);
   const activeSummary = activeSummaryOf(view.galleryList, card.activeGallery);
   const exportRule = exportButton({ card, runnerRunning: view.exportRunner.state === 'running' });
-  const downloadRule = downloadButton({ card, runnerRunning: view.annotationRunner.state === 'running' });
+  const downloadRule = downloadButton({
+    card,
+    runnerRunning: view.annotationRunner.state === 'running',
+  });
 
   return {
     card,

@@ -50,7 +50,10 @@ export function rowIndexAt(rowOffsets: Float64Array, y: number): number {
 }
 
 /** The rows to build at scroll offset `scrollTop`: first … end − 1. */
-export function renderedRows(rowOffsets: Float64Array, scrollTop: number): { first: number; end: number } {
+export function renderedRows(
+  rowOffsets: Float64Array,
+  scrollTop: number,
+): { first: number; end: number } {
   const count = rowOffsets.length - 1;
   if (count <= 0) return { first: 0, end: 0 };
   const first = rowIndexAt(rowOffsets, Math.max(0, scrollTop - overscanPx));
@@ -90,7 +93,10 @@ export function rowKeysOf(listed: readonly Pick<GallerySummary, 'id'>[]): string
  * kept in their order. The filter decides by a row's contents alone, so a row of `listed` that
  * is the next of `shown` is kept whenever it is that very row or one alike in everything.
  */
-export function shownRowKeys(listed: readonly GallerySummary[], shown: readonly GallerySummary[]): string[] {
+export function shownRowKeys(
+  listed: readonly GallerySummary[],
+  shown: readonly GallerySummary[],
+): string[] {
   const keys = rowKeysOf(listed);
   if (shown === listed) return keys;
   const kept: string[] = [];

@@ -8,7 +8,11 @@ import { ApiKeyStore } from '../session/apiKeyStore';
 import { PublishOutcomeStore } from '../session/publishOutcomeStore';
 import { rememberOriginalsFolder } from '../storage/originalsFolders';
 import { createApiKeyWriter } from '../storage/storedApiKey';
-import { AdditionalExtensionsStore, LastFoldersStore, PublishSettingsStore } from '../storage/storedValueStores';
+import {
+  AdditionalExtensionsStore,
+  LastFoldersStore,
+  PublishSettingsStore,
+} from '../storage/storedValueStores';
 import { listenToProgress, type ProgressTargets } from '../tasks/progressEvents';
 import { createRunners } from '../tasks/runnerStore';
 
@@ -52,7 +56,12 @@ export function createPageStores({ storedApiKey }: { storedApiKey: string }) {
     const folder = createTab.snapshot().runFolder;
     if (folder === null) return;
     rememberOriginalsFolder(galleryId, folder);
-    manage.publishFinished({ id: galleryId, name: createTab.snapshot().form.name, url, originalsFolder: folder });
+    manage.publishFinished({
+      id: galleryId,
+      name: createTab.snapshot().form.name,
+      url,
+      originalsFolder: folder,
+    });
   };
   const progressTargets: ProgressTargets = {
     publish: {

@@ -17,11 +17,14 @@ export class PublishOutcomeStore extends StateStore<PublishOutcome> {
     super({ publishedGallery: null, interruptedPublish: null });
   }
 
-  readonly setPublishedGallery = (publishedGallery: PublishedGallery | null) => this.patch({ publishedGallery });
-  readonly setInterruptedPublish = (interruptedPublish: InterruptedPublish | null) => this.patch({ interruptedPublish });
+  readonly setPublishedGallery = (publishedGallery: PublishedGallery | null) =>
+    this.patch({ publishedGallery });
+  readonly setInterruptedPublish = (interruptedPublish: InterruptedPublish | null) =>
+    this.patch({ interruptedPublish });
 
   /** A gallery deleted in the Manage tab takes the warning that names it along. */
   readonly forgetInterrupted = (galleryId: string) => {
-    if (this.snapshot().interruptedPublish?.galleryId === galleryId) this.setInterruptedPublish(null);
+    if (this.snapshot().interruptedPublish?.galleryId === galleryId)
+      this.setInterruptedPublish(null);
   };
 }

@@ -12,5 +12,9 @@ export async function choosePath(options: OpenDialogOptions): Promise<string | n
 
 /** A folder chosen in the open dialog, which opens at `defaultPath` when one is given. */
 export function chooseFolder(defaultPath: string | null | undefined): Promise<string | null> {
-  return choosePath({ directory: true, multiple: false, ...(typeof defaultPath === 'string' && { defaultPath }) });
+  return choosePath({
+    directory: true,
+    multiple: false,
+    ...(typeof defaultPath === 'string' && { defaultPath }),
+  });
 }

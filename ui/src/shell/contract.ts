@@ -37,7 +37,9 @@ type TypeOf<K, M extends Mode> = K extends 'string'
                     ? E
                     : never;
 
-type OptionalKeys<F> = { [N in keyof F]: F[N] extends { readonly optional: Kind } ? N : never }[keyof F];
+type OptionalKeys<F> = {
+  [N in keyof F]: F[N] extends { readonly optional: Kind } ? N : never;
+}[keyof F];
 type Flat<T> = { [N in keyof T]: T[N] };
 type RecordOf<F, M extends Mode> = M extends 'answer'
   ? { -readonly [N in keyof F]: TypeOf<F[N], M> }
@@ -85,20 +87,25 @@ export const commands = {
   listGalleries: (args: WithoutServer<'list_galleries'>) => callService('list_galleries', args),
   deleteGallery: (args: WithoutServer<'delete_gallery'>) => callService('delete_gallery', args),
   unlockGallery: (args: WithoutServer<'unlock_gallery'>) => callService('unlock_gallery', args),
-  getAccountSettings: (args: WithoutServer<'get_account_settings'>) => callService('get_account_settings', args),
+  getAccountSettings: (args: WithoutServer<'get_account_settings'>) =>
+    callService('get_account_settings', args),
   updateNotificationEmail: (args: WithoutServer<'update_notification_email'>) =>
     callService('update_notification_email', args),
   listLanguages: () => callService('list_languages', {}),
   updateLanguage: (args: WithoutServer<'update_language'>) => callService('update_language', args),
   uploadLogo: (args: WithoutServer<'upload_logo'>) => callService('upload_logo', args),
-  deleteAccountLogo: (args: WithoutServer<'delete_account_logo'>) => callService('delete_account_logo', args),
+  deleteAccountLogo: (args: WithoutServer<'delete_account_logo'>) =>
+    callService('delete_account_logo', args),
   publishGallery: (args: WithoutServer<'publish_gallery'>) => callService('publish_gallery', args),
   exportSelected: (args: WithoutServer<'export_selected'>) => callService('export_selected', args),
-  fetchSelections: (args: WithoutServer<'fetch_selections'>) => callService('fetch_selections', args),
-  downloadAnnotations: (args: WithoutServer<'download_annotations'>) => callService('download_annotations', args),
+  fetchSelections: (args: WithoutServer<'fetch_selections'>) =>
+    callService('fetch_selections', args),
+  downloadAnnotations: (args: WithoutServer<'download_annotations'>) =>
+    callService('download_annotations', args),
   fetchAnnotatedPhotos: (args: WithoutServer<'fetch_annotated_photos'>) =>
     callService('fetch_annotated_photos', args),
-  precheckExportConflicts: (args: ArgumentsOf<'precheck_export_conflicts'>) => call('precheck_export_conflicts', args),
+  precheckExportConflicts: (args: ArgumentsOf<'precheck_export_conflicts'>) =>
+    call('precheck_export_conflicts', args),
   precheckAnnotationConflicts: (args: ArgumentsOf<'precheck_annotation_conflicts'>) =>
     call('precheck_annotation_conflicts', args),
   readApiKey: () => call('read_api_key', {}),
@@ -121,5 +128,7 @@ function tagged<R extends { status: string }>(record: unknown): R | undefined {
 }
 
 export const readPublishProgress = (record: unknown) => tagged<PublishProgress>(record);
-export const readSelectionExportProgress = (record: unknown) => tagged<SelectionExportProgress>(record);
-export const readAnnotationDownloadProgress = (record: unknown) => tagged<AnnotationDownloadProgress>(record);
+export const readSelectionExportProgress = (record: unknown) =>
+  tagged<SelectionExportProgress>(record);
+export const readAnnotationDownloadProgress = (record: unknown) =>
+  tagged<AnnotationDownloadProgress>(record);

@@ -22,7 +22,9 @@ const imageEntry = record({ path: 'string', fileName: 'string' });
 
 const watermarkPreset = record({
   content: { union: 'kind', cases: { text: { text: 'string' }, logo: { path: 'string' } } },
-  position: { enum: ['topLeft', 'topRight', 'bottomLeft', 'bottomRight', 'center', 'auto', 'random'] },
+  position: {
+    enum: ['topLeft', 'topRight', 'bottomLeft', 'bottomRight', 'center', 'auto', 'random'],
+  },
   opacity: 'f32',
   scale: 'f32',
   margin: 'f32',
@@ -64,7 +66,10 @@ const accountSettings = record({
 
 const service = { serverUrl: 'string', apiKey: 'string' } as const;
 const galleryService = { serverUrl: 'string', galleryId: 'string', apiKey: 'string' } as const;
-const conflictLists = { overwriteFileNames: list('string'), skipFileNames: list('string') } as const;
+const conflictLists = {
+  overwriteFileNames: list('string'),
+  skipFileNames: list('string'),
+} as const;
 
 const fileRecord = { fileName: 'string', index: 'u64', total: 'u64' } as const;
 const fileFailed = { ...fileRecord, error: 'appError' } as const;
@@ -73,7 +78,10 @@ const finished = { succeeded: 'u64', failed: 'u64', skipped: 'u64' } as const;
 
 export const contract = {
   commands: {
-    list_images: { args: { folder: 'string', extensions: list('string') }, answer: list(imageEntry) },
+    list_images: {
+      args: { folder: 'string', extensions: list('string') },
+      answer: list(imageEntry),
+    },
     list_galleries: { args: service, answer: list(gallerySummary) },
     delete_gallery: { args: galleryService, answer: 'null' },
     unlock_gallery: { args: galleryService, answer: 'null' },
@@ -82,8 +90,14 @@ export const contract = {
       args: { ...service, notificationEmail: 'string' },
       answer: record({ email: 'string', notificationEmail: 'string' }),
     },
-    list_languages: { args: { serverUrl: 'string' }, answer: list(record({ code: 'string', label: 'string' })) },
-    update_language: { args: { ...service, language: 'string' }, answer: record({ language: 'string' }) },
+    list_languages: {
+      args: { serverUrl: 'string' },
+      answer: list(record({ code: 'string', label: 'string' })),
+    },
+    update_language: {
+      args: { ...service, language: 'string' },
+      answer: record({ language: 'string' }),
+    },
     upload_logo: { args: { ...service, logoPath: 'string' }, answer: 'null' },
     delete_account_logo: { args: service, answer: 'null' },
     publish_gallery: {
@@ -120,7 +134,12 @@ export const contract = {
     },
     fetch_selections: { args: galleryService, answer: list(selectedPhoto) },
     download_annotations: {
-      args: { ...galleryService, sourceFolder: 'string', selections: list(selectedPhoto), ...conflictLists },
+      args: {
+        ...galleryService,
+        sourceFolder: 'string',
+        selections: list(selectedPhoto),
+        ...conflictLists,
+      },
       answer: 'null',
     },
     fetch_annotated_photos: { args: galleryService, answer: list(selectedPhoto) },
@@ -148,7 +167,13 @@ export const contract = {
         started,
         photoUploaded: fileRecord,
         uploadRetrying: { fileName: 'string', attempt: 'u64', attempts: 'u64' },
-        interrupted: { galleryId: 'string', galleryName: 'string', uploaded: 'u64', total: 'u64', url: 'string' },
+        interrupted: {
+          galleryId: 'string',
+          galleryName: 'string',
+          uploaded: 'u64',
+          total: 'u64',
+          url: 'string',
+        },
         finished: { galleryId: 'string', url: 'string' },
       },
     },

@@ -68,12 +68,19 @@ export type Unlisten = () => void;
  * Calls `handler(payload)` for every event `name`, whatever its source. Resolves, once the
  * shell has registered it, with a function that stops the deliveries.
  */
-export async function listen<T = unknown>(name: string, handler: (payload: T) => void): Promise<Unlisten> {
+export async function listen<T = unknown>(
+  name: string,
+  handler: (payload: T) => void,
+): Promise<Unlisten> {
   const id = nextHandler++;
   handlers.set(id, handler as Handler);
   let eventId: unknown;
   try {
-    eventId = await invoke('plugin:event|listen', { event: name, target: { kind: 'Any' }, handler: id });
+    eventId = await invoke('plugin:event|listen', {
+      event: name,
+      target: { kind: 'Any' },
+      handler: id,
+    });
   } catch (error) {
     handlers.delete(id);
     throw error;

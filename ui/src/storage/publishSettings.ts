@@ -4,7 +4,8 @@ import { cutToCodeUnits } from './codeUnits';
 import { readItem, storageKeys, writeItem } from './localStore';
 
 /** The seven positions in the order the Position list offers them, as the contract names them. */
-export const watermarkPositions = contract.commands.publish_gallery.args.preset.record.position.enum;
+export const watermarkPositions =
+  contract.commands.publish_gallery.args.preset.record.position.enum;
 
 export type WatermarkPosition = (typeof watermarkPositions)[number];
 
@@ -68,7 +69,10 @@ export function defaultPublishSettings(text: string): PublishSettings {
 
 type NumberField = 'opacity' | 'scale' | 'margin' | 'maxDimension';
 
-const ranges: Record<NumberField, SettingRange> = { ...watermarkRanges, maxDimension: maxDimensionRange };
+const ranges: Record<NumberField, SettingRange> = {
+  ...watermarkRanges,
+  maxDimension: maxDimensionRange,
+};
 
 function clamped(value: unknown, { min, max }: SettingRange, fallback: number): number {
   if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
@@ -101,7 +105,8 @@ export function parsePublishSettings(stored: string | null, defaultText: string)
     if (typeof fields.text !== 'string') return defaults;
     text = fields.text;
   }
-  const number = (name: NumberField) => (has(name) ? clamped(fields[name], ranges[name], defaults[name]) : defaults[name]);
+  const number = (name: NumberField) =>
+    has(name) ? clamped(fields[name], ranges[name], defaults[name]) : defaults[name];
 
   return {
     kind: has('kind') && typeof fields.kind === 'string' ? fields.kind : defaults.kind,
@@ -115,19 +120,36 @@ export function parsePublishSettings(stored: string | null, defaultText: string)
     scale: number('scale'),
     margin: number('margin'),
     maxDimension: number('maxDimension'),
-    enabledFormats: has('enabledFormats') && isTextList(fields.enabledFormats) ? fields.enabledFormats : defaults.enabledFormats,
+    enabledFormats:
+      has('enabledFormats') && isTextList(fields.enabledFormats)
+        ? fields.enabledFormats
+        : defaults.enabledFormats,
   };
 }
 
 /** The stored watermark and output settings; the default text is in the UI language. */
 export function loadPublishSettings(): PublishSettings {
-  return parsePublishSettings(readItem(storageKeys.publishSettings), translate('watermark.textPlaceholder'));
+  return parsePublishSettings(
+    readItem(storageKeys.publishSettings),
+    translate('watermark.textPlaceholder'),
+  );
 }
 
 /** The nine values as one JSON object, in their fixed order. */
 export function serializePublishSettings(settings: PublishSettings): string {
-  const { kind, text, logoPath, position, opacity, scale, margin, maxDimension, enabledFormats } = settings;
-  return JSON.stringify({ kind, text, logoPath, position, opacity, scale, margin, maxDimension, enabledFormats });
+  const { kind, text, logoPath, position, opacity, scale, margin, maxDimension, enabledFormats } =
+    settings;
+  return JSON.stringify({
+    kind,
+    text,
+    logoPath,
+    position,
+    opacity,
+    scale,
+    margin,
+    maxDimension,
+    enabledFormats,
+  });
 }
 
 export function savePublishSettings(settings: PublishSettings): void {

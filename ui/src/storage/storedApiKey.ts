@@ -29,7 +29,9 @@ export function readStoredApiKey(
  * and while one is under way only the newest key waits, so the store ends with the last key.
  * Failures are not reported; the page goes on with the key in memory.
  */
-export function createApiKeyWriter(store: (apiKey: string) => Promise<unknown> = (apiKey) => commands.storeApiKey({ apiKey })): (apiKey: string) => void {
+export function createApiKeyWriter(
+  store: (apiKey: string) => Promise<unknown> = (apiKey) => commands.storeApiKey({ apiKey }),
+): (apiKey: string) => void {
   let busy = false;
   let waiting: string | undefined;
 

@@ -1,12 +1,19 @@
 import { StateStore } from '../state/store';
 import { readLastFolders, writeLastFolder, type LastFolder, type LastFolders } from './lastFolders';
 import { readItem, storageKeys, writeItem } from './localStore';
-import { cutWatermarkText, loadPublishSettings, savePublishSettings, type PublishSettings } from './publishSettings';
+import {
+  cutWatermarkText,
+  loadPublishSettings,
+  savePublishSettings,
+  type PublishSettings,
+} from './publishSettings';
 
 // The watermark text as the store holds it: within its limit, however it was stored, typed or
 // pasted, so that what is shown, stored and published is the same text.
 function withTextCut<T extends Partial<PublishSettings>>(settings: T): T {
-  return settings.text === undefined ? settings : { ...settings, text: cutWatermarkText(settings.text) };
+  return settings.text === undefined
+    ? settings
+    : { ...settings, text: cutWatermarkText(settings.text) };
 }
 
 /**

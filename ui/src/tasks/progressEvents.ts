@@ -24,11 +24,17 @@ export function listenToProgress(targets: ProgressTargets, t: Translate): () => 
   const subscriptions = [
     listen(progressEvents.publish, (record) => routePublishRecord(record, t, targets.publish)),
     listen(progressEvents.export, (record) => routeExportRecord(record, t, targets.export)),
-    listen(progressEvents.annotation, (record) => routeAnnotationRecord(record, t, targets.annotation)),
+    listen(progressEvents.annotation, (record) =>
+      routeAnnotationRecord(record, t, targets.annotation),
+    ),
   ];
   // A listen that fails is left alone: its run still ends through its command's answer.
   for (const subscription of subscriptions) subscription.catch(() => {});
   return () => {
-    for (const subscription of subscriptions) subscription.then((unlisten) => unlisten(), () => {});
+    for (const subscription of subscriptions)
+      subscription.then(
+        (unlisten) => unlisten(),
+        () => {},
+      );
   };
 }

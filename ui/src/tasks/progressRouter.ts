@@ -53,7 +53,11 @@ export function routePublishRecord(payload: unknown, t: Translate, targets: Publ
       break;
     case 'uploadRetrying':
       runner.appendLog(
-        t('publish.logRetrying', { fileName: record.fileName, attempt: record.attempt, attempts: record.attempts }),
+        t('publish.logRetrying', {
+          fileName: record.fileName,
+          attempt: record.attempt,
+          attempts: record.attempts,
+        }),
       );
       break;
     case 'interrupted':
@@ -88,15 +92,25 @@ function routeFileRecord(
       const { fileName } = record;
       targets.runner.setProgress({ done: record.index, total: record.total });
       if (record.status === 'fileDone') targets.log(t('selections.logDone', { fileName }));
-      else if (record.status === 'fileSkipped') targets.log(t('selections.logSkipped', { fileName }));
-      else targets.log(t('selections.logFailed', { fileName, error: formatError(t, record.error) }));
+      else if (record.status === 'fileSkipped')
+        targets.log(t('selections.logSkipped', { fileName }));
+      else
+        targets.log(t('selections.logFailed', { fileName, error: formatError(t, record.error) }));
       return true;
     }
   }
   return false;
 }
 
-function finishedCounts({ succeeded, failed, skipped }: { succeeded: number; failed: number; skipped: number }) {
+function finishedCounts({
+  succeeded,
+  failed,
+  skipped,
+}: {
+  succeeded: number;
+  failed: number;
+  skipped: number;
+}) {
   return { succeeded, failed, skipped };
 }
 
@@ -108,7 +122,12 @@ export function routeExportRecord(payload: unknown, t: Translate, targets: Selec
       targets.log(t('selections.logDone', { fileName: record.fileName }));
       break;
     case 'sidecarFailed':
-      targets.log(t('selections.logFailed', { fileName: record.fileName, error: formatError(t, record.error) }));
+      targets.log(
+        t('selections.logFailed', {
+          fileName: record.fileName,
+          error: formatError(t, record.error),
+        }),
+      );
       break;
     case 'sidecarSkipped':
       targets.log(t('selections.logSkipped', { fileName: record.fileName }));
@@ -120,7 +139,11 @@ export function routeExportRecord(payload: unknown, t: Translate, targets: Selec
   }
 }
 
-export function routeAnnotationRecord(payload: unknown, t: Translate, targets: SelectionTargets): void {
+export function routeAnnotationRecord(
+  payload: unknown,
+  t: Translate,
+  targets: SelectionTargets,
+): void {
   const record = readAnnotationDownloadProgress(payload);
   if (!record || routeFileRecord(record, t, targets)) return;
   if (record.status === 'finished') {

@@ -1,6 +1,12 @@
 import { createRef } from 'react';
 import { StateStore } from '../state/store';
-import { applyRunnerOperation, idleRunner, type Progress, type RunnerOperation, type RunnerState } from './taskRunner';
+import {
+  applyRunnerOperation,
+  idleRunner,
+  type Progress,
+  type RunnerOperation,
+  type RunnerState,
+} from './taskRunner';
 
 /** One long operation's state with its six operations, each applied to the latest state. */
 export class RunnerStore extends StateStore<RunnerState> {

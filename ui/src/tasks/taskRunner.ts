@@ -42,7 +42,10 @@ export function applyRunnerOperation(runner: RunnerState, operation: RunnerOpera
     case 'start':
       return { ...idleRunner, state: 'running', progress: { done: 0, total: operation.total } };
     case 'setProgress':
-      return { ...runner, progress: { done: operation.progress.done, total: operation.progress.total } };
+      return {
+        ...runner,
+        progress: { done: operation.progress.done, total: operation.progress.total },
+      };
     case 'appendLog':
       return { ...runner, log: [...runner.log, operation.line] };
     case 'finish':
