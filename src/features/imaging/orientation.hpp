@@ -25,6 +25,9 @@ Orientation orientation_from_tag(std::uint32_t value);
 // The Orientation tag (274) of the first image directory of an EXIF block: a TIFF
 // structure, optionally preceded by "Exif\0\0". Upright when absent, unreadable or unknown.
 Orientation exif_orientation(std::span<const std::uint8_t> exif);
+// The most of an EXIF block a decoder need keep for it: the orientation sits in the first
+// image directory, near the block's start.
+inline constexpr std::uint32_t kExifBytesKept = 1 << 16;
 
 // Whether the orientation exchanges width and height.
 bool swaps_axes(Orientation orientation);

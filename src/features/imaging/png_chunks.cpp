@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/orientation.hpp"
+
 namespace varaza::imaging {
 namespace {
 
@@ -45,8 +47,7 @@ Expected<void, std::string> PngChunks::next_chunk() {
     const std::uint32_t length = big_u32(header_);
     const char* type = reinterpret_cast<const char*>(header_ + 4);
     const bool critical = (type[0] & 0x20) == 0;
-    const bool exif =
-        std::memcmp(type, "eXIf", 4) == 0 && !exif_given_ && length <= kPngExifBytesKept;
+    const bool exif = std::memcmp(type, "eXIf", 4) == 0 && !exif_given_ && length <= kExifBytesKept;
     if (critical || exif || std::memcmp(type, "tRNS", 4) == 0) {
       exif_given_ = exif_given_ || exif;
       header_left_ = sizeof header_;

@@ -12,9 +12,6 @@
 
 namespace varaza::imaging {
 
-// Orientation sits in the first image directory, near the start of the EXIF block.
-inline constexpr std::uint32_t kPngExifBytesKept = 1 << 16;
-
 class PngChunks {
  public:
   explicit PngChunks(const ByteSource& source) : input_(source) {}

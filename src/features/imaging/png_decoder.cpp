@@ -158,7 +158,7 @@ class PngReader final : public RowReader {
     // which keeps none.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_user_chunk_fn(png_, this, on_chunk);
-    png_set_chunk_malloc_max(png_, kPngExifBytesKept);
+    png_set_chunk_malloc_max(png_, kExifBytesKept);
     png_set_compression_buffer_size(png_, kLastPiece);
     png_read_info(png_, info_);
     stream_row_bytes_ = png_get_rowbytes(png_, info_) + 1;  // with its filter byte

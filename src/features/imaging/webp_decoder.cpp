@@ -25,8 +25,6 @@ std::string status_text(VP8StatusCode status) {
 
 constexpr std::size_t kChunkHeader = 8;
 constexpr std::size_t kReadPiece = std::size_t{1} << 16;
-// Orientation sits in the first image directory, near the start of the EXIF block.
-constexpr std::uint32_t kExifBytesRead = 1 << 16;
 
 std::uint32_t little_u32(const std::uint8_t* bytes) {
   return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
@@ -50,7 +48,7 @@ Orientation webp_orientation(const ByteSource& source) {
   for (std::uint64_t at = 12; at + kChunkHeader <= end && read_header(at);) {
     const std::uint32_t length = little_u32(header + 4);
     if (std::memcmp(header, "EXIF", 4) == 0) {
-      std::vector<std::uint8_t> exif(std::min(length, kExifBytesRead));
+      std::vector<std::uint8_t> exif(std::min(length, kExifBytesKept));
       auto read = source.read_at(at + kChunkHeader, exif);
       if (!read) return Orientation::upright;
       exif.resize(*read);
