@@ -6,9 +6,10 @@ import tseslint from 'typescript-eslint';
 
 // The recommended rules with the type checker's, and the hooks plug-in's whole set (the rules
 // of hooks and the compiler's rules), all errors. Layout is Prettier's (`npm run format`): the
-// last entry turns off every rule that could disagree with it. The page's tests live outside this folder (../tests/ui), so
-// `npm run lint` runs from the repository's root with this file named: the paths below are
-// from there. The tests have no tsconfig of their own; this folder's takes them in.
+// last entry turns off every rule that could disagree with it. The page's tests live outside
+// this folder (../tests/ui), so `npm run lint` runs from the repository's root with this file
+// named: the paths below are from there. The tests have no tsconfig of their own; this
+// folder's takes them in.
 export default defineConfig(
   {
     files: ['ui/src/**/*.{ts,tsx}', 'ui/vite.config.ts', 'tests/ui/**/*.{ts,tsx}'],

@@ -19,8 +19,8 @@ interface VirtualGalleryListProps {
 /**
  * The scrolling list box: a sizer as high as all rows, and only the rows within the overscan
  * around the visible part built in it. Each row is as high as its own height, or as its drawn
- * lines where they need more. The offset lives with the box, so a box built anew
- * starts at its top, as the box itself does.
+ * lines where they need more. The offset lives with the box, so a box built anew starts at its
+ * top, as the box itself does.
  */
 export function VirtualGalleryList({
   galleries,
@@ -85,9 +85,6 @@ export function VirtualGalleryList({
     <div
       className="gallery-list"
       ref={box}
-      // The list keeps the row at its top in place itself; a web view's own scroll anchoring
-      // would move it a second time.
-      style={{ overflowAnchor: 'none' }}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
     >
       <div className="gallery-list-sizer" style={{ height: rowOffsets[galleries.length] }}>
