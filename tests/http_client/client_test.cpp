@@ -298,6 +298,37 @@ TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
   }
 }
 
+// After a 303 every hop is the GET of no body that reads the answer, whatever moves it on.
+TEST(Client, ARedirectAfterASeeOtherStaysABodilessGet) {
+  for (const int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    FakeService service;
+    service.on("PUT", "/me", ScriptedAnswer{.status = 303, .headers = {{"Location", "/answer"}}});
+    service.on("GET", "/answer",
+               ScriptedAnswer{.status = status, .headers = {{"Location", "/settled"}}});
+    service.on("GET", "/settled", json_answer(200, R"({"notificationEmail":null})"));
+    Client client = new_client();
+    auto response = client.send({.method = "PUT",
+                                 .url = service.url() + "/me",
+                                 .bearer = "k",
+                                 .json = R"({"notificationEmail":null})"});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_TRUE(response->request_taken);
+    EXPECT_FALSE(response->keyless_address);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+      EXPECT_EQ(requests[i].method, "GET");
+      EXPECT_FALSE(requests[i].has_header("Content-Type"));
+      EXPECT_FALSE(requests[i].has_header("Content-Length"));
+      EXPECT_EQ(requests[i].body, "");
+      EXPECT_EQ(requests[i].header("Authorization"), "Bearer k");
+    }
+    EXPECT_EQ(requests[2].raw_path, "/settled");
+  }
+}
+
 // Once the service answered 303 the request is never sent again, and every later failure
 // says it was taken.
 TEST(Client, NothingTakenIsSentAgain) {
