@@ -46,8 +46,9 @@ struct Response {
   // The service answered 303 to the request (other than a GET): it has carried it out, and
   // this is the answer read at the new address, or that 303 for a caller that reads none.
   bool request_taken = false;
-  // Set when a redirect led to another scheme, host or port, where the key was not sent:
-  // that address, whose answer this is.
+  // Set once a redirect has led the send away from the first address's scheme, host and port
+  // (whether or not the request has a key): the address this answer came from, to which no
+  // key was sent.
   std::optional<std::string> keyless_address;
 
   // The first header of that name (case-insensitive), or "".

@@ -56,9 +56,9 @@ Expected<std::string, std::string> new_address(const std::string& from,
 }
 
 // The hop after `hop` to `next`: once the service took the request, only the GET of no body
-// reading its answer; the key only to the first address.
+// reading its answer; the key only while no hop has left the first address.
 Hop next_hop(const Request& request, const Hop& hop, std::string next, bool taken) {
-  const bool with_key = keeps_key(request.url, next);
+  const bool with_key = hop.with_key && keeps_key(request.url, next);
   return Hop{.url = std::move(next),
              .method = taken ? std::string("GET") : hop.method,
              .with_body = hop.with_body && !taken,
@@ -96,7 +96,7 @@ Expected<Response, SendFailure> follow_redirects(const Request& request,
   };
   const auto answered = [&](Response answer) {
     answer.request_taken = taken;
-    if (!hop.with_key && request.bearer) answer.keyless_address = hop.url;
+    if (!hop.with_key) answer.keyless_address = hop.url;
     return answer;
   };
   for (long redirects = 0;; ++redirects) {

@@ -9,8 +9,10 @@
 //   any other         nothing more: it is the answer
 //
 // A request once answered 303 is never sent again, whatever follows: every later hop is the GET
-// of no body. The key, after every one of them: only to the first address's scheme, host and
-// port (http to https included); an answer from elsewhere carries the address it came from.
+// of no body. The key goes only as long as every address so far has the first one's scheme,
+// host and port (http to https included): once a hop has gone elsewhere, no later hop of that
+// send carries it, whatever address it names, the first one included. An answer so received
+// carries the address it came from, also for a request that has no key.
 #include <chrono>
 #include <functional>
 #include <string>

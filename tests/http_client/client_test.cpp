@@ -272,28 +272,79 @@ TEST(Client, ARedirectedRequestIsSentAgainOrItsAnswerFetched) {
 }
 
 // The key goes after a redirect only to the first request's scheme, host and port; the
-// answer from elsewhere says where the key was not sent.
+// answer from elsewhere says where the key was not sent, also to a request that has none.
 TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
   for (const std::string method : {"GET", "POST"}) {
     for (const int status : {301, 303, 307}) {
-      SCOPED_TRACE(method + " answered " + std::to_string(status));
+      for (const std::optional<std::string> key :
+           {std::optional<std::string>("k"), std::optional<std::string>()}) {
+        SCOPED_TRACE(method + " answered " + std::to_string(status) +
+                     (key ? "" : " without a key"));
+        FakeService service, other;
+        service.on(
+            method, "/old",
+            ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
+        service.on("GET", "/back", ScriptedAnswer{.status = 200});
+        other.on("POST", "/new", ScriptedAnswer{.status = 201});
+        other.on("GET", "/new", ScriptedAnswer{.status = 200});
+        Client client = new_client();
+        Request request{.method = method, .url = service.url() + "/old", .bearer = key};
+        if (method == "POST") request.json = "{}";
+        auto response = client.send(request);
+        ASSERT_TRUE(response) << response.error().text;
+        const bool read_elsewhere = method == "GET" || status == 303;
+        EXPECT_EQ(response->status, read_elsewhere ? 200 : 201);
+        EXPECT_EQ(response->keyless_address, other.url() + "/new");
+        const RecordedRequest moved = only_request(other);
+        EXPECT_EQ(moved.method, read_elsewhere ? "GET" : "POST");
+        EXPECT_FALSE(moved.has_header("Authorization"));
+      }
+    }
+  }
+}
+
+// Once a send has gone to another address, the key stays off for the rest of it: that address
+// chose where the request goes next, even when it names the first address again.
+TEST(Client, TheKeyNeverComesBackOnceASendHasLeftTheFirstAddress) {
+  struct Call {
+    std::string label;
+    Request request;
+  };
+  const Call calls[] = {
+      {"removal", {.method = "DELETE", .reads_answer = false}},
+      {"account update", {.method = "PUT", .json = R"({"notificationEmail":null})"}},
+      {"photo upload",
+       {.method = "POST", .form = {{"photos", "a.jpg", "photo bytes"}}, .reads_answer = false}},
+  };
+  for (const Call& call : calls) {
+    for (const int status : {307, 308}) {
+      SCOPED_TRACE(call.label + " answered " + std::to_string(status));
       FakeService service, other;
-      service.on(method, "/old",
-                 ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
-      service.on("GET", "/back", ScriptedAnswer{.status = 200});
-      other.on("POST", "/new", ScriptedAnswer{.status = 201});
-      other.on("GET", "/new", ScriptedAnswer{.status = 200});
+      const std::string method = call.request.method;
+      service.on(method, "/galleries/g1",
+                 ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/hop"}}});
+      other.on(method, "/hop",
+               ScriptedAnswer{.status = status,
+                              .headers = {{"Location", service.url() + "/galleries/g2"}}});
+      service.on(method, "/galleries/g2", ScriptedAnswer{.status = 401});
+      Request request = call.request;
+      request.url = service.url() + "/galleries/g1";
+      request.bearer = "k";
       Client client = new_client();
-      Request request{.method = method, .url = service.url() + "/old", .bearer = "k"};
-      if (method == "POST") request.json = "{}";
       auto response = client.send(request);
       ASSERT_TRUE(response) << response.error().text;
-      const bool read_elsewhere = method == "GET" || status == 303;
-      EXPECT_EQ(response->status, read_elsewhere ? 200 : 201);
-      EXPECT_EQ(response->keyless_address, other.url() + "/new");
-      const RecordedRequest moved = only_request(other);
-      EXPECT_EQ(moved.method, read_elsewhere ? "GET" : "POST");
-      EXPECT_FALSE(moved.has_header("Authorization"));
+      EXPECT_EQ(response->status, 401);
+      EXPECT_EQ(response->keyless_address, service.url() + "/galleries/g2");
+
+      const auto at_first = service.requests();
+      ASSERT_EQ(at_first.size(), 2u);
+      EXPECT_EQ(at_first[0].header("Authorization"), "Bearer k");
+      EXPECT_FALSE(only_request(other).has_header("Authorization"));
+      const RecordedRequest& back = at_first[1];
+      EXPECT_EQ(back.raw_path, "/galleries/g2");
+      EXPECT_EQ(back.method, method);
+      EXPECT_FALSE(back.has_header("Authorization"));
+      EXPECT_EQ(back.body, at_first[0].body);
     }
   }
 }
