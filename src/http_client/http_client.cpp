@@ -104,6 +104,9 @@ std::string_view trim_blanks(std::string_view text) {
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
+  // libcurl hands over the trailer lines of a chunked body here too: fields that come after
+  // the body were never part of the head, so they steer nothing and name nothing.
+  if (transfer.final_head) return size * count;
   std::string_view line = without_line_end(std::string_view(data, size * count));
   if (line.starts_with("HTTP/")) {
     transfer.awaiting_answer = false;

@@ -39,7 +39,7 @@ struct Request {
 
 struct Response {
   long status = 0;
-  std::vector<Header> headers;
+  std::vector<Header> headers;  // of the answer's head only
   std::string body;
   // Set when the head arrived but the body could not be read in full.
   std::optional<std::string> body_error;

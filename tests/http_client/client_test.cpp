@@ -442,6 +442,44 @@ TEST(Client, ASeeOtherCountsAmongTheRedirects) {
   EXPECT_EQ(service.requests().size(), 11u);
 }
 
+// Only the final answer's head steers: not an interim head before it, not a trailer after its
+// body.
+TEST(Client, OnlyTheFinalHeadSteers) {
+  struct Case {
+    std::string name;
+    std::string raw;
+    std::string body;
+  } cases[] = {
+      {"a Location in a trailer",
+       "HTTP/1.1 301 Moved\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "5\r\nmoved\r\n0\r\nLocation: /galleries/g1/elsewhere\r\n\r\n",
+       "moved"},
+      {"a Location in an interim head",
+       "HTTP/1.1 103 Early Hints\r\nLocation: /galleries/g1/elsewhere\r\n\r\n"
+       "HTTP/1.1 301 Moved\r\nContent-Length: 5\r\n\r\nmoved",
+       "moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    service.on("POST", "/galleries/g1/photos", ScriptedAnswer{.raw = c.raw});
+    service.on("POST", "/galleries/g1/elsewhere", json_answer(201, "{}"));
+    Client client = new_client();
+    auto response = client.send({.method = "POST",
+                                 .url = service.url() + "/galleries/g1/photos",
+                                 .bearer = "k",
+                                 .form = {{"photos", "a.jpg", "photo"}},
+                                 .reads_answer = false});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->status, 301);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_FALSE(response->body_error);
+    EXPECT_FALSE(response->request_taken);
+    EXPECT_EQ(response->header("Location"), "");
+    EXPECT_EQ(service.requests().size(), 1u);
+  }
+}
+
 TEST(Client, ReusesOneConnectionForManyRequests) {
   FakeService service;
   service.on("GET", "/languages", json_answer(200, "[]"));
