@@ -306,6 +306,11 @@ Expected<Response, std::string> Client::Impl::transfer(const Request& request, M
   append(headers, kAppVersionHeader);
   append(headers, "Accept: */*");
   append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
+  // No coding is asked for (the Accept-Encoding libcurl would add is taken off again), but
+  // libcurl undoes any it knows, so one that a service or a cache applies all the same never
+  // reaches the caller coded.
+  set(easy, CURLOPT_ACCEPT_ENCODING, "");
+  append(headers, "Accept-Encoding:");
   if (request.bearer && hop.with_key) append(headers, "Authorization: Bearer " + *request.bearer);
   const std::string* json = hop.with_body && request.json ? &*request.json : nullptr;
   apply_method(easy, hop.method, json, hop.with_body ? form : nullptr, headers);
@@ -330,7 +335,11 @@ Expected<Response, std::string> Client::Impl::transfer(const Request& request, M
           : curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome);
   if (outcome != CURLE_OK && !transfer.final_head) return unexpected(sending_failure(cause));
   Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
-  if (outcome != CURLE_OK) {
+  const std::string coding = response.header("Content-Encoding");
+  if (outcome == CURLE_BAD_CONTENT_ENCODING && !coding.empty()) {
+    response.body_error =
+        "error reading response body: its content coding \"" + coding + "\" cannot be decoded";
+  } else if (outcome != CURLE_OK) {
     response.body_error = "error reading response body: " + cause;
   }
   return response;

@@ -15,8 +15,9 @@
 
 namespace varaza::http {
 
-// The longest answer body read: far beyond any answer of the service, yet a hostile one
-// cannot fill the memory. A longer body counts as one that could not be read in full.
+// The longest answer body read (after its content coding is undone): far beyond any answer of
+// the service, yet a hostile one cannot fill the memory, however well it packs. A longer body
+// counts as one that could not be read in full.
 inline constexpr std::size_t kMaxAnswerBodyBytes = std::size_t{256} << 20;
 
 class Client {
@@ -28,7 +29,9 @@ class Client {
 
   // Sends `request` once (never again on a fresh connection behind the caller's back),
   // following redirects by the rule of redirects.hpp, which says what goes where and with or
-  // without the key. The failure is one before the answer's head (an address that is not absolute
+  // without the key. No compressed answer is asked for, but one coded all the same is decoded:
+  // no coded byte reaches the caller, and a coding that cannot be undone is a body that could
+  // not be read. The failure is one before the answer's head (an address that is not absolute
   // http(s), a key that cannot be a header value, no connection, TLS, time-out, a redirect that
   // cannot be followed); nothing is sent when the request itself is refused.
   Expected<Response, SendFailure> send(const Request& request);

@@ -40,8 +40,8 @@ struct Request {
 struct Response {
   long status = 0;
   std::vector<Header> headers;  // of the answer's head only
-  std::string body;
-  // Set when the head arrived but the body could not be read in full.
+  std::string body;             // decoded from its content coding
+  // Set when the head arrived but the body could not be read (or decoded) in full.
   std::optional<std::string> body_error;
   // The service answered 303 to the request (other than a GET): it has carried it out, and
   // this is the answer read at the new address, or that 303 for a caller that reads none.

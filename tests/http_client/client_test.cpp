@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <set>
 
@@ -478,6 +479,74 @@ TEST(Client, OnlyTheFinalHeadSteers) {
     EXPECT_EQ(response->header("Location"), "");
     EXPECT_EQ(service.requests().size(), 1u);
   }
+}
+
+// The bytes as gzip writes them.
+std::string gzip(std::string_view text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+            Z_OK);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+ScriptedAnswer coded_answer(std::string coding, std::string body) {
+  ScriptedAnswer answer = json_answer(200, std::move(body));
+  answer.headers.push_back({"Content-Encoding", std::move(coding)});
+  return answer;
+}
+
+// No compressed answer is asked for, but one coded all the same reaches the caller decoded, or
+// as a body that could not be read: never as its coded bytes.
+TEST(Client, ACodedAnswerIsReadDecodedOrNotAtAll) {
+  struct Case {
+    std::string name;
+    ScriptedAnswer answer;
+    std::string body;        // when decoded
+    std::string body_error;  // else
+  } cases[] = {
+      {"gzip", coded_answer("gzip", gzip(R"({"a":1})")), R"({"a":1})", ""},
+      {"an unknown coding", coded_answer("x-unknown", R"({"a":1})"), "",
+       R"(error reading response body: its content coding "x-unknown" cannot be decoded)"},
+      {"gzip that is none", coded_answer("gzip", R"({"a":1})"), "",
+       R"(error reading response body: its content coding "gzip" cannot be decoded)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    service.on("GET", "/me", c.answer);
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = "k"});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_EQ(response->body_error.value_or(""), c.body_error);
+    EXPECT_FALSE(only_request(service).has_header("Accept-Encoding"));
+  }
+}
+
+// The body limit counts the decoded bytes, so a small coded answer cannot fill the memory.
+TEST(Client, TheBodyLimitCountsDecodedBytes) {
+  FakeService service;
+  service.on("GET", "/fits", coded_answer("gzip", gzip(std::string(1000, ' '))));
+  service.on("GET", "/bomb", coded_answer("gzip", gzip(std::string(std::size_t{1} << 20, ' '))));
+  Client client = new_client_with_body_limit(1000);
+  auto fits = client.send({.method = "GET", .url = service.url() + "/fits"});
+  ASSERT_TRUE(fits) << fits.error().text;
+  EXPECT_FALSE(fits->body_error);
+  EXPECT_EQ(fits->body, std::string(1000, ' '));
+
+  auto bomb = client.send({.method = "GET", .url = service.url() + "/bomb"});
+  ASSERT_TRUE(bomb) << bomb.error().text;
+  EXPECT_EQ(bomb->body_error,
+            "error reading response body: the answer's body is longer than 1000 bytes");
 }
 
 TEST(Client, ReusesOneConnectionForManyRequests) {
