@@ -40,13 +40,6 @@ void ensure_curl_initialised() {
   }
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 const char* non_empty_env(const char* name) {
   const char* value = std::getenv(name);
   return value && *value ? value : nullptr;
@@ -111,6 +104,9 @@ std::string_view trim_blanks(std::string_view text) {
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
+  // libcurl hands over the trailer lines of a chunked body here too: fields that come after
+  // the body were never part of the head, so they steer nothing and name nothing.
+  if (transfer.final_head) return size * count;
   std::string_view line = without_line_end(std::string_view(data, size * count));
   if (line.starts_with("HTTP/")) {
     transfer.awaiting_answer = false;
@@ -133,7 +129,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     std::size_t length = 0;
     const auto [end, error] =
         std::from_chars(header.value.data(), header.value.data() + header.value.size(), length);
-    if (same_name(header.name, "Content-Length") && error == std::errc() &&
+    if (same_field_name(header.name, "Content-Length") && error == std::errc() &&
         end == header.value.data() + header.value.size()) {
       transfer.content_length = length;
     }
@@ -210,11 +206,11 @@ int seek_form(void* user, curl_off_t offset, int origin) {
   return form.seek(static_cast<std::uint64_t>(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
 }
 
-// The method, and the body: a form read piece by piece by libcurl, or the caller's JSON
-// text, which libcurl reads where it is.
-void apply_method(CURL* handle, const Request& request, MultipartBody* form, HeaderList& headers) {
-  const std::string& method = request.method;
-  if (method == "GET" && !form && !request.json) {
+// The method, and the body: a form read piece by piece by libcurl, or JSON text, which libcurl
+// reads where it is, or none.
+void apply_method(CURL* handle, const std::string& method, const std::string* json,
+                  MultipartBody* form, HeaderList& headers) {
+  if (method == "GET" && !form && !json) {
     set(handle, CURLOPT_HTTPGET, 1L);
   } else if (method == "POST") {
     set(handle, CURLOPT_POST, 1L);
@@ -233,7 +229,7 @@ void apply_method(CURL* handle, const Request& request, MultipartBody* form, Hea
     return;
   }
   static const std::string no_body;
-  const std::string* body = request.json ? &*request.json : nullptr;
+  const std::string* body = json;
   if (body) {
     append(headers, "Content-Type: application/json");
   } else if (method == "POST" || method == "PUT") {
@@ -249,23 +245,17 @@ void apply_method(CURL* handle, const Request& request, MultipartBody* form, Hea
 
 }  // namespace
 
-std::string Response::header(std::string_view name) const {
-  for (const Header& h : headers) {
-    if (same_name(h.name, name)) return h.value;
-  }
-  return {};
-}
-
 struct Client::Impl {
   // One easy handle per client: libcurl keeps its connections open between transfers.
   std::unique_ptr<CURL, EasyDeleter> handle;
   std::chrono::milliseconds total_timeout;
   std::size_t max_body_bytes;
 
-  // Sends the method and body of `request` (its `form` is `form`) to the hop's address, with
-  // the key when the hop takes it, and reads the answer, following nothing.
-  Expected<Reply, std::string> transfer(const Request& request, MultipartBody* form, const Hop& hop,
-                                        std::chrono::milliseconds timeout);
+  // Sends what the hop says of `request` (whose form is `form`): the hop's method, the
+  // request's body when the hop takes it, its key when the hop takes it. Reads the answer as it
+  // comes, following nothing.
+  Expected<Response, std::string> transfer(const Request& request, MultipartBody* form,
+                                           const Hop& hop, std::chrono::milliseconds timeout);
 };
 
 Client::Client() : Client(kTotalTimeout, kMaxAnswerBodyBytes) {}
@@ -295,16 +285,14 @@ Expected<Response, SendFailure> Client::send(const Request& request) {
   // One form for every hop: a request sent again keeps its boundary.
   std::optional<MultipartBody> form;
   if (!request.form.empty()) form.emplace(request.form);
-  const Request read_answer{.method = "GET", .bearer = request.bearer};
   return follow_redirects(request, impl_->total_timeout, [&](const Hop& hop, auto time_left) {
-    if (hop.reads_see_other) return impl_->transfer(read_answer, nullptr, hop, time_left);
     return impl_->transfer(request, form ? &*form : nullptr, hop, time_left);
   });
 }
 
-Expected<Reply, std::string> Client::Impl::transfer(const Request& request, MultipartBody* form,
-                                                    const Hop& hop,
-                                                    std::chrono::milliseconds timeout) {
+Expected<Response, std::string> Client::Impl::transfer(const Request& request, MultipartBody* form,
+                                                       const Hop& hop,
+                                                       std::chrono::milliseconds timeout) {
   std::string scheme;
   auto address = parse_address(hop.url, scheme);
   if (!address) return unexpected(std::move(address).error());
@@ -318,8 +306,14 @@ Expected<Reply, std::string> Client::Impl::transfer(const Request& request, Mult
   append(headers, kAppVersionHeader);
   append(headers, "Accept: */*");
   append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
+  // No coding is asked for (the Accept-Encoding libcurl would add is taken off again), but
+  // libcurl undoes any it knows, so one that a service or a cache applies all the same never
+  // reaches the caller coded.
+  set(easy, CURLOPT_ACCEPT_ENCODING, "");
+  append(headers, "Accept-Encoding:");
   if (request.bearer && hop.with_key) append(headers, "Authorization: Bearer " + *request.bearer);
-  apply_method(easy, request, form, headers);
+  const std::string* json = hop.with_body && request.json ? &*request.json : nullptr;
+  apply_method(easy, hop.method, json, hop.with_body ? form : nullptr, headers);
   set(easy, CURLOPT_HTTPHEADER, headers.get());
 
   Transfer transfer{.body_limit = max_body_bytes};
@@ -341,10 +335,14 @@ Expected<Reply, std::string> Client::Impl::transfer(const Request& request, Mult
           : curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome);
   if (outcome != CURLE_OK && !transfer.final_head) return unexpected(sending_failure(cause));
   Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
-  if (outcome != CURLE_OK) {
+  const std::string coding = response.header("Content-Encoding");
+  if (outcome == CURLE_BAD_CONTENT_ENCODING && !coding.empty()) {
+    response.body_error =
+        "error reading response body: its content coding \"" + coding + "\" cannot be decoded";
+  } else if (outcome != CURLE_OK) {
     response.body_error = "error reading response body: " + cause;
   }
-  return reply_of(std::move(response));
+  return response;
 }
 
 Client new_client() { return Client(); }

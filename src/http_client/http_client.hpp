@@ -7,68 +7,18 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "http_client/message.hpp"
 #include "result/expected.hpp"
 
 namespace varaza::http {
 
-struct Header {
-  std::string name;
-  std::string value;
-};
-
-// One part of a multipart/form-data body: exactly a Content-Disposition with `name`
-// and `filename` (quotes and line breaks in them percent-encoded), and no part
-// Content-Type. Every request gets a fresh random boundary.
-struct FormPart {
-  std::string name;
-  std::string file_name;
-  std::string bytes;
-};
-
-struct Request {
-  std::string method;                 // "GET", "POST", "PUT", "DELETE"
-  std::string url;                    // absolute http(s) address
-  std::optional<std::string> bearer;  // sent as "Authorization: Bearer <bearer>"
-  std::optional<std::string> json;    // body sent as application/json
-  std::vector<FormPart> form;         // non-empty: a multipart/form-data body
-  // Whether the caller reads what the answer holds. A 303 says the service carried the
-  // request out and left its answer elsewhere: that answer is read with a GET of the new
-  // address, or, for a caller that reads none, the 303 itself ends the request.
-  bool reads_answer = true;
-};
-
-// The longest answer body read: far beyond any answer of the service, yet a hostile one
-// cannot fill the memory. A longer body counts as one that could not be read in full.
+// The longest answer body read (after its content coding is undone): far beyond any answer of
+// the service, yet a hostile one cannot fill the memory, however well it packs. A longer body
+// counts as one that could not be read in full.
 inline constexpr std::size_t kMaxAnswerBodyBytes = std::size_t{256} << 20;
-
-struct Response {
-  long status = 0;
-  std::vector<Header> headers;
-  std::string body;
-  // Set when the head arrived but the body could not be read in full.
-  std::optional<std::string> body_error;
-  // The service answered 303 to the request (other than a GET): it has carried it out, and
-  // this is the answer read at the new address, or that 303 for a caller that reads none.
-  bool request_taken = false;
-  // Set when a redirect led to another scheme, host or port, where the key was not sent:
-  // that address, whose answer this is.
-  std::optional<std::string> keyless_address;
-
-  // The first header of that name (case-insensitive), or "".
-  std::string header(std::string_view name) const;
-};
-
-// Why a request has no answer: the client's readable text, and whether the service had
-// taken the request (answered it 303) before that, so that it must not be sent again.
-struct SendFailure {
-  std::string text;
-  bool request_taken = false;
-};
 
 class Client {
  public:
@@ -78,11 +28,12 @@ class Client {
   Client& operator=(Client&&) noexcept;
 
   // Sends `request` once (never again on a fresh connection behind the caller's back),
-  // following at most 10 redirects in a row by the rule of redirects.hpp (a 303 is never
-  // followed by the request itself; the key goes to no other origin). The failure is one
-  // before the answer's head (an address that is not absolute http(s), a key that cannot
-  // be a header value, no connection, TLS, time-out, a redirect that cannot be followed);
-  // nothing is sent when the request itself is refused.
+  // following redirects by the rule of redirects.hpp, which says what goes where and with or
+  // without the key. No compressed answer is asked for, but one coded all the same is decoded:
+  // no coded byte reaches the caller, and a coding that cannot be undone is a body that could
+  // not be read. The failure is one before the answer's head (an address that is not absolute
+  // http(s), a key that cannot be a header value, no connection, TLS, time-out, a redirect that
+  // cannot be followed); nothing is sent when the request itself is refused.
   Expected<Response, SendFailure> send(const Request& request);
 
  private:

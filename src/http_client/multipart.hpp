@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "http_client/http_client.hpp"
+#include "http_client/message.hpp"
 
 namespace varaza::http {
 

@@ -55,9 +55,19 @@ Expected<std::string, std::string> new_address(const std::string& from,
   return url_part(next.get(), CURLUPART_URL).value_or(std::string());
 }
 
+// The hop after `hop` to `next`: once the service took the request, only the GET of no body
+// reading its answer; the key only while no hop has left the first address.
+Hop next_hop(const Request& request, const Hop& hop, std::string next, bool taken) {
+  const bool with_key = hop.with_key && keeps_key(request.url, next);
+  return Hop{.url = std::move(next),
+             .method = taken ? std::string("GET") : hop.method,
+             .with_body = hop.with_body && !taken,
+             .with_key = with_key};
+}
+
 }  // namespace
 
-bool same_origin(std::string_view first, std::string_view next) {
+bool keeps_key(std::string_view first, std::string_view next) {
   const auto a = origin_of(first);
   return a && a == origin_of(next);
 }
@@ -80,35 +90,36 @@ Expected<Response, SendFailure> follow_redirects(const Request& request,
   const auto deadline = std::chrono::steady_clock::now() + total_timeout;
   const bool is_get = request.method == "GET";
   bool taken = false;
+  Hop hop{.url = request.url, .method = request.method};
   const auto failed = [&](std::string text) {
     return unexpected(SendFailure{std::move(text), taken});
   };
-  Hop hop{.url = request.url};
+  const auto answered = [&](Response answer) {
+    answer.request_taken = taken;
+    if (!hop.with_key) answer.keyless_address = hop.url;
+    return answer;
+  };
   for (long redirects = 0;; ++redirects) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left <= std::chrono::milliseconds::zero()) {
       return failed(sending_failure(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
     }
-    auto reply = send_once(hop, left);
-    if (!reply) return failed(std::move(reply).error());
-    if (auto* answer = std::get_if<Response>(&*reply)) {
-      answer->request_taken = taken;
-      if (!hop.with_key && request.bearer) answer->keyless_address = hop.url;
-      return std::move(*answer);
-    }
-    const SentElsewhere& moved = std::get<SentElsewhere>(*reply);
+    auto sent = send_once(hop, left);
+    if (!sent) return failed(std::move(sent).error());
+    Reply reply = reply_of(std::move(*sent));
+    if (auto* answer = std::get_if<Response>(&reply)) return answered(std::move(*answer));
+    const SentElsewhere& moved = std::get<SentElsewhere>(reply);
     if (moved.status == 303 && !is_get && !taken) {
       taken = true;
-      if (!request.reads_answer) return Response{.status = 303, .request_taken = true};
+      if (!request.reads_answer) return answered(Response{.status = 303});
     }
     if (redirects == kMaxRedirects) {
       return failed(sending_failure(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
     }
     auto next = new_address(hop.url, moved);
     if (!next) return failed(std::move(next).error());
-    const bool with_key = same_origin(request.url, *next);
-    hop = Hop{.url = std::move(*next), .reads_see_other = taken, .with_key = with_key};
+    hop = next_hop(request, hop, std::move(*next), taken);
   }
 }
 

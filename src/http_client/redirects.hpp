@@ -8,28 +8,33 @@
 //                     caller reads the answer, else nothing more
 //   any other         nothing more: it is the answer
 //
-// The key, after every one of them: only to the first address's scheme, host and port (http to
-// https included); an answer from elsewhere carries the address it came from. A request once
-// answered 303 is never sent again, whatever follows.
+// A request once answered 303 is never sent again, whatever follows: every later hop is the GET
+// of no body. The key goes only as long as every address so far has the first one's scheme,
+// host and port (http to https included): once a hop has gone elsewhere, no later hop of that
+// send carries it, whatever address it names, the first one included. An answer so received
+// carries the address it came from, also for a request that has no key.
 #include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "http_client/http_client.hpp"
+#include "http_client/message.hpp"
+#include "result/expected.hpp"
 
 namespace varaza::http {
 
-// Whether two absolute http(s) addresses share scheme, host and port: letter case aside, a
-// default port written or not, an IPv6 host however it is written. An address that cannot
-// be read shares nothing.
-bool same_origin(std::string_view first, std::string_view next);
+// Whether a request that went with the key to `first` may take it on to `next`: they share
+// scheme, host and port (letter case aside, a default port written or not, an IPv6 host however
+// it is written). An address that cannot be read keeps nothing.
+bool keeps_key(std::string_view first, std::string_view next);
 
-// One request of a send, as it goes to one address.
+// One request of a send, as it goes to one address: the caller's request under its own method
+// with its body, or the GET of no body that reads a 303's answer; with the key or without.
 struct Hop {
   std::string url;
-  bool reads_see_other = false;  // a GET of no body reading a 303's answer
+  std::string method;
+  bool with_body = true;
   bool with_key = true;
 };
 
@@ -47,10 +52,10 @@ Reply reply_of(Response answer);
 // The client's text for a request that got no answer.
 std::string sending_failure(std::string_view cause);
 
-// One request to one address, following nothing, within `time_left`: its reply or the
-// client's text.
-using SendOnce = std::function<Expected<Reply, std::string>(const Hop& hop,
-                                                            std::chrono::milliseconds time_left)>;
+// Sends the hop, following nothing, within `time_left`: its answer as it came, or the client's
+// text.
+using SendOnce = std::function<Expected<Response, std::string>(
+    const Hop& hop, std::chrono::milliseconds time_left)>;
 
 // `request` sent through `send_once` and moved as the table says, within 10 redirects and
 // `total_timeout` in all.

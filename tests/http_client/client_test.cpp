@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <set>
 
@@ -272,29 +273,111 @@ TEST(Client, ARedirectedRequestIsSentAgainOrItsAnswerFetched) {
 }
 
 // The key goes after a redirect only to the first request's scheme, host and port; the
-// answer from elsewhere says where the key was not sent.
+// answer from elsewhere says where the key was not sent, also to a request that has none.
 TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
   for (const std::string method : {"GET", "POST"}) {
     for (const int status : {301, 303, 307}) {
-      SCOPED_TRACE(method + " answered " + std::to_string(status));
+      for (const std::optional<std::string> key :
+           {std::optional<std::string>("k"), std::optional<std::string>()}) {
+        SCOPED_TRACE(method + " answered " + std::to_string(status) +
+                     (key ? "" : " without a key"));
+        FakeService service, other;
+        service.on(
+            method, "/old",
+            ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
+        service.on("GET", "/back", ScriptedAnswer{.status = 200});
+        other.on("POST", "/new", ScriptedAnswer{.status = 201});
+        other.on("GET", "/new", ScriptedAnswer{.status = 200});
+        Client client = new_client();
+        Request request{.method = method, .url = service.url() + "/old", .bearer = key};
+        if (method == "POST") request.json = "{}";
+        auto response = client.send(request);
+        ASSERT_TRUE(response) << response.error().text;
+        const bool read_elsewhere = method == "GET" || status == 303;
+        EXPECT_EQ(response->status, read_elsewhere ? 200 : 201);
+        EXPECT_EQ(response->keyless_address, other.url() + "/new");
+        const RecordedRequest moved = only_request(other);
+        EXPECT_EQ(moved.method, read_elsewhere ? "GET" : "POST");
+        EXPECT_FALSE(moved.has_header("Authorization"));
+      }
+    }
+  }
+}
+
+// Once a send has gone to another address, the key stays off for the rest of it: that address
+// chose where the request goes next, even when it names the first address again.
+TEST(Client, TheKeyNeverComesBackOnceASendHasLeftTheFirstAddress) {
+  struct Call {
+    std::string label;
+    Request request;
+  };
+  const Call calls[] = {
+      {"removal", {.method = "DELETE", .reads_answer = false}},
+      {"account update", {.method = "PUT", .json = R"({"notificationEmail":null})"}},
+      {"photo upload",
+       {.method = "POST", .form = {{"photos", "a.jpg", "photo bytes"}}, .reads_answer = false}},
+  };
+  for (const Call& call : calls) {
+    for (const int status : {307, 308}) {
+      SCOPED_TRACE(call.label + " answered " + std::to_string(status));
       FakeService service, other;
-      service.on(method, "/old",
-                 ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/new"}}});
-      service.on("GET", "/back", ScriptedAnswer{.status = 200});
-      other.on("POST", "/new", ScriptedAnswer{.status = 201});
-      other.on("GET", "/new", ScriptedAnswer{.status = 200});
+      const std::string method = call.request.method;
+      service.on(method, "/galleries/g1",
+                 ScriptedAnswer{.status = status, .headers = {{"Location", other.url() + "/hop"}}});
+      other.on(method, "/hop",
+               ScriptedAnswer{.status = status,
+                              .headers = {{"Location", service.url() + "/galleries/g2"}}});
+      service.on(method, "/galleries/g2", ScriptedAnswer{.status = 401});
+      Request request = call.request;
+      request.url = service.url() + "/galleries/g1";
+      request.bearer = "k";
       Client client = new_client();
-      Request request{.method = method, .url = service.url() + "/old", .bearer = "k"};
-      if (method == "POST") request.json = "{}";
       auto response = client.send(request);
       ASSERT_TRUE(response) << response.error().text;
-      const bool read_elsewhere = method == "GET" || status == 303;
-      EXPECT_EQ(response->status, read_elsewhere ? 200 : 201);
-      EXPECT_EQ(response->keyless_address, other.url() + "/new");
-      const RecordedRequest moved = only_request(other);
-      EXPECT_EQ(moved.method, read_elsewhere ? "GET" : "POST");
-      EXPECT_FALSE(moved.has_header("Authorization"));
+      EXPECT_EQ(response->status, 401);
+      EXPECT_EQ(response->keyless_address, service.url() + "/galleries/g2");
+
+      const auto at_first = service.requests();
+      ASSERT_EQ(at_first.size(), 2u);
+      EXPECT_EQ(at_first[0].header("Authorization"), "Bearer k");
+      EXPECT_FALSE(only_request(other).has_header("Authorization"));
+      const RecordedRequest& back = at_first[1];
+      EXPECT_EQ(back.raw_path, "/galleries/g2");
+      EXPECT_EQ(back.method, method);
+      EXPECT_FALSE(back.has_header("Authorization"));
+      EXPECT_EQ(back.body, at_first[0].body);
     }
+  }
+}
+
+// After a 303 every hop is the GET of no body that reads the answer, whatever moves it on.
+TEST(Client, ARedirectAfterASeeOtherStaysABodilessGet) {
+  for (const int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    FakeService service;
+    service.on("PUT", "/me", ScriptedAnswer{.status = 303, .headers = {{"Location", "/answer"}}});
+    service.on("GET", "/answer",
+               ScriptedAnswer{.status = status, .headers = {{"Location", "/settled"}}});
+    service.on("GET", "/settled", json_answer(200, R"({"notificationEmail":null})"));
+    Client client = new_client();
+    auto response = client.send({.method = "PUT",
+                                 .url = service.url() + "/me",
+                                 .bearer = "k",
+                                 .json = R"({"notificationEmail":null})"});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_TRUE(response->request_taken);
+    EXPECT_FALSE(response->keyless_address);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    for (std::size_t i = 1; i < requests.size(); ++i) {
+      EXPECT_EQ(requests[i].method, "GET");
+      EXPECT_FALSE(requests[i].has_header("Content-Type"));
+      EXPECT_FALSE(requests[i].has_header("Content-Length"));
+      EXPECT_EQ(requests[i].body, "");
+      EXPECT_EQ(requests[i].header("Authorization"), "Bearer k");
+    }
+    EXPECT_EQ(requests[2].raw_path, "/settled");
   }
 }
 
@@ -358,6 +441,112 @@ TEST(Client, ASeeOtherCountsAmongTheRedirects) {
   ASSERT_FALSE(looping);
   EXPECT_EQ(looping.error().text, "error sending request: Number of redirects hit maximum amount");
   EXPECT_EQ(service.requests().size(), 11u);
+}
+
+// Only the final answer's head steers: not an interim head before it, not a trailer after its
+// body.
+TEST(Client, OnlyTheFinalHeadSteers) {
+  struct Case {
+    std::string name;
+    std::string raw;
+    std::string body;
+  } cases[] = {
+      {"a Location in a trailer",
+       "HTTP/1.1 301 Moved\r\nTransfer-Encoding: chunked\r\n\r\n"
+       "5\r\nmoved\r\n0\r\nLocation: /galleries/g1/elsewhere\r\n\r\n",
+       "moved"},
+      {"a Location in an interim head",
+       "HTTP/1.1 103 Early Hints\r\nLocation: /galleries/g1/elsewhere\r\n\r\n"
+       "HTTP/1.1 301 Moved\r\nContent-Length: 5\r\n\r\nmoved",
+       "moved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    service.on("POST", "/galleries/g1/photos", ScriptedAnswer{.raw = c.raw});
+    service.on("POST", "/galleries/g1/elsewhere", json_answer(201, "{}"));
+    Client client = new_client();
+    auto response = client.send({.method = "POST",
+                                 .url = service.url() + "/galleries/g1/photos",
+                                 .bearer = "k",
+                                 .form = {{"photos", "a.jpg", "photo"}},
+                                 .reads_answer = false});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->status, 301);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_FALSE(response->body_error);
+    EXPECT_FALSE(response->request_taken);
+    EXPECT_EQ(response->header("Location"), "");
+    EXPECT_EQ(service.requests().size(), 1u);
+  }
+}
+
+// The bytes as gzip writes them.
+std::string gzip(std::string_view text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+            Z_OK);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+ScriptedAnswer coded_answer(std::string coding, std::string body) {
+  ScriptedAnswer answer = json_answer(200, std::move(body));
+  answer.headers.push_back({"Content-Encoding", std::move(coding)});
+  return answer;
+}
+
+// No compressed answer is asked for, but one coded all the same reaches the caller decoded, or
+// as a body that could not be read: never as its coded bytes.
+TEST(Client, ACodedAnswerIsReadDecodedOrNotAtAll) {
+  struct Case {
+    std::string name;
+    ScriptedAnswer answer;
+    std::string body;        // when decoded
+    std::string body_error;  // else
+  } cases[] = {
+      {"gzip", coded_answer("gzip", gzip(R"({"a":1})")), R"({"a":1})", ""},
+      {"an unknown coding", coded_answer("x-unknown", R"({"a":1})"), "",
+       R"(error reading response body: its content coding "x-unknown" cannot be decoded)"},
+      {"gzip that is none", coded_answer("gzip", R"({"a":1})"), "",
+       R"(error reading response body: its content coding "gzip" cannot be decoded)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    service.on("GET", "/me", c.answer);
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = "k"});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->body, c.body);
+    EXPECT_EQ(response->body_error.value_or(""), c.body_error);
+    EXPECT_FALSE(only_request(service).has_header("Accept-Encoding"));
+  }
+}
+
+// The body limit counts the decoded bytes, so a small coded answer cannot fill the memory.
+TEST(Client, TheBodyLimitCountsDecodedBytes) {
+  FakeService service;
+  service.on("GET", "/fits", coded_answer("gzip", gzip(std::string(1000, ' '))));
+  service.on("GET", "/bomb", coded_answer("gzip", gzip(std::string(std::size_t{1} << 20, ' '))));
+  Client client = new_client_with_body_limit(1000);
+  auto fits = client.send({.method = "GET", .url = service.url() + "/fits"});
+  ASSERT_TRUE(fits) << fits.error().text;
+  EXPECT_FALSE(fits->body_error);
+  EXPECT_EQ(fits->body, std::string(1000, ' '));
+
+  auto bomb = client.send({.method = "GET", .url = service.url() + "/bomb"});
+  ASSERT_TRUE(bomb) << bomb.error().text;
+  EXPECT_EQ(bomb->body_error,
+            "error reading response body: the answer's body is longer than 1000 bytes");
 }
 
 TEST(Client, ReusesOneConnectionForManyRequests) {

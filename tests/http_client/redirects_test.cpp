@@ -7,7 +7,7 @@
 namespace varaza::http {
 namespace {
 
-TEST(SameOrigin, SchemeHostAndPortAsTheyCompare) {
+TEST(KeepsKey, SchemeHostAndPortAsTheyCompare) {
   struct Case {
     std::string first, next;
     bool same;
@@ -32,8 +32,8 @@ TEST(SameOrigin, SchemeHostAndPortAsTheyCompare) {
       {"not an address", "not an address", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(same_origin(c.first, c.next), c.same) << c.first << " / " << c.next;
-    EXPECT_EQ(same_origin(c.next, c.first), c.same) << c.next << " / " << c.first;
+    EXPECT_EQ(keeps_key(c.first, c.next), c.same) << c.first << " / " << c.next;
+    EXPECT_EQ(keeps_key(c.next, c.first), c.same) << c.next << " / " << c.first;
   }
 }
 

@@ -257,12 +257,15 @@ struct FakeService::Impl {
     const ScriptedAnswer answer = answer_for(*request);
     if (answer.close_without_answer) return false;
     if (answer.delay.count() > 0 && !wait(answer.delay)) return false;
-    if (answer.cut_body_short) {
+    if (!answer.raw.empty()) {
+      if (!in.send_all(answer.raw)) return false;
+    } else if (answer.cut_body_short) {
       in.send_all(answer_head(answer, answer.body.size()) +
                   answer.body.substr(0, answer.body.size() / 2));
       return false;
+    } else if (!in.send_all(answer_head(answer, answer.body.size()) + answer.body)) {
+      return false;
     }
-    if (!in.send_all(answer_head(answer, answer.body.size()) + answer.body)) return false;
     return !same_name(trim_blanks(request->header("Connection")), "close");
   }
 

@@ -30,6 +30,9 @@ struct ScriptedAnswer {
   std::chrono::milliseconds delay{0};  // before the head is sent
   bool cut_body_short = false;         // promise the full length, send half, close
   bool close_without_answer = false;   // read the request, then close
+  // When not empty, sent exactly as written instead of an answer made of the fields above:
+  // for what they cannot say (interim heads, chunked bodies with trailers).
+  std::string raw;
 };
 
 class FakeService {
