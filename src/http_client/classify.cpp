@@ -40,8 +40,12 @@ AppError classify_known_error(long status, std::optional<std::string_view> body_
       if (known.code == *body->code) return known.error.clone();
     }
   }
-  return fallback("HTTP " + std::to_string(status) + " " + std::string(reason_phrase(status)) +
-                  ": " + std::string(first_characters(text, kSnippetCharacters)));
+  return fallback(status_words(status) + ": " +
+                  std::string(first_characters(text, kSnippetCharacters)));
+}
+
+std::string status_words(long status) {
+  return "HTTP " + std::to_string(status) + " " + std::string(reason_phrase(status));
 }
 
 std::string_view reason_phrase(long status) {

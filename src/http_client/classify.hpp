@@ -35,4 +35,7 @@ AppError classify_known_error(long status, std::optional<std::string_view> body_
 // The standard reason phrase of an HTTP status, or "<unknown status code>".
 std::string_view reason_phrase(long status);
 
+// The status as error texts name it: "HTTP 404 Not Found".
+std::string status_words(long status);
+
 }  // namespace varaza::http

@@ -7,12 +7,13 @@ namespace {
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
-// The status as an error text writes it; a 401 from an address the key never went to (a
+bool is_refusal(long status) { return status >= 400 && status <= 499; }
+
+// The status as an error text writes it; a refusal from an address the key never went to (a
 // redirect led there) says so, since it tells of a moved service, not of a refused key.
 std::string status_text(const Response& response) {
-  std::string text =
-      "HTTP " + std::to_string(response.status) + " " + std::string(reason_phrase(response.status));
-  if (response.status == 401 && response.keyless_address) {
+  std::string text = status_words(response.status);
+  if (is_refusal(response.status) && response.keyless_address) {
     text += " from " + *response.keyless_address +
             ", where the key was not sent: the service has moved there, and the application "
             "may need an update";
@@ -23,10 +24,10 @@ std::string status_text(const Response& response) {
 // The AppError of an answer outside 200..299; a 401's body is never read.
 AppError classify(const Response& response, std::span<const KnownCode> known_codes,
                   const Fallback& fallback) {
-  if (response.status == 401) {
-    if (response.keyless_address) return fallback(status_text(response));
-    return classify_known_error(401, std::nullopt, known_codes, fallback);
+  if (is_refusal(response.status) && response.keyless_address) {
+    return fallback(status_text(response));
   }
+  if (response.status == 401) return classify_known_error(401, std::nullopt, known_codes, fallback);
   std::optional<std::string> text;
   if (!response.body_error) text = decode_text(response.body, response.header("Content-Type"));
   return classify_known_error(response.status, text, known_codes, fallback);
@@ -36,34 +37,53 @@ AppError classify(const Response& response, std::span<const KnownCode> known_cod
 struct Cases {
   std::span<const KnownCode> known_codes;
   const Fallback& fallback;
-  const Fallback* answer_lost = nullptr;
+  const Fallback& answer_lost;
   bool reads_answer = true;
+  bool changes = false;  // the request is not a GET
 };
 
 Result<Response> judge(Expected<Response, SendFailure> outcome, const Cases& cases) {
-  const Fallback& after_taken = cases.answer_lost ? *cases.answer_lost : cases.fallback;
   if (!outcome) {
     SendFailure failure = std::move(outcome).error();
-    return unexpected((failure.request_taken ? after_taken : cases.fallback)(failure.text));
+    return unexpected((failure.request_taken ? cases.answer_lost : cases.fallback)(failure.text));
   }
-  if (is_success(outcome->status) || (outcome->request_taken && !cases.reads_answer)) {
-    return std::move(*outcome);
+  Response& response = *outcome;
+  if (response.request_taken && !cases.reads_answer) return std::move(response);
+  if (is_success(response.status)) {
+    if (!cases.reads_answer || !response.body_error) return std::move(response);
+    const Fallback& failure =
+        unreadable_case(response, cases.changes, cases.fallback, cases.answer_lost);
+    return unexpected(failure(*response.body_error));
   }
-  if (outcome->request_taken && cases.answer_lost) {
-    return unexpected((*cases.answer_lost)(status_text(*outcome)));
-  }
-  return unexpected(classify(*outcome, cases.known_codes, cases.fallback));
+  if (response.request_taken) return unexpected(cases.answer_lost(status_text(response)));
+  return unexpected(classify(response, cases.known_codes, cases.fallback));
 }
 
 }  // namespace
 
 Result<Response> send_checked(Client& client, const Request& request,
                               std::span<const KnownCode> known_codes, const Fallback& fallback) {
-  return judge(client.send(request), {known_codes, fallback, nullptr, request.reads_answer});
+  return judge(client.send(request), {.known_codes = known_codes,
+                                      .fallback = fallback,
+                                      .answer_lost = fallback,
+                                      .reads_answer = request.reads_answer,
+                                      .changes = request.method != "GET"});
+}
+
+const Fallback& unreadable_case(const Response& response, bool changes, const Fallback& fallback,
+                                const Fallback& answer_lost) {
+  const bool may_have_changed = response.request_taken || (changes && response.body_error);
+  return may_have_changed ? answer_lost : fallback;
 }
 
 Fallback fails_with(ErrorCode code) {
   return [code](std::string detail) { return AppError::with_detail(code, std::move(detail)); };
+}
+
+Fallback fails_once_taken(ErrorCode code, std::string change) {
+  return [code, change = std::move(change)](std::string detail) {
+    return AppError::with_detail(code, change + ", but its response could not be read: " + detail);
+  };
 }
 
 namespace {
@@ -130,7 +150,11 @@ Result<Response> Service::exchange(ServiceRequest request, bool reads_answer) {
                                .json = std::move(request.json),
                                .form = std::move(request.form),
                                .reads_answer = reads_answer};
-    const Cases cases{request.known_codes, fallback, request.answer_lost, reads_answer};
+    const Cases cases{.known_codes = request.known_codes,
+                      .fallback = fallback,
+                      .answer_lost = answer_lost_of(request),
+                      .reads_answer = reads_answer,
+                      .changes = request.method != "GET"};
     Client& client = client_ ? *client_ : client_.emplace(new_client());
     if (!request.retry) return judge(client.send(http_request), cases);
     return send_with_retry(client, http_request, cases, *request.retry);

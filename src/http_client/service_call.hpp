@@ -22,6 +22,10 @@ using Fallback = std::function<AppError(std::string detail)>;
 // The fallback of most calls: the case `code` carrying the detail text.
 Fallback fails_with(ErrorCode code);
 
+// The answer_lost of most calls: the case `code` whose detail is `change` ("gallery may have
+// been created", say), then ", but its response could not be read: " and the reason.
+Fallback fails_once_taken(ErrorCode code, std::string change);
+
 // A piece of a request's path: text written as it is, or an id written as exactly one
 // segment (path_segment).
 struct Id {
@@ -49,12 +53,20 @@ struct ServiceRequest {
   std::vector<FormPart> form;
   std::span<const KnownCode> known_codes;
   const Fallback* fallback = nullptr;  // the service's own case when none
-  // The case once the service has taken the request (answered it 303) but its answer at the
-  // new address cannot be read: its detail is that answer's status ("HTTP 404 Not Found") or
-  // the client's text. When none, what follows a 303 is judged like any answer.
+  // The case once the service may have carried the request out but its answer cannot be
+  // read: whatever follows a 303 to it (the answer at the new address failing, refusing or
+  // not arriving), and a 2xx to a request that changes something (not a GET) whose body
+  // broke off. Its detail is that answer's status ("HTTP 404 Not Found") or the client's or
+  // reader's text. When none, the fallback with that detail: never a case of a refused key.
   const Fallback* answer_lost = nullptr;
   const RetryPolicy* retry = nullptr;
 };
+
+// The case of an answer that cannot be read, cut short or not the call's record: once the
+// service may have carried the request out (it took it with a 303, or a request that
+// `changes` something was answered 2xx and the body broke off), `answer_lost`; else `fallback`.
+const Fallback& unreadable_case(const Response& response, bool changes, const Fallback& fallback,
+                                const Fallback& answer_lost);
 
 // Reads a 2xx answer's whole body strictly as T, as UTF-8 JSON whatever charset the answer
 // names (a byte-order mark or an invalid sequence makes it unreadable); a body that was cut
@@ -75,10 +87,12 @@ class Service {
  public:
   Service(std::string_view server_url, std::optional<std::string> api_key, Fallback fallback);
 
-  // Sends `request` and gives its 2xx answer: an id that cannot be a segment, and a transport
-  // failure, give the fallback with the reason's text (before anything is sent for the
-  // former); another status is classified with `known_codes`. A 401 from an address a
-  // redirect led to, where the key was not sent, is the fallback naming that address.
+  // Sends `request` and gives its 2xx answer, read to its end: an id that cannot be a
+  // segment, a transport failure and a body that broke off give the fallback with the
+  // reason's text (before anything is sent for the first); another status is classified with
+  // `known_codes`. A 4xx from an address a redirect led to, where the key was not sent, is
+  // the fallback naming that address. What follows a request the service took is the
+  // request's `answer_lost`.
   Result<Response> send(ServiceRequest request);
 
   // send, for a request whose answer holds nothing to read: a 2xx answer, or a 303 (the
@@ -89,14 +103,19 @@ class Service {
   template <class T>
   Result<T> fetch(ServiceRequest request) {
     const Fallback& fallback = fallback_of(request);
+    const Fallback& answer_lost = answer_lost_of(request);
+    const bool changes = request.method != "GET";
     return send(std::move(request)).and_then([&](Response response) {
-      return read_answer<T>(response, fallback);
+      return read_answer<T>(response, unreadable_case(response, changes, fallback, answer_lost));
     });
   }
 
  private:
   const Fallback& fallback_of(const ServiceRequest& request) const {
     return request.fallback ? *request.fallback : fallback_;
+  }
+  const Fallback& answer_lost_of(const ServiceRequest& request) const {
+    return request.answer_lost ? *request.answer_lost : fallback_of(request);
   }
   Result<Response> exchange(ServiceRequest request, bool reads_answer);
 
@@ -107,9 +126,9 @@ class Service {
 };
 
 // Sends `request`: a transport failure gives the fallback with the client's text; a
-// status outside 200..299 is classified with `known_codes` (a 401 from where the key was not
-// sent being the fallback); a 2xx answer, or the 303 that ends a request whose answer is
-// not read, is returned.
+// status outside 200..299 is classified with `known_codes` (a 4xx from where the key was not
+// sent being the fallback); a 2xx answer (read to its end when the caller reads it), or the
+// 303 that ends a request whose answer is not read, is returned.
 Result<Response> send_checked(Client& client, const Request& request,
                               std::span<const KnownCode> known_codes, const Fallback& fallback);
 

@@ -38,6 +38,13 @@ const RecordedRequest* request_to(const std::vector<RecordedRequest>& requests,
   return nullptr;
 }
 
+// How a refusal from an address the key was not sent to is told.
+std::string refused_elsewhere(const std::string& status, const std::string& address) {
+  return status + " from " + address +
+         ", where the key was not sent: the service has moved there, and the application may "
+         "need an update";
+}
+
 TEST(RedirectedCallsTest, ARequestIsSentAgainWholeOrDoneAtASeeOther) {
   struct Call {
     std::string command;
@@ -182,8 +189,72 @@ TEST(RedirectedCallsTest, ACreationWhoseAnswerIsLostAfterASeeOtherMayHaveMadeThe
   }
 }
 
-// A service that moved to another address gets no key there, and its 401 is told as the move
-// it is, in the call's own failure case, not as a refused key.
+// An update the service carried out on a 303 is never made again, and whatever goes wrong in
+// reading its answer tells the user it may have been made: never a refused key.
+TEST(RedirectedCallsTest, AnUpdateWhoseAnswerIsLostAfterASeeOtherMayHaveBeenMade) {
+  struct Call {
+    std::string command;
+    std::string path;
+    std::string fallback;
+    std::string change;
+  };
+  const Call calls[] = {
+      {"update_notification_email", "/me", "notificationEmailUpdateFailed",
+       "notification e-mail may have been changed"},
+      {"update_language", "/me/language", "languageUpdateFailed", "language may have been changed"},
+  };
+  struct FollowUp {
+    std::string name;
+    ScriptedAnswer answer;  // at the 303's address
+    std::string detail;     // after "... could not be read: ", or its start when `prefix`
+    bool prefix = false;
+    bool elsewhere = false;  // the 303 leads to another port, and `detail` is its status
+  };
+  const FollowUp follow_ups[] = {
+      {"a refused key", ScriptedAnswer{.status = 401}, "HTTP 401 Unauthorized"},
+      {"an error status", ScriptedAnswer{.status = 500, .body = "down"},
+       "HTTP 500 Internal Server Error"},
+      {"no answer", ScriptedAnswer{.close_without_answer = true},
+       "error sending request: Server returned nothing (no headers, no data)"},
+      {"a body cut short", ScriptedAnswer{.status = 200, .body = "{}", .cut_body_short = true},
+       "error reading response body: Transferred a partial file"},
+      {"not the record", testing::json_answer(200, "[]"), "error decoding response body: ", true},
+      {"a refusal where the key was not sent", ScriptedAnswer{.status = 401},
+       "HTTP 401 Unauthorized", false, true},
+  };
+  for (const Call& call : calls) {
+    for (const FollowUp& follow_up : follow_ups) {
+      SCOPED_TRACE(call.command + ": " + follow_up.name);
+      FakeService service, moved;
+      const std::string answer_address = (follow_up.elsewhere ? moved.url() : "") + "/v2/answer";
+      service.on("PUT", call.path,
+                 ScriptedAnswer{.status = 303, .headers = {{"Location", answer_address}}});
+      (follow_up.elsewhere ? moved : service).on("GET", "/v2/answer", follow_up.answer);
+      const ordered_json args = {{"serverUrl", service.url()},
+                                 {"apiKey", "key-1"},
+                                 {"notificationEmail", "n@b.c"},
+                                 {"language", "en"}};
+
+      const auto outcome = testing::invoke(call.command, args.dump());
+
+      ASSERT_FALSE(outcome.fulfilled);
+      EXPECT_EQ(outcome.answer["code"], call.fallback);
+      const std::string expected =
+          call.change + ", but its response could not be read: " +
+          (follow_up.elsewhere ? refused_elsewhere(follow_up.detail, answer_address)
+                               : follow_up.detail);
+      const std::string detail = outcome.answer.value("detail", "");
+      EXPECT_TRUE(follow_up.prefix ? detail.starts_with(expected) : detail == expected) << detail;
+      std::size_t puts = 0;
+      for (const RecordedRequest& sent : service.requests()) puts += sent.method == "PUT";
+      EXPECT_EQ(puts, 1u);
+    }
+  }
+}
+
+// A service that moved to another address gets no key there, and its refusal is told as the
+// move it is, in the call's own failure case, not as a refused key or a plain refusal. A call
+// that sends no key is told so too when the answer comes from another address.
 TEST(RedirectedCallsTest, ARefusalWhereTheKeyWasNotSentNamesTheNewAddress) {
   struct Call {
     std::string command;
@@ -195,26 +266,32 @@ TEST(RedirectedCallsTest, ARefusalWhereTheKeyWasNotSentNamesTheNewAddress) {
       {"delete_gallery", "DELETE", "/galleries/g1", "galleryDeleteFailed"},
       {"list_galleries", "GET", "/galleries", "galleriesFetchFailed"},
       {"update_language", "PUT", "/me/language", "languageUpdateFailed"},
+      {"list_languages", "GET", "/languages", "languagesFetchFailed"},
   };
   for (const Call& call : calls) {
-    SCOPED_TRACE(call.command);
-    FakeService service, moved;
-    const std::string new_address = moved.url() + call.path;
-    service.on(call.method, call.path,
-               ScriptedAnswer{.status = 308, .headers = {{"Location", new_address}}});
-    moved.on(call.method, call.path, ScriptedAnswer{.status = 401});
-    const ordered_json args = {
-        {"serverUrl", service.url()}, {"apiKey", "key-1"}, {"galleryId", "g1"}, {"language", "en"}};
-    const auto outcome = testing::invoke(call.command, args.dump());
-    ASSERT_FALSE(outcome.raw_lines.empty());
-    EXPECT_EQ(outcome.raw_lines.back(),
-              testing::status_failure(call.fallback,
-                                      "HTTP 401 Unauthorized from " + new_address +
-                                          ", where the key was not sent: the service has moved "
-                                          "there, and the application may need an update"));
-    const auto requests = moved.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_FALSE(requests[0].has_header("Authorization"));
+    for (const int status : {401, 403}) {
+      SCOPED_TRACE(call.command + " answered " + std::to_string(status));
+      FakeService service, moved;
+      const std::string new_address = moved.url() + call.path;
+      service.on(call.method, call.path,
+                 ScriptedAnswer{.status = 308, .headers = {{"Location", new_address}}});
+      moved.on(call.method, call.path,
+               testing::json_answer(status, R"({"code":"appUpdateRequired"})"));
+      const ordered_json args = {{"serverUrl", service.url()},
+                                 {"apiKey", "key-1"},
+                                 {"galleryId", "g1"},
+                                 {"language", "en"}};
+      const auto outcome = testing::invoke(call.command, args.dump());
+      ASSERT_FALSE(outcome.raw_lines.empty());
+      const std::string status_text =
+          status == 401 ? "HTTP 401 Unauthorized" : "HTTP 403 Forbidden";
+      EXPECT_EQ(
+          outcome.raw_lines.back(),
+          testing::status_failure(call.fallback, refused_elsewhere(status_text, new_address)));
+      const auto requests = moved.requests();
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_FALSE(requests[0].has_header("Authorization"));
+    }
   }
 }
 

@@ -233,7 +233,8 @@ TEST(ServiceCall, EdgeCases) {
 }
 
 // What the service took (answered 303) is not sent again by a call that retries: not after
-// an error status at the new address, nor after a failure to reach it.
+// an error status at the new address, nor after a failure to reach it. What follows is never
+// judged as a first answer: its status alone, and a 401 is no refused key.
 TEST(ServiceCall, ARetryEndsOnceTheServiceTookTheRequest) {
   const std::string gone_url = testing::closed_address();
   int announced = 0;
@@ -245,7 +246,8 @@ TEST(ServiceCall, ARetryEndsOnceTheServiceTookTheRequest) {
     std::string location;
     std::string detail;
   } cases[] = {
-      {"/answer", "HTTP 500 Internal Server Error: "},
+      {"/answer", "HTTP 500 Internal Server Error"},
+      {"/refused", "HTTP 401 Unauthorized"},
       {gone_url + "/answer", "error sending request: Couldn't connect to server"},
   };
   for (const Case& c : cases) {
@@ -254,13 +256,14 @@ TEST(ServiceCall, ARetryEndsOnceTheServiceTookTheRequest) {
     service.on("POST", "/galleries",
                ScriptedAnswer{.status = 303, .headers = {{"Location", c.location}}});
     service.on("GET", "/answer", ScriptedAnswer{.status = 500});
+    service.on("GET", "/refused", ScriptedAnswer{.status = 401});
     auto result =
         Service(service.url(), "k", fallback)
             .send({.method = "POST", .path = {"/galleries"}, .json = "{}", .retry = &retry});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().detail(), c.detail);
     EXPECT_EQ(service.requests().front().method, "POST");
-    EXPECT_EQ(service.requests().size(), c.location == "/answer" ? 2u : 1u);
+    EXPECT_EQ(service.requests().size(), c.location.starts_with("/") ? 2u : 1u);
   }
   EXPECT_EQ(announced, 0);
 }

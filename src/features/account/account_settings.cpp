@@ -16,11 +16,14 @@ Result<NotificationEmailSettings> update_notification_email(UpdateNotificationEm
   };
   http::Service service(args.serverUrl, std::move(args.apiKey),
                         http::fails_with(ErrorCode::notificationEmailUpdateFailed));
+  const http::Fallback answer_lost = http::fails_once_taken(
+      ErrorCode::notificationEmailUpdateFailed, "notification e-mail may have been changed");
   return service.fetch<NotificationEmailSettings>(
       {.method = "PUT",
        .path = {"/me"},
        .json = json::to_text(UpdateNotificationEmailRequest{std::move(args.notificationEmail)}),
-       .known_codes = known_codes});
+       .known_codes = known_codes,
+       .answer_lost = &answer_lost});
 }
 
 }  // namespace varaza::account

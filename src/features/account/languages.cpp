@@ -18,11 +18,14 @@ Result<LanguageSettings> update_language(UpdateLanguageArgs args) {
   };
   http::Service service(args.serverUrl, std::move(args.apiKey),
                         http::fails_with(ErrorCode::languageUpdateFailed));
+  const http::Fallback answer_lost =
+      http::fails_once_taken(ErrorCode::languageUpdateFailed, "language may have been changed");
   return service.fetch<LanguageSettings>(
       {.method = "PUT",
        .path = {"/me/language"},
        .json = json::to_text(UpdateLanguageRequest{std::move(args.language)}),
-       .known_codes = known_codes});
+       .known_codes = known_codes,
+       .answer_lost = &answer_lost});
 }
 
 }  // namespace varaza::account

@@ -27,11 +27,10 @@ const http::Fallback& creation_fallback() {
 
 // The failure once the service may have made the gallery: it took the request, but what it
 // answered cannot be read. The request is never sent again, so the user has to be told.
+// A 2xx that is not the creation's record says so too: the service made the gallery.
 const http::Fallback& answer_lost() {
-  static const http::Fallback it = [](std::string detail) {
-    return creation_fallback()(
-        "gallery may have been created, but its response could not be read: " + detail);
-  };
+  static const http::Fallback it =
+      http::fails_once_taken(ErrorCode::galleryCreateFailed, "gallery may have been created");
   return it;
 }
 
@@ -67,11 +66,7 @@ Result<CreateGalleryResponse> create_gallery(http::Service& service,
              .known_codes = creation_codes(),
              .fallback = &creation_fallback(),
              .answer_lost = &answer_lost()})
-      .and_then([](http::Response answer) -> Result<CreateGalleryResponse> {
-        if (answer.body_error) {
-          const auto& failure = answer.request_taken ? answer_lost() : creation_fallback();
-          return unexpected(failure(*answer.body_error));
-        }
+      .and_then([](http::Response answer) {
         return read_creation_answer(http::decode_text(answer.body, answer.header("Content-Type")));
       });
 }

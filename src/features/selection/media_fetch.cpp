@@ -20,6 +20,10 @@ struct GalleryMedia {
   std::string_view api_key;
 };
 
+// A part of the media (206) or changes to it (226) answer only a request for them, which the
+// client never makes: taken as the media, they would be written as a file that is not it.
+bool holds_whole_media(long status) { return status != 206 && status != 226; }
+
 Result<std::string> fetch_media(const GalleryMedia& gallery, std::string_view photo_id,
                                 std::string_view kind) {
   // Every media request on a service value, and so a client, of its own.
@@ -29,7 +33,10 @@ Result<std::string> fetch_media(const GalleryMedia& gallery, std::string_view ph
              .path = {"/galleries/", http::Id{gallery.gallery_id}, "/photos/", http::Id{photo_id},
                       "/annotation/", kind}})
       .and_then([](http::Response response) -> Result<std::string> {
-        if (response.body_error) return unexpected(fetch_failed(*response.body_error));
+        if (!holds_whole_media(response.status)) {
+          return unexpected(fetch_failed(http::status_words(response.status) +
+                                         ": the answer is not the whole media"));
+        }
         return std::move(response.body);
       });
 }

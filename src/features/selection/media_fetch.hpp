@@ -23,7 +23,7 @@ FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url,
                                              const std::vector<SelectedPhoto>& photos);
 
 // One GET of a photo's media on a client of its own: the body's bytes exactly, or
-// `unauthorized`, `appUpdateRequired` or `annotationsFetchFailed`.
+// `unauthorized`, `appUpdateRequired` or `annotationsFetchFailed` (a partial answer included).
 Result<std::string> fetch_annotation_audio(std::string_view server_url, std::string_view gallery_id,
                                            std::string_view api_key, std::string_view photo_id);
 Result<std::string> fetch_annotation_drawing(std::string_view server_url,

@@ -114,6 +114,15 @@ TEST(AccountSettingsTest, ErrorAnswersAreClassifiedWithEachCallsOwnTable) {
                       "HTTP 500 Internal Server Error: service down")},
       {update, "PUT", ScriptedAnswer{.status = 204},
        decode_failure_prefix("notificationEmailUpdateFailed"), true},
+      {get, "GET",
+       ScriptedAnswer{.status = 200, .body = R"({"email":"a"})", .cut_body_short = true},
+       status_failure("accountSettingsFetchFailed",
+                      "error reading response body: Transferred a partial file")},
+      {update, "PUT",
+       ScriptedAnswer{.status = 200, .body = R"({"email":"a"})", .cut_body_short = true},
+       status_failure("notificationEmailUpdateFailed",
+                      "notification e-mail may have been changed, but its response could not be "
+                      "read: error reading response body: Transferred a partial file")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " +

@@ -82,6 +82,14 @@ TEST(LanguagesTest, ErrorAnswersAreClassifiedWithEachCallsOwnTable) {
        decode_failure_prefix("languageUpdateFailed"), true},
       {update, json_answer(200, R"({"language":"pt","updatedAt":"today"})"),
        R"({"ok":{"language":"pt"}})"},
+      {list, ScriptedAnswer{.status = 200, .body = R"({"languages":[]})", .cut_body_short = true},
+       status_failure("languagesFetchFailed",
+                      "error reading response body: Transferred a partial file")},
+      {update,
+       ScriptedAnswer{.status = 200, .body = R"({"language":"pt"})", .cut_body_short = true},
+       status_failure("languageUpdateFailed",
+                      "language may have been changed, but its response could not be read: "
+                      "error reading response body: Transferred a partial file")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer.status) + " " +

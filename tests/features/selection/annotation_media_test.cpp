@@ -4,7 +4,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "selection/selection_calls.hpp"
 #include "support/fake_service.hpp"
@@ -278,6 +280,81 @@ TEST(AnnotationMediaTest, ExportPairsAnnotationsWithPhotosByPosition) {
           R"({"status":"finished","succeeded":1,"failed":2,"skipped":0})"}));
   EXPECT_EQ(out.read("IMG_1.comment.txt"), "first");
   EXPECT_EQ(out.read("IMG_1.annotation-drawing.png"), "first drawing");
+}
+
+// Only a media answer that is the whole media becomes a file: a part of it fails that photo
+// and leaves the file named for overwrite as it was, a coded one is written decoded, and an
+// empty one is an empty file. The same through the download and the export.
+TEST(AnnotationMediaTest, OnlyTheWholeMediaBecomesAFile) {
+  // "drawing bytes", gzip-coded.
+  const std::string gzipped(
+      "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x4b\x29\x4a\x2c\xcf\xcc\x4b\x57\x48\xaa\x2c\x49"
+      "\x2d\x06\x00\xc0\x78\x27\x87\x0d\x00\x00\x00",
+      33);
+  struct Case {
+    std::string name;
+    ScriptedAnswer answer;
+    std::optional<std::string> written;  // the file's bytes after the run, when done
+    std::string detail;                  // of the photo's failure, else
+  };
+  const Case cases[] = {
+      {"a part the client never asked for",
+       {206, {{"Content-Range", "bytes 0-9/1030"}}, "0123456789"},
+       std::nullopt,
+       "HTTP 206 Partial Content: the answer is not the whole media"},
+      {"changes the client never asked for",
+       {226, {{"IM", "vcdiff"}}, "delta"},
+       std::nullopt,
+       "HTTP 226 IM Used: the answer is not the whole media"},
+      {"a gzip-coded answer", {200, {{"Content-Encoding", "gzip"}}, gzipped}, "drawing bytes"},
+      {"no content", {204, {}, ""}, ""},
+      {"an empty 200", bytes_answer(""), ""},
+  };
+  const std::string drawing = "IMG_1.annotation-drawing.png";
+  for (const Case& c : cases) {
+    for (const bool exports : {false, true}) {
+      SCOPED_TRACE(c.name + (exports ? " (export)" : " (download)"));
+      TempFolder src, out;
+      FakeService service;
+      src.write("IMG_1.jpg", "photo");
+      const TempFolder& destination = exports ? out : src;
+      destination.write(drawing, "the drawing before");
+      service.on("GET", media_path("p1", "drawing"), c.answer);
+      const Json selections = {photo("IMG_1.jpg", annotation(nullptr, false, nullptr, true), "p1")};
+      const std::string event = exports ? kExportEvent : kDownloadEvent;
+      auto outcome = exports ? ExportCall{.source = src.path(),
+                                          .output = out.path(),
+                                          .selections = selections,
+                                          .overwrite = {"IMG_1.jpg", drawing},
+                                          .annotations = true,
+                                          .server_url = service.url()}
+                                   .run()
+                             : DownloadCall{.source = src.path(),
+                                            .selections = selections,
+                                            .overwrite = {drawing},
+                                            .server_url = service.url()}
+                                   .run();
+      ASSERT_TRUE(outcome.fulfilled) << outcome.answer;
+      const std::vector<Json> records = payloads(outcome, event);
+      const auto about_photo = [&](const std::string& status, const std::string& name) {
+        return std::find_if(records.begin(), records.end(), [&](const Json& record) {
+          return record["status"] == status && record.value("fileName", "") == name;
+        });
+      };
+      const auto done = about_photo(exports ? "sidecarDone" : "fileDone", drawing);
+      if (c.written) {
+        EXPECT_NE(done, records.end());
+        EXPECT_EQ(destination.read(drawing), *c.written);
+        continue;
+      }
+      EXPECT_EQ(done, records.end());
+      const auto failed = about_photo(exports ? "sidecarFailed" : "fileFailed", "IMG_1.jpg");
+      ASSERT_NE(failed, records.end());
+      EXPECT_EQ((*failed)["error"],
+                Json({{"code", "annotationsFetchFailed"}, {"detail", c.detail}}));
+      EXPECT_EQ(destination.read(drawing), "the drawing before");
+    }
+  }
 }
 
 TEST(AnnotationMediaTest, ExportWithoutAnnotationsSendsNothing) {
