@@ -179,12 +179,11 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
     EXPECT_LE(read.admitted, 12);
 
     auto decoded = decode_image(ImageFormat::jpeg, file);
-    ASSERT_FALSE(decoded);
+    const std::string error = decoded ? "decoded" : decoded.error();
     if (test.refused_by_libjpeg) {
-      EXPECT_EQ(decoded.error().rfind("Inconsistent progression sequence", 0), 0u)
-          << decoded.error();
+      EXPECT_EQ(error.rfind("Inconsistent progression sequence", 0), 0u) << error;
     } else {
-      EXPECT_EQ(decoded.error(), kScansRefused);
+      EXPECT_EQ(error, kScansRefused);
     }
   }
 }
