@@ -138,8 +138,9 @@ const std::pair<std::string, FileWriter> kCostlyLayouts[] = {
 // JPEG: a 16384-pixel grey square (the largest the coefficient limit lets through) in three
 // progressive scans, then with the refinement repeated to 500 scans (Huffman and
 // arithmetic-coded) and with the last two scans repeated in turn, which no check of the
-// progression's order sees; a 64 x 48 photo behind 100,000 empty APP1 markers (400 KB) and
-// behind 16,000 of 64 KB (a sparse 1 GB file), against the same photo plain.
+// progression's order sees (all 63 AC coefficients, or one); a 64 x 48 photo behind 100,000 empty
+// APP1 markers (400 KB) and behind 16,000 of 64 KB (a sparse 1 GB file), against the same photo
+// plain.
 std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
   const testing::RepeatedJpegScans square{
       .width = 16384,
@@ -152,11 +153,19 @@ std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
       testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
     };
   };
+  // The scans that cost the most for what they are charged: one coefficient a scan.
+  const auto one_coefficient_cycled = [=](const std::string& path) {
+    auto layout = square;
+    layout.script = {{{0}, 0, 0, 0, 0}, {{0}, 2, 63, 0, 0}, {{0}, 1, 1, 0, 1}, {{0}, 1, 1, 1, 0}};
+    layout.repeat_from = 2, layout.scans = 500;
+    testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
+  };
   return {
       {"grey-16384-progressive.jpg", repeated(2, 3, false)},
       {"grey-16384-refinement-repeated.jpg", repeated(2, 500, false)},
       {"grey-16384-refinement-repeated-arithmetic.jpg", repeated(2, 500, true)},
       {"grey-16384-scans-cycled.jpg", repeated(1, 500, false)},
+      {"grey-16384-one-coefficient-cycled.jpg", one_coefficient_cycled},
       {"app1-none-64x48.jpg",
        [](const std::string& path) {
          testing::write_file(path, testing::jpeg_after_app1_markers({}));

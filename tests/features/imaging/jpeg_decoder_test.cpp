@@ -144,6 +144,8 @@ ScansRead read_scans(const Bytes& file) {
 TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
   const std::vector<JpegScan> refined = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}};
   const std::vector<JpegScan> whole = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}};
+  const std::vector<JpegScan> narrow = {
+      {{0}, 0, 0, 0, 0}, {{0}, 2, 63, 0, 0}, {{0}, 1, 1, 0, 1}, {{0}, 1, 1, 1, 0}};
   struct Case {
     const char* name;
     testing::RepeatedJpegScans layout;
@@ -157,6 +159,9 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
       // Sent again once complete, a coefficient passes libjpeg's check of the progression.
       {"first scan and refinement in turn",
        {.script = refined, .repeat_from = 1, .scans = 500},
+       false},
+      {"one coefficient sent and refined in turn",
+       {.script = narrow, .repeat_from = 2, .scans = 500},
        false},
       {"first scan at full precision repeated",
        {.script = whole, .repeat_from = 1, .scans = 500},
@@ -174,9 +179,10 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
     const ScansRead read = read_scans(file);
     EXPECT_EQ(read.refused_by_libjpeg, test.refused_by_libjpeg);
     EXPECT_EQ(read.refused_by_charge, !test.refused_by_libjpeg);
-    // The whole valid progression is decoded, the repeats stop within a few scans.
+    // The whole valid progression is decoded; the repeats stop after a few dozen scans at
+    // most, the fewer the more each one visits.
     EXPECT_GE(read.admitted, static_cast<int>(layout.script.size()));
-    EXPECT_LE(read.admitted, 12);
+    EXPECT_LE(read.admitted, 24);
 
     auto decoded = decode_image(ImageFormat::jpeg, file);
     const std::string error = decoded ? "decoded" : decoded.error();
