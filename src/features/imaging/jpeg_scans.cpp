@@ -11,13 +11,15 @@ namespace {
 constexpr std::uint64_t kBlockVisit = 32;
 constexpr std::uint64_t kCoefficients = DCTSIZE2;
 
-// A progression sends each coefficient in one first scan and then refines it a bit at a
-// time, one scan per bit of its point transform; DC and AC coefficients go in scans of their
-// own. Encoders use a point transform of at most 2 (libjpeg's and cjpeg's scripts) or 3 (the
-// most a scan optimiser tries), so five passes over every block (a first one and four
-// refinements, each a DC scan and an AC scan of all 63 others) carry any of them, with room
-// for bands split over several scans. Past that a file only repeats what it has sent: even
-// a progression libjpeg finds consistent can send a coefficient again once it is complete.
+// A progression sends each coefficient in one first scan, then refines it a bit at a time,
+// one scan per bit of its point transform; DC and AC coefficients go in scans of their own.
+// Encoders use a point transform of at most 2 (libjpeg's simple progression, which cjpeg and
+// jpegtran write) or 3 (the most a scan optimiser tries), so five passes over every block (a
+// first one and four refinements, each a DC scan and an AC scan of the 63 others) carry any
+// of them, with room for bands split over several scans: the simple progression costs about
+// half of it. The format would allow 13 refinements, but nothing writes them, and past five
+// passes a file only costs time: libjpeg accepts a first scan of a coefficient again once it
+// is complete.
 constexpr std::uint64_t kPasses = 5;
 constexpr std::uint64_t kPassCost = 2 * kBlockVisit + kCoefficients;
 
