@@ -13,7 +13,7 @@
 // in separate planes of one strip each); last, small files whose layout, not their pixels,
 // would make them costly: a 64 x 48 PNG whose stream goes on with 2 GiB of zeros after its
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
-// (refused after 500 scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
+// (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
