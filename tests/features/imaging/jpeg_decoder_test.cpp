@@ -11,6 +11,7 @@
 #include "imaging/jpeg_scans.hpp"
 #include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
+#include "support/temp_folder.hpp"
 
 namespace varaza::imaging {
 namespace {
@@ -254,16 +255,24 @@ TEST(JpegMarkers, OnlyTheFirstExifBlockIsHeldAndNothingIsListed) {
       {"as long as a marker holds", {long_exif, turned}, long_exif, Orientation::rotate_270},
       {"too short for its header", {Bytes{'E', 'x', 'i'}, turned}, turned, Orientation::rotate_90},
   };
+  testing::TempFolder folder;
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const Bytes file = testing::jpeg_after_app1_markers(test.blocks);
     const MarkersRead read = read_markers(file);
     EXPECT_FALSE(read.listed);
     EXPECT_EQ(read.exif, test.kept);
-    auto decoded = decode_image(ImageFormat::jpeg, file);
-    ASSERT_TRUE(decoded) << decoded.error();
-    EXPECT_EQ(decoded->orientation, test.orientation);
-    EXPECT_EQ(decoded->image.width, 64u);
+    // From memory, and from a file read in pieces that the markers straddle.
+    const std::string path = folder / "photo.jpg";
+    testing::write_file(path, file);
+    auto opened = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(opened) << opened.error();
+    for (const ByteSource& source : {ByteSource::of(file), *std::move(opened)}) {
+      auto decoded = decode_image(ImageFormat::jpeg, source);
+      ASSERT_TRUE(decoded) << decoded.error();
+      EXPECT_EQ(decoded->orientation, test.orientation);
+      EXPECT_EQ(decoded->image.width, 64u);
+    }
   }
 }
 
