@@ -13,12 +13,13 @@
 // in separate planes of one strip each); last, small files whose layout, not their pixels,
 // would make them costly: a 64 x 48 PNG whose stream goes on with 2 GiB of zeros after its
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
-// (refused after 500 scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
+// (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,10 @@ namespace {
 using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
+
+// JPEG: the refusals of scans past what a progression needs and of an inconsistent one.
+const char* const kJpegScanRefusals[] = {"the JPEG file's scans",
+                                         "Inconsistent progression sequence"};
 
 long status_kib(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -65,8 +70,11 @@ int measure(const std::string& path) {
     const std::string error = encoded.error().to_json_text();
     std::printf("%s: refused, peak %.1f MB above the %.1f MB at start, %.0f ms: %s\n", name.c_str(),
                 peak_mb, before / 1024.0, ms, error.c_str());
-    const bool expected = error.find("512 MiB allowed") != std::string::npos ||
-                          error.find("more than 500 scans") != std::string::npos;
+    const bool expected =
+        error.find("512 MiB allowed") != std::string::npos ||
+        error.find("more than 500 scans") != std::string::npos ||
+        std::any_of(std::begin(kJpegScanRefusals), std::end(kJpegScanRefusals),
+                    [&](const char* refusal) { return error.find(refusal) != std::string::npos; });
     return expected ? 0 : 1;
   }
   std::printf("%s: peak %.1f MB above the %.1f MB at start, %.0f ms, photo %zu bytes\n",
@@ -126,6 +134,51 @@ const std::pair<std::string, FileWriter> kCostlyLayouts[] = {
     {"exif-2gib-64x48.png",
      [](const std::string& path) { testing::write_png_with_exif_chunks(path, 0x7FFF'FFFF, 1, 6); }},
 };
+
+// JPEG: a 16384-pixel grey square (the largest the coefficient limit lets through) in three
+// progressive scans, then with the refinement repeated to 500 scans (Huffman and
+// arithmetic-coded) and with the last two scans repeated in turn, which no check of the
+// progression's order sees (all 63 AC coefficients, or one); a 64 x 48 photo behind 100,000 empty
+// APP1 markers (400 KB) and behind 16,000 of 64 KB (a sparse 1 GB file), against the same photo
+// plain.
+std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
+  const testing::RepeatedJpegScans square{
+      .width = 16384,
+      .height = 16384,
+      .script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}}};
+  const auto repeated = [=](std::size_t from, int scans, bool arithmetic) {
+    auto layout = square;
+    layout.repeat_from = from, layout.scans = scans, layout.arithmetic = arithmetic;
+    return [=](const std::string& path) {
+      testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
+    };
+  };
+  // The scans that cost the most for what they are charged: one coefficient a scan.
+  const auto one_coefficient_cycled = [=](const std::string& path) {
+    auto layout = square;
+    layout.script = {{{0}, 0, 0, 0, 0}, {{0}, 2, 63, 0, 0}, {{0}, 1, 1, 0, 1}, {{0}, 1, 1, 1, 0}};
+    layout.repeat_from = 2, layout.scans = 500;
+    testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
+  };
+  return {
+      {"grey-16384-progressive.jpg", repeated(2, 3, false)},
+      {"grey-16384-refinement-repeated.jpg", repeated(2, 500, false)},
+      {"grey-16384-refinement-repeated-arithmetic.jpg", repeated(2, 500, true)},
+      {"grey-16384-scans-cycled.jpg", repeated(1, 500, false)},
+      {"grey-16384-one-coefficient-cycled.jpg", one_coefficient_cycled},
+      {"app1-none-64x48.jpg",
+       [](const std::string& path) {
+         testing::write_file(path, testing::jpeg_after_app1_markers({}));
+       }},
+      {"app1-100000-empty-64x48.jpg",
+       [](const std::string& path) {
+         testing::write_file(
+             path, testing::jpeg_after_app1_markers(std::vector<testing::Bytes>(100'000)));
+       }},
+      {"app1-16000-of-64kb-64x48.jpg",
+       [](const std::string& path) { testing::write_jpeg_after_app1_flood(path, 16'000, 0xFFFF); }},
+  };
+}
 
 using Photo = std::pair<std::string, std::function<testing::Bytes()>>;
 
@@ -229,7 +282,10 @@ int main(int argc, char** argv) {
     testing::write_file(path, make());
     if (!measured_in_child(argv[0], path)) status = 1;
   }
-  for (const auto& [name, write] : kCostlyLayouts) {
+  std::vector<std::pair<std::string, FileWriter>> layouts(std::begin(kCostlyLayouts),
+                                                          std::end(kCostlyLayouts));
+  for (auto& layout : jpeg_layouts()) layouts.push_back(std::move(layout));
+  for (const auto& [name, write] : layouts) {
     const std::string path = (folder / name).string();
     write(path);
     if (!measured_in_child(argv[0], path)) status = 1;

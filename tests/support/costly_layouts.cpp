@@ -132,41 +132,12 @@ Bytes png_with_long_stream(const imaging::RgbaImage& image, std::uint64_t zeros,
 }
 
 Bytes jpeg_with_repeated_scan(std::uint32_t width, std::uint32_t height, int scans) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
   // The DC coefficients, then all the others: the least a progressive file can be.
-  static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-  info.scan_info = script;
-  info.num_scans = 2;
-  jpeg_start_compress(&info, TRUE);
-  const Bytes row(width, 128);
-  while (info.next_scanline < info.image_height) {
-    auto pointer = const_cast<JSAMPROW>(row.data());
-    jpeg_write_scanlines(&info, &pointer, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  const Bytes file(buffer, buffer + size);
-  std::free(buffer);
-  // In entropy-coded data a 0xFF byte is always followed by 0 or a restart marker, so the
-  // last 0xFF 0xDA is the last scan's header. The file ends with the end-of-image marker.
-  std::size_t last_scan = file.size() - 2;
-  while (!(file[last_scan] == 0xFF && file[last_scan + 1] == 0xDA)) --last_scan;
-  Bytes out(file.begin(), file.end() - 2);
-  for (int scan = 2; scan < scans; ++scan)
-    out.insert(out.end(), file.begin() + last_scan, file.end() - 2);
-  out.insert(out.end(), file.end() - 2, file.end());
-  return out;
+  return jpeg_with_repeated_scans({.width = width,
+                                   .height = height,
+                                   .script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}},
+                                   .repeat_from = 1,
+                                   .scans = scans});
 }
 
 void write_png_with_exif_chunks(const std::string& path, std::uint32_t length, int count,
@@ -198,6 +169,77 @@ void write_png_with_exif_chunks(const std::string& path, std::uint32_t length, i
   put_data_chunks(rest, deflater.out(), deflater.out().size());
   write(rest);
   if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+// JPEG: scans and markers.
+
+namespace {
+
+// A flat grey JPEG of the given scans, baseline when there are none.
+Bytes flat_grey_jpeg(std::uint32_t width, std::uint32_t height, const std::vector<JpegScan>& scans,
+                     bool arithmetic) {
+  return jpeg_of_rows(
+      width, height, {.grey = true, .scans = scans, .arithmetic = arithmetic},
+      [=](std::uint32_t, std::uint8_t* rgba) { std::memset(rgba, 128, std::size_t{width} * 4); });
+}
+
+// Where each scan's entropy-coded data ends in `file`, in order. Marker segments are passed
+// over by their length; in entropy-coded data a 0xFF byte is followed by 0 (a stuffed byte)
+// or a restart marker, so the first 0xFF followed by anything else ends the scan.
+std::vector<std::size_t> scan_ends(const Bytes& file) {
+  std::vector<std::size_t> ends;
+  std::size_t at = 2;  // past the start-of-image marker
+  while (at + 4 <= file.size() && file[at + 1] != JPEG_EOI) {
+    const bool scan = file[at + 1] == 0xDA;
+    at += 2 + (file[at + 2] << 8 | file[at + 3]);
+    if (!scan) continue;
+    while (!(file[at] == 0xFF && file[at + 1] != 0 && (file[at + 1] & 0xF8) != 0xD0)) ++at;
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+}  // namespace
+
+Bytes jpeg_with_repeated_scans(const RepeatedJpegScans& layout) {
+  const Bytes file = flat_grey_jpeg(layout.width, layout.height, layout.script, layout.arithmetic);
+  const std::vector<std::size_t> ends = scan_ends(file);
+  // Scan i's bytes run from the end of scan i - 1 (its tables first) to its own end.
+  Bytes out(file.begin(), file.begin() + ends.back());
+  for (std::size_t i = 0, n = ends.size(); n < static_cast<std::size_t>(layout.scans); ++i, ++n) {
+    const std::size_t scan = layout.repeat_from + i % (ends.size() - layout.repeat_from);
+    const std::size_t begin = scan == 0 ? 0 : ends[scan - 1];
+    out.insert(out.end(), file.begin() + begin, file.begin() + ends[scan]);
+  }
+  out.insert(out.end(), file.begin() + ends.back(), file.end());
+  return out;
+}
+
+Bytes jpeg_after_app1_markers(const std::vector<Bytes>& blocks) {
+  const Bytes file = flat_grey_jpeg(64, 48, {}, false);
+  Bytes out(file.begin(), file.begin() + 2);
+  for (const Bytes& block : blocks) {
+    out.insert(out.end(), {0xFF, JPEG_APP0 + 1});
+    const std::size_t length = block.size() + 2;
+    out.insert(out.end(), {std::uint8_t(length >> 8), std::uint8_t(length)});
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  out.insert(out.end(), file.begin() + 2, file.end());
+  return out;
+}
+
+void write_jpeg_after_app1_flood(const std::string& path, int count, std::uint16_t length) {
+  const Bytes file = flat_grey_jpeg(64, 48, {}, false);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), 2);
+  const char marker[] = {'\xFF', char(JPEG_APP0 + 1), char(length >> 8), char(length & 0xFF)};
+  for (int i = 0; i < count; ++i) {
+    out.write(marker, sizeof marker);
+    out.seekp(length - 2, std::ios::cur);
+  }
+  out.write(reinterpret_cast<const char*>(file.data()) + 2,
+            static_cast<std::streamsize>(file.size() - 2));
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace varaza::testing

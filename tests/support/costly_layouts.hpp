@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/image_fixtures.hpp"
 
@@ -24,5 +25,29 @@ Bytes jpeg_with_repeated_scan(std::uint32_t width, std::uint32_t height, int sca
 // left as a hole in the file, so a chunk of gigabytes costs little disk.
 void write_png_with_exif_chunks(const std::string& path, std::uint32_t length, int count,
                                 std::uint16_t orientation);
+
+// JPEG: scans and markers.
+
+struct RepeatedJpegScans {
+  std::uint32_t width = 64;
+  std::uint32_t height = 48;
+  std::vector<JpegScan> script;  // a valid progression of the one component, as encoders write
+  // The script's scans from this one on are repeated in turn; not the first, whose bytes
+  // begin with the file's header.
+  std::size_t repeat_from = 1;
+  int scans = 0;            // until the file has this many in all
+  bool arithmetic = false;  // arithmetic-coded instead of Huffman-coded
+};
+// A progressive grey JPEG of one flat shade with the scans of `layout`: libjpeg's encoder
+// writes the script, then the bytes of its repeated scans (each behind the tables written
+// before it) are copied until the file has `layout.scans` scans.
+Bytes jpeg_with_repeated_scans(const RepeatedJpegScans& layout);
+
+// A 64 x 48 grey JPEG whose start-of-image marker is followed by one APP1 marker for each
+// of `blocks`, holding it.
+Bytes jpeg_after_app1_markers(const std::vector<Bytes>& blocks);
+// Writes to `path` the same picture behind `count` APP1 markers of `length` bytes each, all
+// zeros, left as holes in the file, so that a file of gigabytes costs little disk.
+void write_jpeg_after_app1_flood(const std::string& path, int count, std::uint16_t length);
 
 }  // namespace varaza::testing

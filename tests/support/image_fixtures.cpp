@@ -137,6 +137,13 @@ Bytes exif_with_orientation(std::uint16_t orientation, bool big, bool exif_heade
 }
 
 Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
+  return jpeg_of_rows(image.width, image.height, options, [&](std::uint32_t y, std::uint8_t* rgba) {
+    std::memcpy(rgba, image.row(y), image.row_bytes());
+  });
+}
+
+Bytes jpeg_of_rows(std::uint32_t width, std::uint32_t height, const JpegFixture& options,
+                   const std::function<void(std::uint32_t y, std::uint8_t* rgba)>& row) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -144,8 +151,8 @@ Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = image.width;
-  info.image_height = image.height;
+  info.image_width = width;
+  info.image_height = height;
   info.input_components = 4;
   info.in_color_space = options.cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   jpeg_set_defaults(&info);
@@ -157,18 +164,29 @@ Bytes jpeg_file(const RgbaImage& image, const JpegFixture& options) {
     }
   }
   if (options.progressive) jpeg_simple_progression(&info);
+  std::vector<jpeg_scan_info> scans;
+  for (const JpegScan& scan : options.scans) {
+    jpeg_scan_info& made = scans.emplace_back(jpeg_scan_info{
+        static_cast<int>(scan.components.size()), {}, scan.ss, scan.se, scan.ah, scan.al});
+    std::copy(scan.components.begin(), scan.components.end(), made.component_index);
+  }
+  if (!scans.empty()) {
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+  }
+  info.arith_code = options.arithmetic;
   jpeg_start_compress(&info, TRUE);
   if (options.orientation != 0) {
     const Bytes exif = exif_with_orientation(options.orientation, true, true);
     jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
   }
-  Bytes row(image.row_bytes());
+  Bytes rgba(std::size_t{width} * 4);
   while (info.next_scanline < info.image_height) {
-    std::memcpy(row.data(), image.row(info.next_scanline), row.size());
+    row(info.next_scanline, rgba.data());
     if (options.cmyk) {
-      for (std::size_t i = 3; i < row.size(); i += 4) row[i] = 255;  // inverted: no black
+      for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // inverted: no black
     }
-    JSAMPROW pointer = row.data();
+    JSAMPROW pointer = rgba.data();
     jpeg_write_scanlines(&info, &pointer, 1);
   }
   jpeg_finish_compress(&info);

@@ -27,6 +27,13 @@ Pixel pixel_at(const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y
 Bytes exif_with_orientation(std::uint16_t orientation, bool big_endian = true,
                             bool exif_header = false);
 
+// One scan of a JPEG: the components it holds (by index), its band of coefficients (Ss to
+// Se, in zig-zag order) and its successive approximation (Ah, Al).
+struct JpegScan {
+  std::vector<int> components;
+  int ss, se, ah, al;
+};
+
 struct JpegFixture {
   int quality = 95;
   bool subsampled = false;  // 4:2:0 instead of 4:4:4
@@ -36,8 +43,13 @@ struct JpegFixture {
   bool cmyk = false;
   bool progressive = false;
   std::uint16_t orientation = 0;  // 0: no EXIF block
+  std::vector<JpegScan> scans;    // the file's scans, when not libjpeg's choice
+  bool arithmetic = false;        // arithmetic-coded instead of Huffman-coded
 };
 Bytes jpeg_file(const imaging::RgbaImage& image, const JpegFixture& options = {});
+// The same for a picture of any size whose RGBA rows `row` writes one at a time.
+Bytes jpeg_of_rows(std::uint32_t width, std::uint32_t height, const JpegFixture& options,
+                   const std::function<void(std::uint32_t y, std::uint8_t* rgba)>& row);
 
 enum class PngColour { grey, grey_alpha, rgb, rgba };
 struct PngFixture {

@@ -4,38 +4,30 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include "imaging/jpeg_error.hpp"
+#include "imaging/jpeg_exif.hpp"
+#include "imaging/jpeg_scans.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-constexpr int kExifMarker = JPEG_APP0 + 1;
-// A progressive photo has about ten scans, but each scan costs a pass over every block of
-// the image however few bytes it takes: a file of tiny scans would make one photo cost
-// minutes. libjpeg-turbo's own tools stop at this many.
-constexpr int kMaxScans = 500;
+// libjpeg's progress hook, called as each scan begins and at least once a row of blocks while
+// scans are read; `manager` first, so libjpeg's pointer to it is a pointer to the monitor.
+struct ScanMonitor {
+  jpeg_progress_mgr manager;
+  ScanWork work;
 
-// libjpeg's progress hook, called at least once a row of blocks while scans are read.
-void refuse_excess_scans(j_common_ptr common) {
-  const auto* info = reinterpret_cast<j_decompress_ptr>(common);
-  if (info->input_scan_number <= kMaxScans) return;
-  auto* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
-  std::snprintf(trap->message, sizeof trap->message,
-                "the JPEG file has more than %d scans, more than any photo needs", kMaxScans);
-  std::longjmp(trap->jump, 1);
-}
-
-Orientation orientation_of_markers(const jpeg_decompress_struct& info) {
-  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
-    if (marker->marker == kExifMarker && marker->data_length >= 6 &&
-        std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
-      return exif_orientation({marker->data, marker->data_length});
-    }
+  static void on_progress(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (reinterpret_cast<ScanMonitor*>(info->progress)->work.admit(*info)) return;
+    auto* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
+    std::snprintf(trap->message, sizeof trap->message,
+                  "the JPEG file's scans decode its coefficients more often than any "
+                  "progressive photo needs");
+    std::longjmp(trap->jump, 1);
   }
-  return Orientation::upright;
-}
+};
 
 // What libjpeg holds of an image whose scans each carry only part of it (progressive, or a
 // component at a time) until its last scan: every block of DCT coefficients of every
@@ -115,7 +107,7 @@ class JpegReader final : public RowReader {
   JpegReader& operator=(const JpegReader&) = delete;
 
   // Reads the header and the EXIF orientation (APP1), checks the decoded-size limit and
-  // starts decompressing.
+  // starts decompressing; from then on the scans' work is charged as each begins.
   Expected<void, std::string> open(const ByteSource& source) {
     if (setjmp(trap_.jump)) return failure();
     if (const auto memory = source.memory()) {
@@ -128,11 +120,12 @@ class JpegReader final : public RowReader {
       input_.reader = &reader_;
       info_.src = &input_.manager;
     }
-    progress_.progress_monitor = refuse_excess_scans;
-    info_.progress = &progress_;
-    jpeg_save_markers(&info_, kExifMarker, 0xFFFF);
+    keep_first_exif(info_, exif_);
     jpeg_read_header(&info_, TRUE);
-    orientation_ = orientation_of_markers(info_);
+    orientation_ = exif_orientation(exif_.block());
+    monitor_.manager.progress_monitor = ScanMonitor::on_progress;
+    monitor_.work = ScanWork(info_);
+    info_.progress = &monitor_.manager;
     cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
     info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_RGBA;
     const std::uint32_t file_samples = info_.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
@@ -226,7 +219,8 @@ class JpegReader final : public RowReader {
 
   jpeg_decompress_struct info_;
   JpegErrorTrap trap_;
-  jpeg_progress_mgr progress_{};
+  ScanMonitor monitor_{};
+  JpegExif exif_;
   SequentialReader reader_;
   FileInput input_{};
   Orientation orientation_ = Orientation::upright;
