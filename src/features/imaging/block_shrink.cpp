@@ -4,6 +4,16 @@
 
 #include "runtime/runtime.hpp"
 
+// The fuzzing build traces every comparison for coverage: in the loops over each sample,
+// a call a sample on every thread at once, which made the fuzzer take 20 s to fit a picture
+// of eight million pixels, against a third of a second untraced. Their branches follow the
+// sizes in the header, never the samples, so they are left untraced.
+#if defined(__clang__)
+#define VARAZA_UNTRACED __attribute__((no_sanitize("coverage")))
+#else
+#define VARAZA_UNTRACED
+#endif
+
 namespace varaza::imaging {
 namespace {
 
@@ -19,8 +29,8 @@ std::uint32_t blocks_of(std::uint32_t samples, std::uint32_t shrink) {
 // each pixel's channels there the sums of `rows` samples: one source row's bytes, or a
 // block's column sums.
 template <class Sample>
-void average_blocks(const Sample* pixels, std::uint32_t width, std::uint32_t shrink,
-                    std::uint32_t rows, Float4* out) {
+VARAZA_UNTRACED void average_blocks(const Sample* pixels, std::uint32_t width, std::uint32_t shrink,
+                                    std::uint32_t rows, Float4* out) {
   for (std::uint64_t first = 0; first < width; first += shrink, ++out) {
     const std::uint64_t end = std::min<std::uint64_t>(width, first + shrink);
     std::uint64_t sum[4] = {};
@@ -86,8 +96,8 @@ void BlockShrink::push_rows(const std::uint8_t* pixels, std::uint32_t count,
   }
 }
 
-void BlockShrink::sum_columns(const std::uint8_t* pixels, std::uint32_t count, std::uint64_t from,
-                              std::uint64_t to) {
+VARAZA_UNTRACED void BlockShrink::sum_columns(const std::uint8_t* pixels, std::uint32_t count,
+                                              std::uint64_t from, std::uint64_t to) {
   std::uint32_t* sums = column_sums_.data() + from * 4;
   const std::size_t samples = (to - from) * 4;
   const std::size_t row_samples = std::size_t{source_.width} * 4;
