@@ -13,7 +13,9 @@
 // in separate planes of one strip each); last, small files whose layout, not their pixels,
 // would make them costly: a 64 x 48 PNG whose stream goes on with 2 GiB of zeros after its
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
-// (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
+// (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file);
+// and a 64 x 48 palette PNG with an unknown critical chunk of 2 GiB (sparse), refused from
+// its header, beside its plain twin.
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
@@ -40,8 +42,10 @@ using namespace varaza;
 using namespace varaza::publish;
 using namespace varaza::watermark;
 
-// JPEG: the refusals of scans past what a progression needs and of an inconsistent one.
-const char* const kJpegScanRefusals[] = {"the JPEG file's scans",
+// The refusals a costly layout is meant to meet: a size past the limits, a PNG's unknown
+// critical chunk, and JPEG scans past what a progression needs or out of its order.
+const char* const kExpectedRefusals[] = {"512 MiB allowed", "unknown critical chunk",
+                                         "the JPEG file's scans",
                                          "Inconsistent progression sequence"};
 
 long status_kib(const char* field) {
@@ -71,9 +75,7 @@ int measure(const std::string& path) {
     std::printf("%s: refused, peak %.1f MB above the %.1f MB at start, %.0f ms: %s\n", name.c_str(),
                 peak_mb, before / 1024.0, ms, error.c_str());
     const bool expected =
-        error.find("512 MiB allowed") != std::string::npos ||
-        error.find("more than 500 scans") != std::string::npos ||
-        std::any_of(std::begin(kJpegScanRefusals), std::end(kJpegScanRefusals),
+        std::any_of(std::begin(kExpectedRefusals), std::end(kExpectedRefusals),
                     [&](const char* refusal) { return error.find(refusal) != std::string::npos; });
     return expected ? 0 : 1;
   }
@@ -133,6 +135,11 @@ const std::pair<std::string, FileWriter> kCostlyLayouts[] = {
      }},
     {"exif-2gib-64x48.png",
      [](const std::string& path) { testing::write_png_with_exif_chunks(path, 0x7FFF'FFFF, 1, 6); }},
+    // PNG: an unknown critical chunk, and the same picture with an empty ancillary one.
+    {"unknown-critical-2gib-64x48.png",
+     [](const std::string& path) { testing::write_png_with_chunk(path, "ABCD", 0x7FFF'FFFF); }},
+    {"palette-64x48.png",
+     [](const std::string& path) { testing::write_png_with_chunk(path, "abCD", 0); }},
 };
 
 // JPEG: a 16384-pixel grey square (the largest the coefficient limit lets through) in three

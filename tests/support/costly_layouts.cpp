@@ -27,11 +27,17 @@ void put_chunk_head(Bytes& out, std::uint32_t length, const char* type) {
   out.insert(out.end(), type, type + 4);
 }
 
+// The CRC `crc` carried on over `bytes`. zlib answers a null pointer with the starting
+// value, dropping `crc`, and an empty vector's data may be null.
+uLong crc_with(uLong crc, const Bytes& bytes) {
+  return bytes.empty() ? crc : crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+}
+
 void put_chunk(Bytes& out, const char* type, const Bytes& data) {
   put_chunk_head(out, static_cast<std::uint32_t>(data.size()), type);
   out.insert(out.end(), data.begin(), data.end());
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  put_big32(out, crc32(crc, data.data(), static_cast<uInt>(data.size())));
+  put_big32(out, crc_with(crc, data));
 }
 
 Bytes png_header(std::uint32_t width, std::uint32_t height, std::uint8_t colour_type) {
@@ -98,7 +104,7 @@ void put_data_chunks(Bytes& out, const Bytes& stream, std::size_t kept) {
 // The CRC of a chunk of `type` whose data is `head` then zeros up to `length` bytes.
 std::uint32_t crc_of_zero_padded(const char* type, const Bytes& head, std::uint32_t length) {
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc32(crc, head.data(), static_cast<uInt>(head.size()));
+  crc = crc_with(crc, head);
   static const std::vector<std::uint8_t> zeros(1 << 20);
   for (std::uint64_t left = length - head.size(); left > 0;) {
     const auto piece = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
@@ -240,6 +246,47 @@ void write_jpeg_after_app1_flood(const std::string& path, int count, std::uint16
   out.write(reinterpret_cast<const char*>(file.data()) + 2,
             static_cast<std::streamsize>(file.size() - 2));
   if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace varaza::testing
+
+// PNG: a chunk between the palette and the image data.
+namespace varaza::testing {
+
+imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* type,
+                                        std::uint32_t length, bool cut_after_header) {
+  constexpr std::uint32_t kWidth = 64, kHeight = 48;
+  static constexpr Pixel kColours[] = {
+      {200, 30, 40, 255}, {20, 160, 60, 255}, {30, 50, 220, 255}, {240, 230, 20, 255}};
+  const auto colour_index = [](std::uint32_t x, std::uint32_t y) {
+    return std::uint8_t((x / 16 + y / 12) % std::size(kColours));
+  };
+  Bytes head = png_header(kWidth, kHeight, 3);  // palette colours
+  Bytes palette;
+  for (const Pixel& colour : kColours)
+    palette.insert(palette.end(), colour.begin(), colour.end() - 1);
+  put_chunk(head, "PLTE", palette);
+  put_chunk_head(head, length, type);
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  if (!cut_after_header) {
+    file.seekp(static_cast<std::streamoff>(length), std::ios::cur);
+    Bytes rest;
+    put_big32(rest, crc_of_zero_padded(type, {}, length));
+    Bytes indices;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      for (std::uint32_t x = 0; x < kWidth; ++x) indices.push_back(colour_index(x, y));
+    Deflater deflater;
+    const Bytes rows = unfiltered_rows(indices.data(), kWidth, kHeight);
+    deflater.add(rows.data(), rows.size(), Z_FINISH);
+    put_data_chunks(rest, deflater.out(), deflater.out().size());
+    file.write(reinterpret_cast<const char*>(rest.data()),
+               static_cast<std::streamsize>(rest.size()));
+  }
+  if (!file) throw std::runtime_error("cannot write " + path);
+  return pattern_image(kWidth, kHeight, [&](std::uint32_t x, std::uint32_t y) {
+    return kColours[colour_index(x, y)];
+  });
 }
 
 }  // namespace varaza::testing

@@ -50,4 +50,13 @@ Bytes jpeg_after_app1_markers(const std::vector<Bytes>& blocks);
 // zeros, left as holes in the file, so that a file of gigabytes costs little disk.
 void write_jpeg_after_app1_flood(const std::string& path, int count, std::uint16_t length);
 
+// PNG: a chunk between the palette and the image data.
+
+// Writes to `path` a 64 x 48 PNG of four palette colours with a chunk of `type` and
+// `length` bytes of zeros after its palette, and returns the image it holds. The zeros are
+// left as a hole in the file, so a chunk of gigabytes costs little disk; with
+// `cut_after_header` the file ends at the chunk's header.
+imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* type,
+                                        std::uint32_t length, bool cut_after_header = false);
+
 }  // namespace varaza::testing

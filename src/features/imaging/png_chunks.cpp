@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "imaging/orientation.hpp"
 
@@ -13,6 +14,19 @@ constexpr std::size_t kCrcBytes = 4;
 std::uint32_t big_u32(const std::uint8_t* bytes) {
   return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
          std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
+}
+
+// Four ASCII letters, as every chunk type is.
+bool is_chunk_name(const char* type) {
+  return std::all_of(type, type + 4,
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// The critical chunks libpng reads: the header, the palette, the image data and the end.
+bool is_read_critical(const char* type) {
+  static constexpr const char* kRead[] = {"IHDR", "PLTE", "IDAT", "IEND"};
+  return std::any_of(std::begin(kRead), std::end(kRead),
+                     [type](const char* name) { return std::memcmp(type, name, 4) == 0; });
 }
 
 }  // namespace
@@ -39,14 +53,20 @@ Expected<void, std::string> PngChunks::read(std::uint8_t* out, std::size_t lengt
   return {};
 }
 
-// Critical chunks (a capital first letter) are given, known or not, and of the ancillary
-// ones transparency, which the pixels need, and the first EXIF block within the limit.
+// Of the critical chunks (a capital first letter), those libpng reads are given, and of the
+// ancillary ones transparency, which the pixels need, and the first EXIF block within the
+// limit. Any other critical chunk makes the image unreadable, so it is refused from its
+// header, its data unread; a type that is not four letters is given, for libpng to refuse.
 Expected<void, std::string> PngChunks::next_chunk() {
   for (;;) {
     if (auto read = read_from_file(header_, sizeof header_); !read) return read;
     const std::uint32_t length = big_u32(header_);
     const char* type = reinterpret_cast<const char*>(header_ + 4);
     const bool critical = (type[0] & 0x20) == 0;
+    if (critical && is_chunk_name(type) && !is_read_critical(type)) {
+      return unexpected("the PNG file has an unknown critical chunk \"" + std::string(type, 4) +
+                        "\", which the decoder cannot read");
+    }
     const bool exif = std::memcmp(type, "eXIf", 4) == 0 && !exif_given_ && length <= kExifBytesKept;
     if (critical || exif || std::memcmp(type, "tRNS", 4) == 0) {
       exif_given_ = exif_given_ || exif;

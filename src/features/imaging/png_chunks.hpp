@@ -1,8 +1,10 @@
 #pragma once
 // A PNG file as its decoder is given it: the file less the ancillary chunks the pixels and
-// the orientation have no use for, which are passed over unread. libpng would read each one
-// to its end to check it, so that a chunk of gigabytes, a few kilobytes on disk as a sparse
-// file, would cost seconds for an image of a few pixels.
+// the orientation have no use for, which are passed over unread, and refused at the header
+// of a critical chunk the decoder does not know. libpng would read each of those chunks to
+// its end to check it, so that a chunk of gigabytes, a few kilobytes on disk as a sparse
+// file, would cost seconds for an image of a few pixels, or for a file that cannot be read
+// at all.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +19,7 @@ class PngChunks {
   explicit PngChunks(const ByteSource& source) : input_(source) {}
 
   // The next `length` bytes the decoder is to see. The error is the I/O error's text, or
-  // says that the file ends first.
+  // says that the file ends first or names the unknown critical chunk it reached.
   Expected<void, std::string> read(std::uint8_t* out, std::size_t length);
 
  private:

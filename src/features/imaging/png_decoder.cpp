@@ -128,7 +128,7 @@ class PngReader final : public RowReader {
  private:
   // The orientation of the EXIF chunk, the one ancillary chunk but transparency that
   // PngChunks gives. An ancillary chunk counts as handled, so libpng drops it; a critical
-  // one it does not know still fails the image.
+  // one it does not know, which PngChunks refuses before, would still fail the image.
   static int on_chunk(png_structp png, png_unknown_chunkp chunk) {
     auto* reader = static_cast<PngReader*>(png_get_user_chunk_ptr(png));
     if (std::memcmp(chunk->name, kExifChunk, 4) == 0) {
@@ -153,9 +153,8 @@ class PngReader final : public RowReader {
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
     // libpng's own handlers allocate an ancillary chunk (EXIF, text) at whatever length it
     // declares before reading it, and keep every one. So the one EXIF chunk that reaches it
-    // goes to its handling of unknown chunks, which reads a chunk only within this limit
-    // (as it does an unknown critical one, which then fails the image), then to on_chunk,
-    // which keeps none.
+    // goes to its handling of unknown chunks, which reads a chunk only within this limit,
+    // then to on_chunk, which keeps none.
     png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_user_chunk_fn(png_, this, on_chunk);
     png_set_chunk_malloc_max(png_, kExifBytesKept);

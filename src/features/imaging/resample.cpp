@@ -1,14 +1,19 @@
+// Lanczos resampling in two passes: the taps of each axis, source rows (or rows of blocks,
+// after a far fit's block shrink) weighed horizontally into a ring, and the ring drained
+// vertically into the output rows.
 #include "imaging/resample.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "imaging/block_shrink.hpp"
 #include "imaging/resample_kernels.hpp"
 #include "runtime/runtime.hpp"
 
@@ -155,24 +160,6 @@ void widen_to_floats(const std::uint8_t* pixels, std::uint32_t count, Float4* ou
   }
 }
 
-// The mean of each block of `shrink` pixels along `pixels` (the last block may hold fewer),
-// each pixel's channels there the sums of `rows` samples: one source row's bytes, or a
-// block's column sums.
-template <class Sample>
-void average_blocks(const Sample* pixels, std::uint32_t width, std::uint32_t shrink,
-                    std::uint32_t rows, Float4* out) {
-  for (std::uint64_t first = 0; first < width; first += shrink, ++out) {
-    const std::uint64_t end = std::min<std::uint64_t>(width, first + shrink);
-    std::uint64_t sum[4] = {};
-    for (std::uint64_t x = first; x < end; ++x) {
-      for (int c = 0; c < 4; ++c) sum[c] += pixels[4 * x + c];
-    }
-    const double samples = static_cast<double>(end - first) * rows;
-    *out = Float4{float(sum[0] / samples), float(sum[1] / samples), float(sum[2] / samples),
-                  float(sum[3] / samples)};
-  }
-}
-
 // The float rows the horizontal pass converts at once, one per thread: source rows, or the
 // blocks of rows a row-shrinking fit averages, which it resamples a batch at a time.
 std::uint32_t float_rows_for(const Axis& across, const Axis& down) {
@@ -193,14 +180,11 @@ struct Resampler::State {
   Taps rows;
   std::uint32_t ring_rows;
   std::vector<Float4> ring;
-  std::vector<Float4> float_rows;  // made as the threads first need them
-  // While rows are shrunk: per column and channel, the sum of the current block's rows.
-  std::vector<std::uint32_t> column_sums;
-  std::uint32_t summed = 0;    // rows in column_sums
-  std::uint32_t averaged = 0;  // rows of blocks in float_rows, not yet in the ring
-  std::uint32_t received = 0;  // source rows received
-  std::uint32_t pushed = 0;    // rows (or blocks of rows) into the ring
-  std::uint32_t written = 0;   // output rows finished
+  // Source rows as floats, one per thread: made as the threads first need them.
+  std::vector<Float4> float_rows;
+  std::optional<BlockShrink> block_shrink;  // when the fit shrinks the rows first
+  std::uint32_t pushed = 0;                 // rows (or rows of blocks) into the ring
+  std::uint32_t written = 0;                // output rows finished
   RgbaImage out;
   RowsFinished on_rows;
   const ResampleKernels& kernels = resample_kernels();
@@ -212,9 +196,11 @@ struct Resampler::State {
         rows(taps_for(down)),
         ring_rows(kBandRows + rows.widest),
         ring(std::size_t{ring_rows} * target.width),
-        column_sums(down.shrink > 1 ? std::size_t{source.width} * 4 : 0),
         out(RgbaImage::blank(target.width, target.height)),
-        on_rows(std::move(finished)) {}
+        on_rows(std::move(finished)) {
+    if (down.shrink > 1)
+      block_shrink.emplace(source, Size{across.shrink, down.shrink}, float_rows_for(across, down));
+  }
 
   Float4* ring_row(std::uint32_t row) {
     return ring.data() + std::size_t{row % ring_rows} * across.target;
@@ -223,7 +209,7 @@ struct Resampler::State {
   // `converted` holds one source row as floats, or as the means of its blocks.
   void resample_row(const std::uint8_t* pixels, Float4* converted, Float4* into) {
     if (across.shrink > 1)
-      average_blocks(pixels, across.source, across.shrink, 1, converted);
+      shrink_row(pixels, across.source, across.shrink, converted);
     else
       widen_to_floats(pixels, across.source, converted);
     kernels.weigh_row(converted, columns, into);
@@ -254,73 +240,23 @@ struct Resampler::State {
     }
   }
 
-  // `count` rows summed into blocks of down.shrink rows, whose means become rows of blocks
-  // in float_rows; a batch of those is horizontally resampled into the ring at a time. The
-  // sums are most of the work, so each thread takes a run of whole column blocks of every
-  // row: no two threads touch the same sum or mean.
-  void push_summed(const std::uint8_t* pixels, std::uint32_t count) {
-    const std::size_t row_samples = std::size_t{across.source} * 4;
-    const std::uint32_t blocks = across.blocks();
-    const std::uint32_t batch = float_rows_for(across, down);
-    float_rows.resize(std::size_t{batch} * blocks);
-    while (count > 0) {
-      // As many rows as fill the batch, so that every block finished here has its row.
-      const std::uint32_t take = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(count, std::uint64_t{batch - averaged} * down.shrink - summed));
-      const std::size_t threads = std::min<std::size_t>(
-          runtime::threads_worth(std::size_t{take} * row_samples, kTapsPerThread), blocks);
-      const std::uint32_t run = static_cast<std::uint32_t>((blocks + threads - 1) / threads);
-      runtime::parallel_for(threads, threads, [&](std::size_t part) {
-        const std::uint32_t first = static_cast<std::uint32_t>(part) * run;
-        if (first >= blocks) return;
-        const std::uint64_t from = std::uint64_t{first} * across.shrink;
-        const std::uint64_t to =
-            std::min<std::uint64_t>(across.source, from + std::uint64_t{run} * across.shrink);
-        sum_columns(pixels, take, from, to, float_rows.data() + first);
-      });
-      const std::uint32_t finished = (summed + take) / down.shrink;
-      received += take;
-      summed = (summed + take) % down.shrink;
-      averaged += finished;
-      pixels += take * row_samples;
-      count -= take;
-      if (received == down.source && summed > 0) ++averaged;  // the last, partial block
-      if (averaged == batch || received == down.source) weigh_averaged();
-    }
+  // `count` rows shrunk into rows of blocks, which are horizontally resampled into the ring
+  // a batch at a time.
+  void push_shrunk(const std::uint8_t* pixels, std::uint32_t count) {
+    block_shrink->push_rows(pixels, count, [this](const Float4* blocks, std::uint32_t block_rows) {
+      weigh_blocks(blocks, block_rows);
+    });
   }
 
-  // Adds columns [from, to) of `count` rows into their sums; each block of rows finished
-  // there leaves its means in the next row of blocks, from `means` on, and its sums at zero.
-  void sum_columns(const std::uint8_t* pixels, std::uint32_t count, std::uint64_t from,
-                   std::uint64_t to, Float4* means) {
-    std::uint32_t* sums = column_sums.data() + from * 4;
-    const std::size_t samples = (to - from) * 4;
-    const std::size_t row_samples = std::size_t{across.source} * 4;
-    std::uint32_t in_block = summed;
-    Float4* out = means + std::size_t{averaged} * across.blocks();
-    for (std::uint32_t r = 0; r < count; ++r) {
-      const std::uint8_t* row = pixels + r * row_samples + from * 4;
-      for (std::size_t i = 0; i < samples; ++i) sums[i] += row[i];
-      const bool last_row = received + r + 1 == down.source;
-      if (++in_block < down.shrink && !last_row) continue;
-      average_blocks(sums, static_cast<std::uint32_t>(to - from), across.shrink, in_block, out);
-      std::fill(sums, sums + samples, 0);
-      in_block = 0;
-      out += across.blocks();
-    }
-  }
-
-  // The rows of blocks averaged since the last batch, horizontally resampled into the ring.
-  void weigh_averaged() {
-    const std::size_t floats = across.blocks();
-    const std::size_t taps = std::size_t{averaged} * columns.weights.size();
-    runtime::parallel_for(averaged, runtime::threads_worth(taps, kTapsPerThread),
-                          [&](std::size_t i) {
-                            kernels.weigh_row(float_rows.data() + i * floats, columns,
-                                              ring_row(pushed + static_cast<std::uint32_t>(i)));
-                          });
-    pushed += averaged;
-    averaged = 0;
+  // `count` rows of blocks horizontally resampled into the ring.
+  void weigh_blocks(const Float4* blocks, std::uint32_t count) {
+    const std::size_t floats = block_shrink->blocks_across();
+    const std::size_t taps = std::size_t{count} * columns.weights.size();
+    runtime::parallel_for(count, runtime::threads_worth(taps, kTapsPerThread), [&](std::size_t i) {
+      kernels.weigh_row(blocks + i * floats, columns,
+                        ring_row(pushed + static_cast<std::uint32_t>(i)));
+    });
+    pushed += count;
     drain();
   }
 
@@ -369,22 +305,23 @@ std::uint64_t Resampler::bytes_needed(Size source, Size target) {
   const Axis down = axis_of(source.height, target.height);
   const std::uint64_t row_window = widest_window(down);
   const std::uint64_t ring = (kBandRows + row_window) * target.width * sizeof(Float4);
-  const std::uint64_t float_rows =
-      std::uint64_t{float_rows_for(across, down)} * across.blocks() * sizeof(Float4);
-  const std::uint64_t column_sums =
-      down.shrink > 1 ? std::uint64_t{source.width} * 4 * sizeof(std::uint32_t) : 0;
+  // The horizontal pass's float rows, or the block shrink that takes their place.
+  const std::uint32_t batch = float_rows_for(across, down);
+  const std::uint64_t first_pass =
+      down.shrink > 1 ? BlockShrink::bytes_needed(source, {across.shrink, down.shrink}, batch)
+                      : std::uint64_t{batch} * across.blocks() * sizeof(Float4);
   // write_span's row pointers, on one thread per span at most.
   const std::uint64_t spans = (target.width + kSpanColumns - 1) / kSpanColumns;
   const std::uint64_t lines = spans * row_window * sizeof(const Float4*);
   // Its own state and the allocator's bookkeeping, whatever the size.
   constexpr std::uint64_t kFixedBytes = 64 << 10;
-  return taps_bytes(across) + taps_bytes(down) + ring + float_rows + column_sums + lines +
+  return taps_bytes(across) + taps_bytes(down) + ring + first_pass + lines +
          std::uint64_t{target.width} * target.height * 4 + kFixedBytes;
 }
 
 void Resampler::push_rows(const std::uint8_t* rows, std::uint32_t count) {
-  if (state_->down.shrink > 1)
-    state_->push_summed(rows, count);
+  if (state_->block_shrink)
+    state_->push_shrunk(rows, count);
   else
     state_->push_each(rows, count);
 }

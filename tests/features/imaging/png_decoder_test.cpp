@@ -1,5 +1,5 @@
 // PNG layouts that would cost far more than their pixels: a stream that goes on after the
-// last row, EXIF chunks long or many.
+// last row, EXIF chunks long or many, a long chunk the decoder does not know.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,6 +73,45 @@ TEST(PngMemory, ExifIsHeldWithinSixtyFourKibInAll) {
       const std::uint64_t read_at_most = kMiB + std::uint64_t(c.count) * 64 * kKiB;
       return decoded && decoded->orientation == c.expected && bytes_read() - before < read_at_most;
     });
+  }
+}
+
+// A critical chunk the decoder does not know makes the image unreadable: the file is
+// refused at its header, its data unread, whether a hole of 2 GiB or not in the file at all;
+// an ancillary one as long is passed over, the palette still read.
+TEST(PngChunks, UnknownCriticalChunkIsRefusedFromItsHeader) {
+  constexpr std::uint32_t kLongest = 0x7FFF'FFFF;  // the longest a chunk may be
+  const std::string refusal =
+      "the PNG file has an unknown critical chunk \"ABCD\", which the decoder cannot read";
+  struct Case {
+    const char* name;
+    const char* type;
+    bool cut_after_header;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a critical one of 2 GiB", "ABCD", false, true},
+      {"a critical one, the file ending at its header", "ABCD", true, true},
+      {"an ancillary one of 2 GiB", "abCD", false, false},
+  };
+  testing::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / "chunk.png";
+    const RgbaImage image =
+        testing::write_png_with_chunk(path, c.type, kLongest, c.cut_after_header);
+    auto file = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(file) << file.error();
+    const std::uint64_t before = bytes_read();
+    auto decoded = decode_image(ImageFormat::png, *file);
+    EXPECT_LT(bytes_read() - before, kMiB);
+    if (c.refused) {
+      ASSERT_FALSE(decoded);
+      EXPECT_EQ(decoded.error(), refusal);
+    } else {
+      ASSERT_TRUE(decoded) << decoded.error();
+      EXPECT_EQ(decoded->image.pixels, image.pixels);
+    }
   }
 }
 
