@@ -64,6 +64,9 @@ namespace {
 // one copy of its samples. A tag past this is refused with libtiff's own message.
 constexpr tmsize_t kMostLibtiffAllocation = kDecodedSizeLimit;
 
+// An offset and a byte count, as libtiff holds them for each strip or tile.
+constexpr std::uint64_t kStrileArrayBytes = 2 * sizeof(std::uint64_t);
+
 TiffHeader read_header(TIFF* tiff) {
   TiffHeader header;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &header.width);
@@ -74,6 +77,7 @@ TiffHeader read_header(TIFF* tiff) {
   if (std::uint16_t photometric = 0; TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
     header.photometric = photometric;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &header.planar_config);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &header.compression);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &header.ink_set);
   header.tiled = TIFFIsTiled(tiff) != 0;
   if (header.tiled) {
@@ -82,6 +86,7 @@ TiffHeader read_header(TIFF* tiff) {
   } else {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &header.rows_per_strip);
   }
+  header.striles = TIFFNumberOfStrips(tiff);  // of tiles too, as libtiff counts them
   std::uint16_t extra_count = 0;
   std::uint16_t* extra_kinds = nullptr;
   if (TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) &&
@@ -112,7 +117,9 @@ Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& heade
                                                          std::uint64_t held) {
   const std::uint64_t samples =
       saturating_product(saturating_product(header.width, header.height), header.pixel_bytes());
-  const std::uint64_t bytes = held > samples ? held - samples : 0;
+  const std::uint64_t arrays = saturating_product(header.striles, kStrileArrayBytes);
+  const std::uint64_t beyond = held > samples ? held - samples : 0;
+  const std::uint64_t bytes = beyond > UINT64_MAX - arrays ? UINT64_MAX : beyond + arrays;
   if (auto fits = check_working_size(header.width, header.height, bytes); !fits) {
     return unexpected(std::move(fits).error());
   }
@@ -126,8 +133,11 @@ Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffCallbacks::on_error, file.get());
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffCallbacks::on_warning, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMostLibtiffAllocation);
+  // "D": the strips' or tiles' arrays wait for the first strip or tile read, so that a
+  // reader counts them (a file of millions of one-row strips declares gigabytes of them)
+  // before they are allocated.
   file->tiff_ =
-      TIFFClientOpenExt("image", "rm", file.get(), TiffCallbacks::read, TiffCallbacks::write,
+      TIFFClientOpenExt("image", "rmD", file.get(), TiffCallbacks::read, TiffCallbacks::write,
                         TiffCallbacks::seek, TiffCallbacks::close, TiffCallbacks::size,
                         TiffCallbacks::map, TiffCallbacks::unmap, options.get());
   if (!file->tiff_) return unexpected(file->error_or("not a TIFF file"));
