@@ -13,7 +13,9 @@
 // in separate planes of one strip each); last, small files whose layout, not their pixels,
 // would make them costly: a 64 x 48 PNG whose stream goes on with 2 GiB of zeros after its
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
-// (refused after 500 scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file).
+// (refused after 500 scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file);
+// then TIFFs of millions of pieces against their one-strip twins: a 1 x 67,000,000 grey
+// picture in one-row strips, an 8192 x 8192 one in one-pixel tiles.
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
@@ -66,7 +68,8 @@ int measure(const std::string& path) {
     std::printf("%s: refused, peak %.1f MB above the %.1f MB at start, %.0f ms: %s\n", name.c_str(),
                 peak_mb, before / 1024.0, ms, error.c_str());
     const bool expected = error.find("512 MiB allowed") != std::string::npos ||
-                          error.find("more than 500 scans") != std::string::npos;
+                          error.find("more than 500 scans") != std::string::npos ||
+                          error.find("unsupported TIFF tile size") != std::string::npos;
     return expected ? 0 : 1;
   }
   std::printf("%s: peak %.1f MB above the %.1f MB at start, %.0f ms, photo %zu bytes\n",
@@ -176,6 +179,16 @@ std::vector<Photo> tiff_layout_photos() {
   };
 }
 
+// TIFF: pictures in millions of strips or tiles, each against the same pixels in one strip.
+const std::pair<std::string, testing::GreyTiffPieces> kTiffPieces[] = {
+    {"grey-1x67000000-one-row-strips.tif", {.width = 1, .height = 67'000'000, .piece_length = 1}},
+    {"grey-1x67000000-one-strip.tif",
+     {.width = 1, .height = 67'000'000, .piece_length = 67'000'000}},
+    {"grey-8192x8192-1x1-tiles.tif",
+     {.width = 8192, .height = 8192, .piece_width = 1, .piece_length = 1}},
+    {"grey-8192x8192-one-strip.tif", {.width = 8192, .height = 8192, .piece_length = 8192}},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,6 +246,12 @@ int main(int argc, char** argv) {
     const std::string path = (folder / name).string();
     write(path);
     if (!measured_in_child(argv[0], path)) status = 1;
+  }
+  for (const auto& [name, layout] : kTiffPieces) {
+    const std::string path = (folder / name).string();
+    testing::write_grey_tiff_in_pieces(path, layout);
+    if (!measured_in_child(argv[0], path)) status = 1;
+    std::filesystem::remove(path);
   }
   std::filesystem::remove_all(folder);
   return status;

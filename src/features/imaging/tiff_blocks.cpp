@@ -9,16 +9,21 @@
 namespace varaza::imaging {
 namespace {
 
-// A block of strips holds about this much, in whole strips: a strip's own cost (finding its
-// bytes, starting its decoder, handing its rows on) is then paid once for many rows where
-// strips are small, down to one row of one pixel each.
+// A block of strips holds about this much, in whole strips, and at most a window of the
+// strips' table: what a strip costs on its own (finding its bytes, handing its rows on) is
+// then paid once for many rows where strips are small, down to one row of one pixel each.
 constexpr std::uint64_t kLeastBlockBytes = std::uint64_t{1} << 20;
-// The most read at once for the pieces of a block stored nearly one after another (what
-// they take, and at most a quarter more between them).
+// The most read at once of the pieces of a block stored in order, nearly one after another
+// (what they take, and at most a quarter more between them).
 constexpr std::uint64_t kMostRunRead = 4 * kLeastBlockBytes;
 // The format's least tile side; libtiff only warns of smaller ones, whose own cost would
 // outweigh their pixels (an 8192-pixel square of one-pixel tiles has 67 million).
 constexpr std::uint32_t kLeastTileSide = 16;
+// libtiff holds an offset and a byte count of 64 bits for each strip or tile, all of them
+// from the first read on. Past this many, the places are read from the file's own arrays a
+// window at a time instead, where its directory holds them plainly.
+constexpr std::uint64_t kLibtiffStrileBytes = 2 * sizeof(std::uint64_t);
+constexpr std::uint32_t kMostLibtiffStriles = 1 << 16;
 
 }  // namespace
 
@@ -42,19 +47,39 @@ Expected<TiffBlocks, std::string> TiffBlocks::open(const TiffFile& file,
   if (blocks.unit_bytes_ == 0 || file.failed())
     return unexpected(file.error_or("the TIFF strip or tile size is zero"));
   blocks.rows_per_block_ = blocks.piece_rows_;
+  std::uint16_t fill_order = FILLORDER_MSB2LSB;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fill_order);
+  // libtiff would reverse the bits of each byte, or swap the bytes of each sample.
+  const bool as_read =
+      fill_order == FILLORDER_MSB2LSB && (header.bits_per_sample <= 8 || !TIFFIsByteSwapped(tiff));
+  blocks.stored_as_decoded_ = !header.tiled && header.compression == COMPRESSION_NONE && as_read;
   // Strips are stacked whole in a block, which then holds rows at one pitch throughout.
   if (!header.tiled && blocks.piece_rows_ % blocks.unit_rows_ == 0) {
     const std::uint64_t strips_down =
         (std::max<std::uint64_t>(header.height, 1) - 1) / blocks.piece_rows_ + 1;
+    // A block's strips are found in one window of the table, which their reading then reads
+    // once whatever it asks twice; strips read as they are stored are found once.
+    const std::uint64_t most =
+        blocks.stored_as_decoded_
+            ? strips_down
+            : std::min<std::uint64_t>(strips_down, TiffStrileTable::kWindowValues);
     const std::uint64_t strips = std::clamp<std::uint64_t>(
-        kLeastBlockBytes / blocks.bytes_of_rows(blocks.piece_rows_), 1, strips_down);
+        kLeastBlockBytes / blocks.bytes_of_rows(blocks.piece_rows_), 1, most);
     blocks.rows_per_block_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         strips * blocks.piece_rows_, std::max<std::uint32_t>(header.height, 1)));
   }
   blocks.piece_bytes_ = blocks.bytes_of_rows(blocks.rows_per_block_);
+  // A JPEG codec may read libtiff's arrays as the file opens (for its subsampling), and an
+  // old-style one reads the file itself.
+  if (header.striles > kMostLibtiffStriles && header.compression != COMPRESSION_JPEG &&
+      header.compression != COMPRESSION_OJPEG) {
+    blocks.table_ = TiffStrileTable::find(file.source(), header.tiled, header.striles);
+  }
+  const std::uint64_t libtiff_arrays =
+      blocks.table_ ? 0 : saturating_product(header.striles, kLibtiffStrileBytes);
   const std::uint64_t held = saturating_product(
       saturating_product(blocks.pieces_across_, blocks.piece_bytes_), blocks.planes_.size());
-  auto beyond = held_beyond_samples(header, held);
+  auto beyond = held_beyond_samples(header, held, libtiff_arrays);
   if (!beyond) return unexpected(std::move(beyond).error());
   blocks.beyond_samples_ = *beyond;
   return blocks;
@@ -96,8 +121,13 @@ Expected<void, std::string> TiffBlocks::hold_block_of(std::uint32_t row) {
   for (std::size_t plane = 0; plane < planes_.size(); ++plane) {
     std::vector<std::uint8_t>& out = planes_[plane];
     out.resize(pieces_across_ * piece_bytes_);
+    if (stored_as_decoded_) {
+      auto read = read_as_stored(samples_[plane], end, out.data());
+      if (!read) return unexpected(std::move(read).error());
+      if (*read) continue;
+    }
     if (header.compression != COMPRESSION_OJPEG) {
-      if (auto read = read_run(samples_[plane], end); !read) return read;
+      if (auto found = find_run(samples_[plane], end); !found) return found;
     }
     auto decoded = for_each_piece(
         samples_[plane], end, [&](std::uint32_t strile, std::uint64_t at, std::uint64_t wanted) {
@@ -133,42 +163,76 @@ Expected<void, std::string> TiffBlocks::for_each_piece(std::uint16_t sample, std
   return {};
 }
 
-Expected<void, std::string> TiffBlocks::read_run(std::uint16_t sample, std::uint32_t end) {
+Expected<bool, std::string> TiffBlocks::read_as_stored(std::uint16_t sample, std::uint32_t end,
+                                                       std::uint8_t* out) {
+  TIFF* tiff = file_->tiff();
+  const std::uint32_t first = TIFFComputeStrip(tiff, block_start_, sample);
+  const std::uint32_t strips = (end - block_start_ - 1) / piece_rows_ + 1;
+  const std::uint64_t step = bytes_of_rows(piece_rows_);
+  std::optional<std::uint64_t> at;
+  if (table_) {
+    auto run = table_->even_run(first, strips, step);
+    if (!run) return unexpected(std::move(run).error());
+    at = *run;
+  } else {
+    int error = 0;
+    at = TIFFGetStrileOffsetWithErr(tiff, first, &error);
+    for (std::uint32_t i = 1; i < strips && at; ++i) {
+      if (TIFFGetStrileOffsetWithErr(tiff, first + i, &error) != *at + i * step) at.reset();
+    }
+    if (error || file_->failed())
+      return unexpected(file_->error_or("the TIFF strips' places cannot be read"));
+  }
+  if (!at) return false;
+  const std::uint64_t used = bytes_of_rows(end - block_start_);
+  auto read = file_->source().read_at(*at, {out, used});
+  if (!read) return unexpected(std::move(read).error());
+  if (*read < used) return unexpected(std::string("the TIFF image data is truncated"));
+  return true;
+}
+
+Expected<void, std::string> TiffBlocks::find_run(std::uint16_t sample, std::uint32_t end) {
   std::uint64_t first = UINT64_MAX;
   std::uint64_t last = 0;
   std::uint64_t used = 0;
+  bool in_order = true;
   auto placed = for_each_piece(sample, end,
                                [&](std::uint32_t strile, std::uint64_t,
                                    std::uint64_t wanted) -> Expected<void, std::string> {
                                  auto place = place_of(strile, wanted);
                                  if (!place) return unexpected(std::move(place).error());
+                                 in_order =
+                                     in_order && (first == UINT64_MAX || place->offset >= last);
                                  first = std::min(first, place->offset);
                                  last = std::max(last, place->offset + place->length);
                                  used += place->length;
                                  return {};
                                });
   if (!placed) return placed;
-  // Else each piece is read on its own, as libtiff reads it: so is a single large one.
-  if (first >= last || last - first > std::min(kMostRunRead, used + used / 4)) return {};
-  file_bytes_.resize(last - first);
-  file_place_ = {first, 0};  // nothing held unless it is all read
-  auto read = file_->source().read_at(first, file_bytes_);
-  if (!read) return unexpected(std::move(read).error());
-  if (*read == file_bytes_.size()) file_place_.length = *read;
+  // Else each piece is read on its own, as libtiff reads it: bytes between them that are
+  // no piece's are not read.
+  run_end_ = in_order && last - first <= used + used / 4 ? last : 0;
   return {};
 }
 
 Expected<TiffBlocks::FilePlace, std::string> TiffBlocks::place_of(std::uint32_t strile,
-                                                                  std::uint64_t wanted) const {
+                                                                  std::uint64_t wanted) {
   TIFF* tiff = file_->tiff();
   const TiffHeader& header = file_->header();
-  int offset_error = 0;
-  int length_error = 0;
-  // The first of these reads libtiff's arrays, which the block's memory figure counts.
-  FilePlace place{TIFFGetStrileOffsetWithErr(tiff, strile, &offset_error),
-                  TIFFGetStrileByteCountWithErr(tiff, strile, &length_error)};
-  if (offset_error || length_error || file_->failed())
-    return unexpected(file_->error_or("the TIFF strips' or tiles' places cannot be read"));
+  FilePlace place;
+  if (table_) {
+    auto found = table_->place(strile);
+    if (!found) return unexpected(std::move(found).error());
+    place = {found->offset, found->byte_count};
+  } else {
+    int offset_error = 0;
+    int length_error = 0;
+    // The first of these reads libtiff's arrays, which the memory figure counts.
+    place = {TIFFGetStrileOffsetWithErr(tiff, strile, &offset_error),
+             TIFFGetStrileByteCountWithErr(tiff, strile, &length_error)};
+    if (offset_error || length_error || file_->failed())
+      return unexpected(file_->error_or("the TIFF strips' or tiles' places cannot be read"));
+  }
   const auto refused = [&](const char* why) {
     return unexpected(std::string(header.tiled ? "the TIFF tile " : "the TIFF strip ") +
                       std::to_string(strile) + why);
@@ -223,12 +287,13 @@ Expected<std::uint8_t*, std::string> TiffBlocks::file_bytes(FilePlace place) {
       place.length <= file_place_.length - (place.offset - file_place_.offset)) {
     return file_bytes_.data() + (place.offset - file_place_.offset);
   }
-  file_bytes_.resize(place.length);
+  const std::uint64_t run_left = run_end_ > place.offset ? run_end_ - place.offset : 0;
+  file_bytes_.resize(std::max(place.length, std::min(run_left, kMostRunRead)));
   file_place_ = {place.offset, 0};  // nothing held unless it is all read
   auto read = file_->source().read_at(place.offset, file_bytes_);
   if (!read) return unexpected(std::move(read).error());
   if (*read < place.length) return unexpected(std::string("the TIFF image data is truncated"));
-  file_place_.length = place.length;
+  file_place_.length = *read;
   return file_bytes_.data();
 }
 

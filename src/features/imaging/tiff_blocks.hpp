@@ -8,11 +8,13 @@
 // block stored one after another in one read. Shared by the TIFF readers.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "result/expected.hpp"
 #include "imaging/tiff_file.hpp"
+#include "imaging/tiff_strile_table.hpp"
 
 namespace varaza::imaging {
 
@@ -64,13 +66,19 @@ class TiffBlocks {
   template <class Visit>
   Expected<void, std::string> for_each_piece(std::uint16_t sample, std::uint32_t end,
                                              const Visit& visit) const;
-  // Reads at once the file's bytes of the block's pieces of plane `sample` where they lie
-  // nearly one after another.
-  Expected<void, std::string> read_run(std::uint16_t sample, std::uint32_t end);
-  Expected<FilePlace, std::string> place_of(std::uint32_t strile, std::uint64_t wanted) const;
+  // Strips stored as they decode, each right after the one above it, are the block as it
+  // is in the file: reads those of plane `sample` straight into `out`, the plane's block,
+  // when they are. Whether they were.
+  Expected<bool, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
+                                             std::uint8_t* out);
+  // Where the block's pieces of plane `sample` lie in order, nearly one after another, sets
+  // run_end_ to the end of the last of them, else to 0.
+  Expected<void, std::string> find_run(std::uint16_t sample, std::uint32_t end);
+  Expected<FilePlace, std::string> place_of(std::uint32_t strile, std::uint64_t wanted);
   // Decodes the first `wanted` bytes of strip or tile `strile` into `out`.
   Expected<void, std::string> decode(std::uint32_t strile, std::uint8_t* out, std::uint64_t wanted);
-  // The bytes of the file at `place`, read unless the last run read holds them.
+  // The bytes of the file at `place`, read unless the last read holds them; a read goes on
+  // to the end of the run, up to 4 MiB.
   Expected<std::uint8_t*, std::string> file_bytes(FilePlace place);
   // Bytes of the first `rows` rows of a strip or tile, whole units of rows.
   std::uint64_t bytes_of_rows(std::uint32_t rows) const;
@@ -89,8 +97,11 @@ class TiffBlocks {
   std::uint32_t block_end_ = 0;
   std::uint32_t next_row_ = 0;
   std::uint64_t beyond_samples_ = 0;
+  bool stored_as_decoded_ = false;        // strips whose bytes in the file are their samples
+  std::optional<TiffStrileTable> table_;  // else libtiff's arrays give the places
   std::vector<std::uint8_t> file_bytes_;  // the file's bytes at file_place_
   FilePlace file_place_;
+  std::uint64_t run_end_ = 0;
 };
 
 }  // namespace varaza::imaging

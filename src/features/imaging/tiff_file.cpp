@@ -64,9 +64,6 @@ namespace {
 // one copy of its samples. A tag past this is refused with libtiff's own message.
 constexpr tmsize_t kMostLibtiffAllocation = kDecodedSizeLimit;
 
-// An offset and a byte count, as libtiff holds them for each strip or tile.
-constexpr std::uint64_t kStrileArrayBytes = 2 * sizeof(std::uint64_t);
-
 TiffHeader read_header(TIFF* tiff) {
   TiffHeader header;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &header.width);
@@ -114,12 +111,12 @@ std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
 }
 
 Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
-                                                         std::uint64_t held) {
+                                                         std::uint64_t held,
+                                                         std::uint64_t besides) {
   const std::uint64_t samples =
       saturating_product(saturating_product(header.width, header.height), header.pixel_bytes());
-  const std::uint64_t arrays = saturating_product(header.striles, kStrileArrayBytes);
   const std::uint64_t beyond = held > samples ? held - samples : 0;
-  const std::uint64_t bytes = beyond > UINT64_MAX - arrays ? UINT64_MAX : beyond + arrays;
+  const std::uint64_t bytes = beyond > UINT64_MAX - besides ? UINT64_MAX : beyond + besides;
   if (auto fits = check_working_size(header.width, header.height, bytes); !fits) {
     return unexpected(std::move(fits).error());
   }
@@ -133,9 +130,9 @@ Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffCallbacks::on_error, file.get());
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffCallbacks::on_warning, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMostLibtiffAllocation);
-  // "D": the strips' or tiles' arrays wait for the first strip or tile read, so that a
-  // reader counts them (a file of millions of one-row strips declares gigabytes of them)
-  // before they are allocated.
+  // "D": libtiff's arrays of the strips' or tiles' places wait for the first strip or tile
+  // read (a file of millions of one-row strips declares gigabytes of them), so that a
+  // reader may do without them, or count them before they are allocated.
   file->tiff_ =
       TIFFClientOpenExt("image", "rmD", file.get(), TiffCallbacks::read, TiffCallbacks::write,
                         TiffCallbacks::seek, TiffCallbacks::close, TiffCallbacks::size,

@@ -31,9 +31,7 @@ struct TiffHeader {
   std::uint32_t tile_width = 0;  // of a tiled file
   std::uint32_t tile_length = 0;
   std::uint32_t rows_per_strip = 0;  // of a file in strips
-  // The strips or tiles of every plane, whose offsets and byte counts libtiff holds
-  // together (64 bits each) from the first strip or tile read on.
-  std::uint32_t striles = 0;
+  std::uint32_t striles = 0;         // the strips or tiles of every plane
   std::vector<std::uint16_t> extra_samples;
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
 
@@ -49,13 +47,13 @@ struct TiffHeader {
 // a * b, or UINT64_MAX where that would not fit: sizes a file declares, summed safely.
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b);
 
-// What a reader holding `held` bytes (saturated) in the file's own layout holds beyond one
-// copy of the image's samples (which the decoded-size limit bounds): tiles past the image's
-// right edge, a buffer for each of more planes than the file has, libtiff's arrays of the
-// strips' or tiles' offsets and byte counts. The rest of decoding and fitting counts it;
-// refused when it alone passes the limit.
+// What a reader holding `held` bytes (saturated) in the file's own layout, and `besides`
+// bytes more, holds beyond one copy of the image's samples (which the decoded-size limit
+// bounds): tiles past the image's right edge, a buffer for each of more planes than the
+// file has, libtiff's arrays of the strips' or tiles' places. The rest of decoding and
+// fitting counts it; refused when it alone passes the limit.
 Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
-                                                         std::uint64_t held);
+                                                         std::uint64_t held, std::uint64_t besides);
 
 class TiffFile {
  public:

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/byte_source.hpp"
 #include "imaging/row_reader.hpp"
+#include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/temp_folder.hpp"
 
@@ -94,6 +96,16 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
                   .separate_planes = true,
                   .tile_size = 64,
                   .tile_length = 48})},
+      // More strips than libtiff's own arrays are read for.
+      {"grey in one-row strips",
+       eight_bit({.width = 3, .height = 70000, .colour = TiffColour::grey, .rows_per_strip = 1})},
+      {"grey in one-row strips with a predictor", eight_bit({.width = 3,
+                                                             .height = 70000,
+                                                             .colour = TiffColour::grey,
+                                                             .predictor = true,
+                                                             .rows_per_strip = 1})},
+      {"RGB in separate planes of one-row strips",
+       eight_bit({.width = 2, .height = 30000, .separate_planes = true, .rows_per_strip = 1})},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +132,67 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
 
     EXPECT_LE(read, file.size() + file.size() / 4);
     EXPECT_TRUE(rgba == expected_rgba(samples, c.options));
+  }
+}
+
+// Samples stored as they are, which whole runs of strips are read as: the same picture in
+// every layout, down to strips of one row of one pixel and tiles of the least size.
+TEST(TiffLayout, StoredSamplesGiveTheSamePictureInEveryLayout) {
+  struct Case {
+    const char* name;
+    testing::GreyTiffPieces layout;
+  };
+  const Case cases[] = {
+      {"one strip", {.width = 64, .height = 4096, .piece_length = 4096}},
+      {"seven-row strips", {.width = 64, .height = 4096, .piece_length = 7}},
+      {"16 x 16 tiles past the edges",
+       {.width = 100, .height = 90, .piece_width = 16, .piece_length = 16}},
+      {"a column in one strip", {.width = 1, .height = 300'000, .piece_length = 300'000}},
+      {"a column in one-row strips", {.width = 1, .height = 300'000, .piece_length = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    const std::string path = folder / "pieces.tif";
+    testing::write_grey_tiff_in_pieces(path, c.layout);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    ASSERT_TRUE(reader) << reader.error();
+    const std::uint32_t width = c.layout.width;
+    std::vector<std::uint8_t> row(std::size_t{width} * 4);
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < c.layout.height; ++y) {
+      auto read = (*reader)->read_rows(row.data(), 1);
+      ASSERT_TRUE(read) << read.error();
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const auto grey = static_cast<std::uint8_t>(5 * x + 3 * y);
+        wrong += row[x * 4] != grey || row[x * 4 + 2] != grey || row[x * 4 + 3] != 255;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Tiles smaller than the format's 16 pixels a side, which libtiff reads with a warning:
+// an 8192-pixel square of one-pixel tiles would cost 67 million of them.
+TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
+  const testing::GreyTiffPieces cases[] = {
+      {.width = 64, .height = 64, .piece_width = 1, .piece_length = 1},
+      {.width = 64, .height = 64, .piece_width = 8, .piece_length = 8},
+      {.width = 64, .height = 64, .piece_width = 16, .piece_length = 8},
+  };
+  for (const testing::GreyTiffPieces& layout : cases) {
+    SCOPED_TRACE(std::to_string(layout.piece_width) + " x " + std::to_string(layout.piece_length));
+    testing::TempFolder folder;
+    const std::string path = folder / "tiny-tiles.tif";
+    testing::write_grey_tiff_in_pieces(path, layout);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    ASSERT_FALSE(reader);
+    EXPECT_NE(reader.error().find("unsupported TIFF tile size"), std::string::npos)
+        << reader.error();
   }
 }
 
