@@ -2,6 +2,7 @@
 // them: each strip or tile is decoded once, so the file is read about once whatever the
 // layout, and every layout gives the same pixels.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <fstream>
@@ -193,6 +194,51 @@ TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
     ASSERT_FALSE(reader);
     EXPECT_NE(reader.error().find("unsupported TIFF tile size"), std::string::npos)
         << reader.error();
+  }
+}
+
+// A column of 70,000 one-row strips written by libtiff in `mode`, stored as they are or
+// LZW-compressed: more strips than libtiff's own arrays are read for.
+Bytes column_of_strips(const char* mode, std::uint16_t compression) {
+  testing::TempFolder folder;
+  const std::string path = folder / "column.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), mode);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 70000);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+  for (std::uint32_t y = 0; y < 70000; ++y) {
+    std::uint8_t grey = static_cast<std::uint8_t>(3 * y);
+    TIFFWriteScanline(tiff, &grey, y, 0);
+  }
+  TIFFClose(tiff);
+  return testing::read_whole_file(path);
+}
+
+TEST(TiffLayout, StripsAreFoundInEveryKindOfDirectory) {
+  struct Case {
+    const char* mode;
+    std::uint16_t compression;
+  };
+  const Case cases[] = {
+      {"wl", COMPRESSION_NONE},  {"wl", COMPRESSION_LZW},   {"wb", COMPRESSION_NONE},
+      {"wb", COMPRESSION_LZW},   {"wl8", COMPRESSION_NONE}, {"wl8", COMPRESSION_LZW},
+      {"wb8", COMPRESSION_NONE}, {"wb8", COMPRESSION_LZW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.compression == COMPRESSION_LZW ? " LZW" : ""));
+    const Bytes file = column_of_strips(c.mode, c.compression);
+    auto reader = open_row_reader(ImageFormat::tiff, ByteSource::of(file));
+    ASSERT_TRUE(reader) << reader.error();
+    Bytes rgba(70000 * 4);
+    auto read = (*reader)->read_rows(rgba.data(), 70000);
+    ASSERT_TRUE(read) << read.error();
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < 70000; ++y) wrong += rgba[y * 4] != std::uint8_t(3 * y);
+    EXPECT_EQ(wrong, 0u);
   }
 }
 
