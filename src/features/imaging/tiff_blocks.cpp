@@ -13,8 +13,7 @@ namespace {
 // strips' table: what a strip costs on its own (finding its bytes, handing its rows on) is
 // then paid once for many rows where strips are small, down to one row of one pixel each.
 constexpr std::uint64_t kLeastBlockBytes = std::uint64_t{1} << 20;
-// The most read at once of the pieces of a block stored in order, nearly one after another
-// (what they take, and at most a quarter more between them).
+// The most of the file read at once for the pieces of a block, which may be many small ones.
 constexpr std::uint64_t kMostRunRead = 4 * kLeastBlockBytes;
 // The format's least tile side; libtiff only warns of smaller ones, whose own cost would
 // outweigh their pixels (an 8192-pixel square of one-pixel tiles has 67 million).
@@ -209,9 +208,21 @@ Expected<void, std::string> TiffBlocks::find_run(std::uint16_t sample, std::uint
                                  return {};
                                });
   if (!placed) return placed;
-  // Else each piece is read on its own, as libtiff reads it: bytes between them that are
-  // no piece's are not read.
-  run_end_ = in_order && last - first <= used + used / 4 ? last : 0;
+  const std::uint64_t extent = last - first;
+  run_end_ = 0;
+  // Pieces in any order within a few megabytes, at least a quarter of it theirs (a plane's
+  // among those of three others, stored strip by strip), are read at once.
+  if (extent <= kMostRunRead && extent / 4 <= used) {
+    file_bytes_.resize(extent);
+    file_place_ = {first, 0};  // nothing held unless it is all read
+    auto read = file_->source().read_at(first, file_bytes_);
+    if (!read) return unexpected(std::move(read).error());
+    if (*read == extent) file_place_.length = extent;
+    return {};
+  }
+  // Further ones in order a few megabytes at a time, reading no byte past the last of them
+  // and none twice; others each on its own, as libtiff reads them.
+  if (in_order) run_end_ = last;
   return {};
 }
 

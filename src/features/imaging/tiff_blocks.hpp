@@ -71,8 +71,9 @@ class TiffBlocks {
   // when they are. Whether they were.
   Expected<bool, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
                                              std::uint8_t* out);
-  // Where the block's pieces of plane `sample` lie in order, nearly one after another, sets
-  // run_end_ to the end of the last of them, else to 0.
+  // Reads the file's bytes of the block's pieces of plane `sample` at once where they lie
+  // close together; else, where they lie in order, sets run_end_ to the end of the last
+  // of them for file_bytes to read on to (0 otherwise).
   Expected<void, std::string> find_run(std::uint16_t sample, std::uint32_t end);
   Expected<FilePlace, std::string> place_of(std::uint32_t strile, std::uint64_t wanted);
   // Decodes the first `wanted` bytes of strip or tile `strile` into `out`.
