@@ -58,10 +58,10 @@ struct TiffCallbacks {
 namespace {
 
 // The most libtiff allocates at once: tag data read at open (XMP, ICC profiles, a layered
-// picture's private data, the strips' offsets), a strip's or tile's compressed bytes. The
-// readers decode into buffers of their own, counted by the decoded-size limit; the largest
-// a photo within that limit asks of libtiff is a strip's compressed bytes, which stay near
-// one copy of its samples. A tag past this is refused with libtiff's own message.
+// picture's private data), the strips' offsets, an old-style JPEG strip's compressed bytes
+// (the readers read the others' themselves, within the same bound). The readers decode
+// into buffers of their own, counted by the decoded-size limit; a strip's compressed bytes
+// stay near one copy of its samples. A tag past this is refused with libtiff's own message.
 constexpr tmsize_t kMostLibtiffAllocation = kDecodedSizeLimit;
 
 TiffHeader read_header(TIFF* tiff) {
