@@ -15,7 +15,8 @@
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
 // (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file);
 // and a 64 x 48 palette PNG with an unknown critical chunk of 2 GiB (sparse), refused from
-// its header, beside its plain twin.
+// its header, beside its plain twin; then TIFFs of millions of pieces against their one-strip
+// twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192 x 8192 one in one-pixel tiles.
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
@@ -43,9 +44,10 @@ using namespace varaza::publish;
 using namespace varaza::watermark;
 
 // The refusals a costly layout is meant to meet: a size past the limits, a PNG's unknown
-// critical chunk, and JPEG scans past what a progression needs or out of its order.
+// critical chunk, a TIFF's tiles under 16 pixels, and JPEG scans past what a progression needs or
+// out of its order.
 const char* const kExpectedRefusals[] = {"512 MiB allowed", "unknown critical chunk",
-                                         "the JPEG file's scans",
+                                         "unsupported TIFF tile size", "the JPEG file's scans",
                                          "Inconsistent progression sequence"};
 
 long status_kib(const char* field) {
@@ -236,6 +238,16 @@ std::vector<Photo> tiff_layout_photos() {
   };
 }
 
+// TIFF: pictures in millions of strips or tiles, each against the same pixels in one strip.
+const std::pair<std::string, testing::GreyTiffPieces> kTiffPieces[] = {
+    {"grey-1x67000000-one-row-strips.tif", {.width = 1, .height = 67'000'000, .piece_length = 1}},
+    {"grey-1x67000000-one-strip.tif",
+     {.width = 1, .height = 67'000'000, .piece_length = 67'000'000}},
+    {"grey-8192x8192-1x1-tiles.tif",
+     {.width = 8192, .height = 8192, .piece_width = 1, .piece_length = 1}},
+    {"grey-8192x8192-one-strip.tif", {.width = 8192, .height = 8192, .piece_length = 8192}},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +308,12 @@ int main(int argc, char** argv) {
     const std::string path = (folder / name).string();
     write(path);
     if (!measured_in_child(argv[0], path)) status = 1;
+  }
+  for (const auto& [name, layout] : kTiffPieces) {
+    const std::string path = (folder / name).string();
+    testing::write_grey_tiff_in_pieces(path, layout);
+    if (!measured_in_child(argv[0], path)) status = 1;
+    std::filesystem::remove(path);
   }
   std::filesystem::remove_all(folder);
   return status;

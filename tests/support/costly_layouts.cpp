@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -287,6 +288,128 @@ imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* typ
   return pattern_image(kWidth, kHeight, [&](std::uint32_t x, std::uint32_t y) {
     return kColours[colour_index(x, y)];
   });
+}
+
+}  // namespace varaza::testing
+
+// TIFF
+namespace varaza::testing {
+namespace {
+
+// TIFF field types.
+constexpr std::uint16_t kByte = 1, kShort = 3, kLong = 4;
+
+// Collects little-endian bytes and writes them out a megabyte at a time.
+class LittleEndianWriter {
+ public:
+  explicit LittleEndianWriter(std::ofstream& file) : file_(file) {}
+  ~LittleEndianWriter() { flush(); }
+  LittleEndianWriter(const LittleEndianWriter&) = delete;
+  LittleEndianWriter& operator=(const LittleEndianWriter&) = delete;
+
+  void put(std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) buffer_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    if (buffer_.size() >= (1 << 20)) flush();
+  }
+  void flush() {
+    file_.write(reinterpret_cast<const char*>(buffer_.data()),
+                static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  std::ofstream& file_;
+  Bytes buffer_;
+};
+
+int type_bytes(std::uint16_t type) { return type == kByte ? 1 : type == kShort ? 2 : 4; }
+
+}  // namespace
+
+void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout, bool holes) {
+  const bool tiled = layout.piece_width != 0;
+  const std::uint64_t piece_width = tiled ? layout.piece_width : layout.width;
+  const std::uint64_t across = (layout.width + piece_width - 1) / piece_width;
+  const std::uint64_t down =
+      (std::uint64_t{layout.height} + layout.piece_length - 1) / layout.piece_length;
+  const std::uint64_t pieces = across * down;
+  const std::uint64_t piece_bytes = piece_width * layout.piece_length;
+  // A strip's bytes: its rows, the last one's only as many as the picture has left.
+  const auto bytes_of = [&](std::uint64_t piece) {
+    if (tiled) return piece_bytes;
+    const std::uint64_t top = piece * layout.piece_length;
+    return std::min<std::uint64_t>(layout.piece_length, layout.height - top) * layout.width;
+  };
+  const std::uint16_t count_type = piece_bytes <= 0xFF     ? kByte
+                                   : piece_bytes <= 0xFFFF ? kShort
+                                                           : kLong;
+
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint64_t count, value;  // an array's value is replaced by where it is
+  };
+  std::vector<Entry> entries = {{256, kLong, 1, layout.width},
+                                {257, kLong, 1, layout.height},
+                                {258, kShort, 1, 8},
+                                {259, kShort, 1, 1},   // stored as it is
+                                {262, kShort, 1, 1}};  // black is zero
+  const std::uint16_t offsets_tag = tiled ? 324 : 273;
+  const std::uint16_t counts_tag = tiled ? 325 : 279;
+  if (tiled) {
+    entries.push_back({277, kShort, 1, 1});
+    entries.push_back({322, kLong, 1, piece_width});
+    entries.push_back({323, kLong, 1, layout.piece_length});
+    entries.push_back({offsets_tag, kLong, pieces, 0});
+    entries.push_back({counts_tag, count_type, pieces, 0});
+  } else {
+    entries.push_back({offsets_tag, kLong, pieces, 0});
+    entries.push_back({277, kShort, 1, 1});
+    entries.push_back({278, kLong, 1, layout.piece_length});
+    entries.push_back({counts_tag, count_type, pieces, 0});
+  }
+  const std::uint64_t directory_end = 8 + 2 + entries.size() * 12 + 4;
+  const std::uint64_t offsets_at = directory_end;
+  const std::uint64_t counts_at = offsets_at + (pieces > 1 ? pieces * 4 : 0);
+  const std::uint64_t counts_bytes = pieces * type_bytes(count_type);
+  const std::uint64_t pixels_at = counts_at + (counts_bytes > 4 ? counts_bytes : 0);
+  std::uint64_t file_size = pixels_at;
+  for (std::uint64_t piece = 0; piece < pieces; ++piece) file_size += bytes_of(piece);
+  if (file_size > UINT32_MAX) throw std::invalid_argument("write_grey_tiff_in_pieces: past 4 GiB");
+
+  std::ofstream file(path, std::ios::binary);
+  {
+    LittleEndianWriter out(file);
+    out.put('I' | 'I' << 8, 2), out.put(42, 2), out.put(8, 4);
+    out.put(entries.size(), 2);
+    for (Entry& entry : entries) {
+      if (entry.tag == offsets_tag) entry.value = pieces > 1 ? offsets_at : pixels_at;
+      if (entry.tag == counts_tag) entry.value = counts_bytes > 4 ? counts_at : bytes_of(0);
+      out.put(entry.tag, 2), out.put(entry.type, 2), out.put(entry.count, 4),
+          out.put(entry.value, 4);
+    }
+    out.put(0, 4);  // no further directory
+    if (!holes) {
+      std::uint64_t at = pixels_at;
+      for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++))
+        out.put(at, 4);
+      for (std::uint64_t piece = 0; counts_bytes > 4 && piece < pieces; ++piece)
+        out.put(bytes_of(piece), type_bytes(count_type));
+      for (std::uint64_t piece = 0; piece < pieces; ++piece) {
+        const std::uint64_t left = piece % across * piece_width;
+        const std::uint64_t top = piece / across * layout.piece_length;
+        const std::uint64_t rows = bytes_of(piece) / piece_width;
+        for (std::uint64_t y = top; y < top + rows; ++y) {
+          for (std::uint64_t x = left; x < left + piece_width; ++x) {
+            const bool inside = x < layout.width && y < layout.height;
+            out.put(inside ? (5 * x + 3 * y) & 0xFF : 0, 1);
+          }
+        }
+      }
+    }
+  }
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path);
+  std::filesystem::resize_file(path, file_size);
 }
 
 }  // namespace varaza::testing

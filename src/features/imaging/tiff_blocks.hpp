@@ -1,16 +1,20 @@
 #pragma once
-// A TIFF's decoded samples a block of rows at a time, in the file's own layout: a strip, or
-// a row of tiles, of each plane a reader converts. Each strip or tile is decoded once, only
-// as far down as the image reaches, and held as decoded beside the others of its block, so
-// a reader's work and memory follow the image's pixels whatever the height of a strip or
-// tile and however few rows a caller asks for at a time. Shared by the TIFF readers.
+// A TIFF's decoded samples a block of rows at a time, in the file's own layout: a run of
+// strips (as many as make about 1 MiB), or a row of tiles, of each plane a reader converts.
+// Each strip or tile is decoded once, only as far down as the image reaches, and held as
+// decoded beside the others of its block, so a reader's work and memory follow the image's
+// pixels whatever the height of a strip or tile and however few rows a caller asks for at a
+// time. The strips' and tiles' bytes are read from the file through one buffer, those of a
+// block stored one after another in one read. Shared by the TIFF readers.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "result/expected.hpp"
 #include "imaging/tiff_file.hpp"
+#include "imaging/tiff_strile_table.hpp"
 
 namespace varaza::imaging {
 
@@ -21,21 +25,23 @@ class TiffBlocks {
 
   // The blocks of `file`, which must outlive them, holding the sample planes `planes` (each
   // a plane's sample index; {0} for a file of interleaved samples). `unit_rows` rows are
-  // stored together (a subsampled YCbCr file's vertical subsampling; 1 otherwise).
+  // stored together (a subsampled YCbCr file's vertical subsampling; 1 otherwise). Refused
+  // when tiles are smaller than the format allows, or when what the blocks hold beyond one
+  // copy of the samples passes the decoded-size limit.
   static Expected<TiffBlocks, std::string> open(const TiffFile& file,
                                                 std::vector<std::uint16_t> planes,
                                                 std::uint32_t unit_rows = 1);
 
-  // What one block holds at most, saturated: what the decoded-size limit is to count.
-  std::uint64_t held_bytes() const;
+  // What a reader of these blocks holds beyond one copy of the image's samples: its
+  // extra_buffer_bytes.
+  std::uint64_t beyond_samples() const { return beyond_samples_; }
   // The pixels across one strip (the image's width) or tile, and how many make a block.
   std::uint32_t piece_width() const { return piece_width_; }
   std::uint32_t pieces_across() const { return pieces_across_; }
 
-  // Hands the `count` rows from `first` on to `rows_held`, a run within one block at a time,
-  // decoding each block as it is reached. The error is libtiff's text.
-  Expected<void, std::string> read(std::uint32_t first, std::uint32_t count,
-                                   const RowsHeld& rows_held);
+  // Hands the next `count` rows, from the top down, to `rows_held`, a run within one block
+  // at a time, decoding each block as it is reached. The error is libtiff's text or ours.
+  Expected<void, std::string> read(std::uint32_t count, const RowsHeld& rows_held);
 
   // Where `row` (of the block held) starts in strip or tile `piece` of the `plane`-th
   // plane asked for.
@@ -47,13 +53,41 @@ class TiffBlocks {
     samples_ = std::move(planes);
   }
 
-  bool hold_block_of(std::uint32_t row);
+  // Where a strip's or tile's bytes are in the file: as many as its codec is given.
+  struct FilePlace {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+  };
+
+  Expected<void, std::string> hold_block_of(std::uint32_t row);
+  // Calls `visit(strile, at, wanted)` for each strip or tile of plane `sample` in the block
+  // from block_start_ to `end`: `at` where it goes in the plane's block, `wanted` how many
+  // of its decoded bytes.
+  template <class Visit>
+  Expected<void, std::string> for_each_piece(std::uint16_t sample, std::uint32_t end,
+                                             const Visit& visit) const;
+  // Strips stored as they decode, each right after the one above it, are the block as it
+  // is in the file: reads those of plane `sample` straight into `out`, the plane's block,
+  // when they are. Whether they were.
+  Expected<bool, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
+                                             std::uint8_t* out);
+  // Reads the file's bytes of the block's pieces of plane `sample` at once where they lie
+  // close together; else, where they lie in order, sets run_end_ to the end of the last
+  // of them for file_bytes to read on to (0 otherwise).
+  Expected<void, std::string> find_run(std::uint16_t sample, std::uint32_t end);
+  Expected<FilePlace, std::string> place_of(std::uint32_t strile, std::uint64_t wanted);
+  // Decodes the first `wanted` bytes of strip or tile `strile` into `out`.
+  Expected<void, std::string> decode(std::uint32_t strile, std::uint8_t* out, std::uint64_t wanted);
+  // The bytes of the file at `place`, read unless the last read holds them; a read goes on
+  // to the end of the run, up to 4 MiB.
+  Expected<std::uint8_t*, std::string> file_bytes(FilePlace place);
   // Bytes of the first `rows` rows of a strip or tile, whole units of rows.
   std::uint64_t bytes_of_rows(std::uint32_t rows) const;
 
   const TiffFile* file_;
   std::vector<std::uint16_t> samples_;             // the sample index of each plane held
   std::vector<std::vector<std::uint8_t>> planes_;  // the block held, by plane
+  std::uint32_t piece_rows_ = 1;                   // of one strip or tile
   std::uint32_t rows_per_block_ = 1;
   std::uint32_t unit_rows_ = 1;
   std::uint64_t unit_bytes_ = 0;  // of unit_rows_ rows of one strip or tile
@@ -62,6 +96,13 @@ class TiffBlocks {
   std::uint32_t pieces_across_ = 0;
   std::uint32_t block_start_ = 0;
   std::uint32_t block_end_ = 0;
+  std::uint32_t next_row_ = 0;
+  std::uint64_t beyond_samples_ = 0;
+  bool stored_as_decoded_ = false;        // strips whose bytes in the file are their samples
+  std::optional<TiffStrileTable> table_;  // else libtiff's arrays give the places
+  std::vector<std::uint8_t> file_bytes_;  // the file's bytes at file_place_
+  FilePlace file_place_;
+  std::uint64_t run_end_ = 0;
 };
 
 }  // namespace varaza::imaging

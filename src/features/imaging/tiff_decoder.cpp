@@ -80,31 +80,25 @@ class TiffReader final : public RowReader {
     // The conversion's skews between rows are signed 32-bit counts of pixels.
     if (std::max(width_, header.tiled ? header.tile_width : 0) > INT32_MAX)
       return unexpected(std::string("unsupported TIFF image or tile width (too wide)"));
-    auto blocks = TiffBlocks::open(
-        *file_, image_.isContig ? std::vector<std::uint16_t>{0} : separate_planes_read(image_),
-        unit_rows_of(image_));
-    if (!blocks) return unexpected(std::move(blocks).error());
-    blocks_.emplace(std::move(*blocks));
-    auto beyond = held_beyond_samples(header, blocks_->held_bytes());
-    if (!beyond) return unexpected(std::move(beyond).error());
-    beyond_samples_ = *beyond;
-    return {};
+    return TiffBlocks::open(
+               *file_,
+               image_.isContig ? std::vector<std::uint16_t>{0} : separate_planes_read(image_),
+               unit_rows_of(image_))
+        .transform([&](TiffBlocks blocks) { blocks_.emplace(std::move(blocks)); });
   }
 
   Size size() const override { return {width_, height_}; }
   Orientation orientation() const override { return orientation_; }
-  std::uint64_t extra_buffer_bytes() const override { return beyond_samples_; }
+  std::uint64_t extra_buffer_bytes() const override { return blocks_->beyond_samples(); }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
     auto* raster = reinterpret_cast<std::uint32_t*>(rows);
-    auto read = blocks_->read(next_row_, count, [&](std::uint32_t first, std::uint32_t n) {
+    return blocks_->read(count, [&](std::uint32_t first, std::uint32_t n) {
       for (std::uint32_t piece = 0; piece < blocks_->pieces_across(); ++piece) {
         convert(piece, first, n, raster);
       }
       raster += std::size_t{n} * width_;
     });
-    if (read) next_row_ += count;
-    return read;
   }
 
  private:
@@ -140,8 +134,6 @@ class TiffReader final : public RowReader {
   std::uint32_t height_ = 0;
   Orientation orientation_ = Orientation::upright;
   std::optional<TiffBlocks> blocks_;
-  std::uint64_t beyond_samples_ = 0;
-  std::uint32_t next_row_ = 0;
 };
 
 }  // namespace

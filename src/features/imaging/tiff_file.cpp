@@ -58,10 +58,10 @@ struct TiffCallbacks {
 namespace {
 
 // The most libtiff allocates at once: tag data read at open (XMP, ICC profiles, a layered
-// picture's private data, the strips' offsets), a strip's or tile's compressed bytes. The
-// readers decode into buffers of their own, counted by the decoded-size limit; the largest
-// a photo within that limit asks of libtiff is a strip's compressed bytes, which stay near
-// one copy of its samples. A tag past this is refused with libtiff's own message.
+// picture's private data), the strips' offsets, an old-style JPEG strip's compressed bytes
+// (the readers read the others' themselves, within the same bound). The readers decode
+// into buffers of their own, counted by the decoded-size limit; a strip's compressed bytes
+// stay near one copy of its samples. A tag past this is refused with libtiff's own message.
 constexpr tmsize_t kMostLibtiffAllocation = kDecodedSizeLimit;
 
 TiffHeader read_header(TIFF* tiff) {
@@ -74,6 +74,7 @@ TiffHeader read_header(TIFF* tiff) {
   if (std::uint16_t photometric = 0; TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
     header.photometric = photometric;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &header.planar_config);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &header.compression);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &header.ink_set);
   header.tiled = TIFFIsTiled(tiff) != 0;
   if (header.tiled) {
@@ -82,6 +83,7 @@ TiffHeader read_header(TIFF* tiff) {
   } else {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &header.rows_per_strip);
   }
+  header.striles = TIFFNumberOfStrips(tiff);  // of tiles too, as libtiff counts them
   std::uint16_t extra_count = 0;
   std::uint16_t* extra_kinds = nullptr;
   if (TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra_kinds) &&
@@ -109,10 +111,12 @@ std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
 }
 
 Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
-                                                         std::uint64_t held) {
+                                                         std::uint64_t held,
+                                                         std::uint64_t besides) {
   const std::uint64_t samples =
       saturating_product(saturating_product(header.width, header.height), header.pixel_bytes());
-  const std::uint64_t bytes = held > samples ? held - samples : 0;
+  const std::uint64_t beyond = held > samples ? held - samples : 0;
+  const std::uint64_t bytes = beyond > UINT64_MAX - besides ? UINT64_MAX : beyond + besides;
   if (auto fits = check_working_size(header.width, header.height, bytes); !fits) {
     return unexpected(std::move(fits).error());
   }
@@ -126,8 +130,11 @@ Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffCallbacks::on_error, file.get());
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), TiffCallbacks::on_warning, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMostLibtiffAllocation);
+  // "D": libtiff's arrays of the strips' or tiles' places wait for the first strip or tile
+  // read (a file of millions of one-row strips declares gigabytes of them), so that a
+  // reader may do without them, or count them before they are allocated.
   file->tiff_ =
-      TIFFClientOpenExt("image", "rm", file.get(), TiffCallbacks::read, TiffCallbacks::write,
+      TIFFClientOpenExt("image", "rmD", file.get(), TiffCallbacks::read, TiffCallbacks::write,
                         TiffCallbacks::seek, TiffCallbacks::close, TiffCallbacks::size,
                         TiffCallbacks::map, TiffCallbacks::unmap, options.get());
   if (!file->tiff_) return unexpected(file->error_or("not a TIFF file"));

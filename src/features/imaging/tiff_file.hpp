@@ -25,11 +25,13 @@ struct TiffHeader {
   std::uint16_t sample_format = SAMPLEFORMAT_UINT;
   std::optional<std::uint16_t> photometric;  // libtiff has no default for it
   std::uint16_t planar_config = PLANARCONFIG_CONTIG;
+  std::uint16_t compression = COMPRESSION_NONE;
   std::uint16_t ink_set = INKSET_CMYK;
   bool tiled = false;
   std::uint32_t tile_width = 0;  // of a tiled file
   std::uint32_t tile_length = 0;
   std::uint32_t rows_per_strip = 0;  // of a file in strips
+  std::uint32_t striles = 0;         // the strips or tiles of every plane
   std::vector<std::uint16_t> extra_samples;
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
 
@@ -45,22 +47,26 @@ struct TiffHeader {
 // a * b, or UINT64_MAX where that would not fit: sizes a file declares, summed safely.
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b);
 
-// What a reader holding `held` bytes (saturated) in the file's own layout holds beyond one
-// copy of the image's samples (which the decoded-size limit bounds): tiles past the image's
-// right edge, a buffer for each of more planes than the file has. The rest of decoding and
+// What a reader holding `held` bytes (saturated) in the file's own layout, and `besides`
+// bytes more, holds beyond one copy of the image's samples (which the decoded-size limit
+// bounds): tiles past the image's right edge, a buffer for each of more planes than the
+// file has, libtiff's arrays of the strips' or tiles' places. The rest of decoding and
 // fitting counts it; refused when it alone passes the limit.
 Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& header,
-                                                         std::uint64_t held);
+                                                         std::uint64_t held, std::uint64_t besides);
 
 class TiffFile {
  public:
-  // Reads the first directory; `source` must outlive the file. The error is libtiff's text.
+  // Reads the first directory, leaving the strips' or tiles' offsets and byte counts unread
+  // until the first strip or tile is; `source` must outlive the file. The error is
+  // libtiff's text.
   static Expected<std::unique_ptr<TiffFile>, std::string> open(const ByteSource& source);
   ~TiffFile();
   TiffFile(const TiffFile&) = delete;
   TiffFile& operator=(const TiffFile&) = delete;
 
   TIFF* tiff() const { return tiff_; }
+  const ByteSource& source() const { return source_; }
   const TiffHeader& header() const { return header_; }
   // Whether libtiff or the source has reported an error so far.
   bool failed() const { return !error_.empty(); }

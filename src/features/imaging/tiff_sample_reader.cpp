@@ -48,27 +48,21 @@ class TiffSampleReader final : public RowReader {
       planes.resize(static_cast<std::size_t>(used_channels_));
       for (std::size_t c = 0; c < planes.size(); ++c) planes[c] = static_cast<std::uint16_t>(c);
     }
-    auto blocks = TiffBlocks::open(*file_, std::move(planes));
-    if (!blocks) return unexpected(std::move(blocks).error());
-    blocks_.emplace(std::move(*blocks));
-    auto beyond = held_beyond_samples(header_, blocks_->held_bytes());
-    if (!beyond) return unexpected(std::move(beyond).error());
-    beyond_samples_ = *beyond;
-    return {};
+    return TiffBlocks::open(*file_, std::move(planes)).transform([&](TiffBlocks blocks) {
+      blocks_.emplace(std::move(blocks));
+    });
   }
 
   Size size() const override { return {header_.width, header_.height}; }
   Orientation orientation() const override { return orientation_from_tag(header_.orientation); }
-  std::uint64_t extra_buffer_bytes() const override { return beyond_samples_; }
+  std::uint64_t extra_buffer_bytes() const override { return blocks_->beyond_samples(); }
 
   Expected<void, std::string> read_rows(std::uint8_t* rows, std::uint32_t count) override {
-    auto read = blocks_->read(next_row_, count, [&](std::uint32_t first, std::uint32_t n) {
+    return blocks_->read(count, [&](std::uint32_t first, std::uint32_t n) {
       for (std::uint32_t i = 0; i < n; ++i, rows += std::size_t{header_.width} * 4) {
         convert_row(first + i, rows);
       }
     });
-    if (read) next_row_ += count;
-    return read;
   }
 
  private:
@@ -96,8 +90,6 @@ class TiffSampleReader final : public RowReader {
   int used_channels_ = 0;
   std::size_t pixel_bytes_ = 0;  // of one plane
   std::optional<TiffBlocks> blocks_;
-  std::uint64_t beyond_samples_ = 0;
-  std::uint32_t next_row_ = 0;
 };
 
 }  // namespace

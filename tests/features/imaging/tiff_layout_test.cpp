@@ -2,14 +2,17 @@
 // them: each strip or tile is decoded once, so the file is read about once whatever the
 // layout, and every layout gives the same pixels.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/byte_source.hpp"
 #include "imaging/row_reader.hpp"
+#include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/temp_folder.hpp"
 
@@ -94,6 +97,16 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
                   .separate_planes = true,
                   .tile_size = 64,
                   .tile_length = 48})},
+      // More strips than libtiff's own arrays are read for.
+      {"grey in one-row strips",
+       eight_bit({.width = 3, .height = 70000, .colour = TiffColour::grey, .rows_per_strip = 1})},
+      {"grey in one-row strips with a predictor", eight_bit({.width = 3,
+                                                             .height = 70000,
+                                                             .colour = TiffColour::grey,
+                                                             .predictor = true,
+                                                             .rows_per_strip = 1})},
+      {"RGB in separate planes of one-row strips",
+       eight_bit({.width = 2, .height = 30000, .separate_planes = true, .rows_per_strip = 1})},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +133,186 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
 
     EXPECT_LE(read, file.size() + file.size() / 4);
     EXPECT_TRUE(rgba == expected_rgba(samples, c.options));
+  }
+}
+
+// Samples stored as they are, which whole runs of strips are read as: the same picture in
+// every layout, down to strips of one row of one pixel and tiles of the least size.
+TEST(TiffLayout, StoredSamplesGiveTheSamePictureInEveryLayout) {
+  struct Case {
+    const char* name;
+    testing::GreyTiffPieces layout;
+  };
+  const Case cases[] = {
+      {"one strip", {.width = 64, .height = 4096, .piece_length = 4096}},
+      {"seven-row strips", {.width = 64, .height = 4096, .piece_length = 7}},
+      {"16 x 16 tiles past the edges",
+       {.width = 100, .height = 90, .piece_width = 16, .piece_length = 16}},
+      {"a column in one strip", {.width = 1, .height = 300'000, .piece_length = 300'000}},
+      {"a column in one-row strips", {.width = 1, .height = 300'000, .piece_length = 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    const std::string path = folder / "pieces.tif";
+    testing::write_grey_tiff_in_pieces(path, c.layout);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    ASSERT_TRUE(reader) << reader.error();
+    const std::uint32_t width = c.layout.width;
+    std::vector<std::uint8_t> row(std::size_t{width} * 4);
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < c.layout.height; ++y) {
+      auto read = (*reader)->read_rows(row.data(), 1);
+      ASSERT_TRUE(read) << read.error();
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const auto grey = static_cast<std::uint8_t>(5 * x + 3 * y);
+        wrong += row[x * 4] != grey || row[x * 4 + 2] != grey || row[x * 4 + 3] != 255;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Tiles smaller than the format's 16 pixels a side, which libtiff reads with a warning:
+// an 8192-pixel square of one-pixel tiles would cost 67 million of them.
+TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
+  const testing::GreyTiffPieces cases[] = {
+      {.width = 64, .height = 64, .piece_width = 1, .piece_length = 1},
+      {.width = 64, .height = 64, .piece_width = 8, .piece_length = 8},
+      {.width = 64, .height = 64, .piece_width = 16, .piece_length = 8},
+  };
+  for (const testing::GreyTiffPieces& layout : cases) {
+    SCOPED_TRACE(std::to_string(layout.piece_width) + " x " + std::to_string(layout.piece_length));
+    testing::TempFolder folder;
+    const std::string path = folder / "tiny-tiles.tif";
+    testing::write_grey_tiff_in_pieces(path, layout);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    ASSERT_FALSE(reader);
+    EXPECT_NE(reader.error().find("unsupported TIFF tile size"), std::string::npos)
+        << reader.error();
+  }
+}
+
+// A column of 70,000 one-row strips written by libtiff in `mode`, stored as they are or
+// LZW-compressed: more strips than libtiff's own arrays are read for.
+Bytes column_of_strips(const char* mode, std::uint16_t compression) {
+  testing::TempFolder folder;
+  const std::string path = folder / "column.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), mode);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 70000);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
+  for (std::uint32_t y = 0; y < 70000; ++y) {
+    std::uint8_t grey = static_cast<std::uint8_t>(3 * y);
+    TIFFWriteScanline(tiff, &grey, y, 0);
+  }
+  TIFFClose(tiff);
+  return testing::read_whole_file(path);
+}
+
+TEST(TiffLayout, StripsAreFoundInEveryKindOfDirectory) {
+  struct Case {
+    const char* mode;
+    std::uint16_t compression;
+  };
+  const Case cases[] = {
+      {"wl", COMPRESSION_NONE},  {"wl", COMPRESSION_LZW},   {"wb", COMPRESSION_NONE},
+      {"wb", COMPRESSION_LZW},   {"wl8", COMPRESSION_NONE}, {"wl8", COMPRESSION_LZW},
+      {"wb8", COMPRESSION_NONE}, {"wb8", COMPRESSION_LZW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.compression == COMPRESSION_LZW ? " LZW" : ""));
+    const Bytes file = column_of_strips(c.mode, c.compression);
+    const ByteSource source = ByteSource::of(file);  // outliving the reader
+    auto reader = open_row_reader(ImageFormat::tiff, source);
+    ASSERT_TRUE(reader) << reader.error();
+    Bytes rgba(70000 * 4);
+    auto read = (*reader)->read_rows(rgba.data(), 70000);
+    ASSERT_TRUE(read) << read.error();
+    std::uint32_t wrong = 0;
+    for (std::uint32_t y = 0; y < 70000; ++y) wrong += rgba[y * 4] != std::uint8_t(3 * y);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+struct CodecCase {
+  const char* name;
+  std::uint16_t compression;
+  bool bilevel = false;
+  std::uint16_t fill_order = FILLORDER_MSB2LSB;
+};
+
+// A 96 x 64 picture in 16-row strips of `c`: an RGB gradient (YCbCr subsampled 2 x 2 for
+// JPEG), or black and white squares.
+Bytes picture_with_codec(const CodecCase& c) {
+  testing::TempFolder folder;
+  const std::string path = folder / "codec.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  constexpr std::uint32_t kWidth = 96, kHeight = 64;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bilevel ? 1 : 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, c.bilevel ? 1 : 3);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, c.compression);
+  TIFFSetField(tiff, TIFFTAG_FILLORDER, c.fill_order);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+  const bool jpeg = c.compression == COMPRESSION_JPEG;
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               c.bilevel ? PHOTOMETRIC_MINISWHITE
+               : jpeg    ? PHOTOMETRIC_YCBCR
+                         : PHOTOMETRIC_RGB);
+  if (jpeg) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  Bytes row(c.bilevel ? kWidth / 8 : kWidth * 3);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = c.bilevel ? ((y / 8 + i) % 2 ? 0xFF : 0x00) : static_cast<std::uint8_t>(i + 3 * y);
+    }
+    TIFFWriteScanline(tiff, row.data(), y, 0);
+  }
+  TIFFClose(tiff);
+  return testing::read_whole_file(path);
+}
+
+// The readers decode each strip from bytes they read themselves; libtiff's own reading of
+// the whole image is what they must agree with, codec by codec.
+TEST(TiffLayout, EveryCodecGivesWhatLibtiffsOwnReadingGives) {
+  const CodecCase cases[] = {
+      {"stored as it is", COMPRESSION_NONE},
+      {"stored as it is, bits reversed", COMPRESSION_NONE, true, FILLORDER_LSB2MSB},
+      {"LZW", COMPRESSION_LZW},
+      {"PackBits", COMPRESSION_PACKBITS},
+      {"Deflate", COMPRESSION_ADOBE_DEFLATE},
+      {"JPEG, YCbCr subsampled", COMPRESSION_JPEG},
+      {"CCITT group 4", COMPRESSION_CCITTFAX4, true},
+      {"CCITT group 3, bits reversed", COMPRESSION_CCITTFAX3, true, FILLORDER_LSB2MSB},
+  };
+  for (const CodecCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = picture_with_codec(c);
+    testing::TempFolder folder;
+    const std::string path = folder / "codec.tif";
+    testing::write_file(path, file);
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::vector<std::uint32_t> expected(96 * 64);
+    ASSERT_TRUE(TIFFReadRGBAImageOriented(tiff, 96, 64, expected.data(), ORIENTATION_TOPLEFT, 1));
+    TIFFClose(tiff);
+
+    const ByteSource source = ByteSource::of(file);  // outliving the reader
+    auto reader = open_row_reader(ImageFormat::tiff, source);
+    ASSERT_TRUE(reader) << reader.error();
+    std::vector<std::uint32_t> rgba(96 * 64);
+    auto read = (*reader)->read_rows(reinterpret_cast<std::uint8_t*>(rgba.data()), 64);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(rgba == expected);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "imaging/byte_source.hpp"
 #include "imaging/decode.hpp"
+#include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/memory_cap.hpp"
 #include "support/temp_folder.hpp"
@@ -204,6 +205,21 @@ TEST(TiffMemory, TagDataPastTheAllocationLimitIsRefusedWithoutBeingHeld) {
     auto decoded = decode_fitted(ImageFormat::tiff, *source, 1600);
     if (!decoded && decoded.error().find("byte limit") != std::string::npos) return true;
     std::cerr << (decoded ? "decoded" : decoded.error()) << "\n";
+    return false;
+  });
+}
+
+// Eight million one-row strips of one pixel: libtiff would hold 128 MB of their offsets and
+// byte counts, the picture's own samples are 8 MB.
+TEST(TiffMemory, AColumnOfOneRowStripsCostsItsPixelsNotItsStrips) {
+  testing::TempFolder folder;
+  const std::string path = folder / "one-row-strips.tif";
+  testing::write_grey_tiff_in_pieces(path, {.width = 1, .height = 8'000'000, .piece_length = 1});
+  testing::expect_within_memory(64 * kMiB, [&] {
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    auto decoded = decode_fitted(ImageFormat::tiff, *source, 1600);
+    if (decoded && size_of(decoded->image) == Size{1, 1600}) return true;
+    std::cerr << (decoded ? "another size" : decoded.error()) << "\n";
     return false;
   });
 }

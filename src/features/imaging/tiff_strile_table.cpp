@@ -1,0 +1,147 @@
+#include "imaging/tiff_strile_table.hpp"
+
+#include <algorithm>
+#include <span>
+
+namespace varaza::imaging {
+namespace {
+
+// A directory of more entries than a classic file can hold is not one to trust.
+constexpr std::uint64_t kMostEntries = 0xFFFF;
+
+std::uint64_t load(const std::uint8_t* at, int width, bool big_endian) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < width; ++i) {
+    value |= std::uint64_t{at[i]} << (8 * (big_endian ? width - 1 - i : i));
+  }
+  return value;
+}
+
+// The bytes of one value of an unsigned integer field type (BYTE, SHORT, LONG, IFD, LONG8,
+// IFD8), 0 for the others.
+int width_of(std::uint64_t type) {
+  switch (type) {
+    case 1: return 1;
+    case 3: return 2;
+    case 4:
+    case 13: return 4;
+    case 16:
+    case 18: return 8;
+    default: return 0;
+  }
+}
+
+bool read_exactly(const ByteSource& source, std::uint64_t at, std::span<std::uint8_t> out) {
+  auto read = source.read_at(at, out);
+  return read && *read == out.size();
+}
+
+}  // namespace
+
+std::optional<TiffStrileTable> TiffStrileTable::find(const ByteSource& source, bool tiled,
+                                                     std::uint32_t striles) {
+  TiffStrileTable table(source);
+  std::uint8_t head[16] = {};
+  if (!read_exactly(source, 0, {head, 8})) return std::nullopt;
+  if (head[0] == 'M' && head[1] == 'M') {
+    table.big_endian_ = true;
+  } else if (head[0] != 'I' || head[1] != 'I') {
+    return std::nullopt;
+  }
+  const auto number = [&](const std::uint8_t* at, int width) {
+    return load(at, width, table.big_endian_);
+  };
+  const bool big = number(head + 2, 2) == 43;  // BigTIFF: 64-bit counts and offsets
+  if (!big && number(head + 2, 2) != 42) return std::nullopt;
+  if (big && !read_exactly(source, 8, {head + 8, 8})) return std::nullopt;
+  const int word = big ? 8 : 4;  // an entry's count and value
+  const std::uint64_t directory = big ? number(head + 8, 8) : number(head + 4, 4);
+  std::uint8_t count_bytes[8];
+  const int count_width = big ? 8 : 2;
+  if (!read_exactly(source, directory, {count_bytes, std::size_t(count_width)}))
+    return std::nullopt;
+  const std::uint64_t entries = number(count_bytes, count_width);
+  const std::size_t entry_bytes = 4 + 2 * word;
+  if (entries == 0 || entries > kMostEntries) return std::nullopt;
+  std::vector<std::uint8_t> list(entries * entry_bytes);
+  if (!read_exactly(source, directory + count_width, list)) return std::nullopt;
+
+  const std::uint64_t offsets_tag = tiled ? 324 : 273;
+  const std::uint64_t counts_tag = tiled ? 325 : 279;
+  bool offsets_found = false;
+  bool counts_found = false;
+  for (std::size_t at = 0; at < list.size(); at += entry_bytes) {
+    const std::uint8_t* entry = list.data() + at;
+    const std::uint64_t tag = number(entry, 2);
+    // libtiff keeps the first of a repeated tag.
+    bool* found = tag == offsets_tag ? &offsets_found : tag == counts_tag ? &counts_found : nullptr;
+    if (found == nullptr || *found) continue;
+    *found = true;
+    Values& values = tag == offsets_tag ? table.offsets_ : table.byte_counts_;
+    values.width = width_of(number(entry + 2, 2));
+    if (values.width == 0 || number(entry + 4, word) != striles) return std::nullopt;
+    const std::uint8_t* field = entry + 4 + word;
+    if (std::uint64_t{striles} * values.width <= std::uint64_t(word)) {
+      for (std::uint32_t i = 0; i < striles; ++i)
+        values.window.push_back(number(field + i * values.width, values.width));
+    } else {
+      values.at = number(field, word);
+    }
+  }
+  if (!offsets_found || !counts_found) return std::nullopt;
+  table.count_ = striles;
+  return table;
+}
+
+Expected<TiffStrileTable::Place, std::string> TiffStrileTable::place(std::uint32_t strile) {
+  if (strile >= count_) return unexpected(std::string("no such TIFF strip or tile"));
+  auto offset = value(offsets_, strile);
+  if (!offset) return unexpected(std::move(offset).error());
+  auto byte_count = value(byte_counts_, strile);
+  if (!byte_count) return unexpected(std::move(byte_count).error());
+  return Place{*offset, *byte_count};
+}
+
+Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(std::uint32_t first,
+                                                                              std::uint32_t count,
+                                                                              std::uint64_t step) {
+  if (count == 0 || first >= count_ || count > count_ - first)
+    return unexpected(std::string("no such TIFF strip or tile"));
+  auto start = value(offsets_, first);
+  if (!start) return unexpected(std::move(start).error());
+  // A window's values at a time: a run of millions of one-byte strips is checked in a
+  // fraction of the time its bytes take to read.
+  for (std::uint32_t i = 0; i < count;) {
+    if (auto moved = value(offsets_, first + i); !moved)
+      return unexpected(std::move(moved).error());
+    const std::uint32_t from = first + i - offsets_.window_first;
+    const std::uint32_t end =
+        from + std::min<std::uint32_t>(count - i,
+                                       static_cast<std::uint32_t>(offsets_.window.size()) - from);
+    for (std::uint32_t k = from; k < end; ++k, ++i) {
+      if (offsets_.window[k] != *start + std::uint64_t{i} * step)
+        return std::optional<std::uint64_t>();
+    }
+  }
+  return std::optional<std::uint64_t>(*start);
+}
+
+Expected<std::uint64_t, std::string> TiffStrileTable::value(Values& values, std::uint32_t index) {
+  if (index < values.window_first || index - values.window_first >= values.window.size()) {
+    const std::uint32_t count = std::min(kWindowValues, count_ - index);
+    std::vector<std::uint8_t> bytes(std::size_t{count} * values.width);
+    const std::uint64_t at = std::uint64_t{index} * values.width;
+    if (values.at > source_->size() || at > source_->size() - values.at ||
+        !read_exactly(*source_, values.at + at, bytes)) {
+      return unexpected(std::string("the TIFF strips' or tiles' places cannot be read"));
+    }
+    values.window.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      values.window[i] = load(&bytes[std::size_t{i} * values.width], values.width, big_endian_);
+    }
+    values.window_first = index;
+  }
+  return values.window[index - values.window_first];
+}
+
+}  // namespace varaza::imaging
