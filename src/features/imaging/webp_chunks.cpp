@@ -103,6 +103,10 @@ std::uint64_t WebpChunks::input_size() const {
   return size;
 }
 
+std::uint64_t WebpChunks::frame_data_in_input() const {
+  return head.size() + (alpha ? padded(alpha->length) : 0) + (head.empty() ? 0 : kChunkHeader);
+}
+
 Expected<WebpChunks, std::string> find_webp_chunks(const ByteSource& source) {
   WebpChunks chunks;
   std::uint8_t riff[kRiffHeader];

@@ -36,6 +36,8 @@ struct WebpChunks {
 
   // The size of decoder_input's bytes.
   std::uint64_t input_size() const;
+  // Where in them the frame's data begins, after its chunk's header.
+  std::uint64_t frame_data_in_input() const;
 };
 
 // The chunks of the RIFF file `source` holds, walked by their headers. Refuses with

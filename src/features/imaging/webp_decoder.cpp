@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "imaging/vp8l_header.hpp"
 #include "imaging/webp_chunks.hpp"
 
 namespace varaza::imaging {
@@ -58,6 +60,9 @@ class WebpReader final : public RowReader {
     if (auto fits = check_decoded_size(width_, height_, channels_); !fits) {
       return unexpected(std::move(fits).error());
     }
+    if (config_.input.format == kLosslessFormat) {
+      if (auto counted = count_huffman_tables(); !counted) return counted;
+    }
     orientation_ = webp_orientation(source_, chunks_);
     return {};
   }
@@ -66,11 +71,12 @@ class WebpReader final : public RowReader {
   Orientation orientation() const override { return orientation_; }
 
   // A lossless image is decoded whole into libwebp's own 32-bit pixels, and a lossy one's
-  // alpha into a whole plane, both at the stored size, whatever the scaling. The chunks
-  // libwebp is handed are the file's own layout, not counted here.
+  // alpha into a whole plane, both at the stored size, whatever the scaling; a lossless
+  // header's Huffman tables come beside. The chunks libwebp is handed are the file's own
+  // layout, not counted here.
   std::uint64_t extra_buffer_bytes() const override {
     const std::uint64_t stored = std::uint64_t(config_.input.width) * config_.input.height;
-    if (config_.input.format == kLosslessFormat) return stored * 4;
+    if (config_.input.format == kLosslessFormat) return stored * 4 + huffman_table_bytes_;
     return config_.input.has_alpha ? stored : 0;
   }
 
@@ -110,6 +116,23 @@ class WebpReader final : public RowReader {
   }
 
  private:
+  // A lossless frame is read at opening, for what its header's Huffman tables will take.
+  Expected<void, std::string> count_huffman_tables() {
+    auto input = decoder_input(source_, chunks_);
+    if (!input) return unexpected(std::move(input).error());
+    input_ = std::move(*input);
+    const auto stream = std::span<const std::uint8_t>(input_).subspan(
+        static_cast<std::size_t>(chunks_.frame_data_in_input()));
+    // A header that cannot be read through is libwebp's to refuse.
+    huffman_table_bytes_ = vp8l_huffman_table_bytes(stream).value_or(0);
+    if (huffman_table_bytes_ > kDecodedSizeLimit) {
+      return unexpected(std::string(
+          "the WebP image's lossless header names Huffman codes whose tables need more than "
+          "the 512 MiB allowed for one decoded image"));
+    }
+    return {};
+  }
+
   Expected<void, std::string> decode() {
     if (input_.size() < chunks_.input_size()) {
       auto input = decoder_input(source_, chunks_);
@@ -133,6 +156,7 @@ class WebpReader final : public RowReader {
   WebPDecoderConfig config_;
   WebpChunks chunks_;
   std::vector<std::uint8_t> input_;  // what libwebp is handed, from the features' on
+  std::uint64_t huffman_table_bytes_ = 0;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t channels_ = 4;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/decode.hpp"
+#include "imaging/vp8l_header.hpp"
 #include "imaging/webp_chunks.hpp"
 #include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
@@ -215,6 +216,63 @@ TEST(WebpDecoder, RefusesDamagedContainersCleanly) {
   auto opened = FittedDecoder::open(ImageFormat::webp, ByteSource::of(moving), 0);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "unsupported WebP feature (for example animation)");
+}
+
+// The VP8L stream of the lossless WebP file `webp`.
+Bytes lossless_stream(const Bytes& webp) {
+  const ByteSource source = ByteSource::of(webp);
+  const WebpChunks chunks = find_webp_chunks(source).value();
+  const Bytes input = decoder_input(source, chunks).value();
+  return Bytes(input.begin() + static_cast<std::ptrdiff_t>(chunks.frame_data_in_input()),
+               input.end());
+}
+
+// The header's small images are read through as libwebp reads them, whatever the encoder
+// chose for them (transforms, colour caches, backward references, a palette), and the
+// groups they name are counted before libwebp builds their tables.
+TEST(Vp8lHeader, TellsWhatTheHuffmanTablesOfItsGroupsTake) {
+  const RgbaImage photo = translucent_photo(512, 384);
+  const auto palette = [](std::uint32_t x, std::uint32_t y) -> Pixel {
+    return {std::uint8_t((x / 8 + y / 8) % 3 * 100), 40, 90, 255};
+  };
+  const Bytes encoded[] = {
+      testing::webp_file(photo),
+      testing::webp_file(testing::pattern_image(640, 480, palette)),
+      testing::webp_file(testing::solid_image(1, 1, {1, 2, 3, 4})),
+      testing::webp_file(testing::pattern_image(3000, 2, palette)),
+      testing::webp_file(testing::quadrant_image(300, 200)),
+  };
+  for (const Bytes& file : encoded) {
+    const auto bytes = vp8l_huffman_table_bytes(lossless_stream(file));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_GT(*bytes, 0u);
+    EXPECT_TRUE(decode_image(ImageFormat::webp, file));
+  }
+  const auto one = vp8l_huffman_table_bytes(
+      lossless_stream(testing::webp_file(testing::solid_image(64, 64, {0, 0, 0, 255}))));
+  const auto named = vp8l_huffman_table_bytes(
+      lossless_stream(testing::lossless_webp_with_groups(1024, 1024, 4096)));
+  ASSERT_TRUE(one && named);
+  EXPECT_EQ(*named, 4096 * *one);
+  // A damaged header is libwebp's to refuse.
+  Bytes cut = lossless_stream(testing::lossless_webp_with_groups(1024, 1024, 4096));
+  cut.resize(cut.size() / 2);
+  EXPECT_FALSE(vp8l_huffman_table_bytes(cut));
+}
+
+// 65,536 groups of a 1024 x 1024 picture would take about a gigabyte of tables: refused
+// at opening. A few thousand decode.
+TEST(WebpDecoder, RefusesALosslessHeaderWhoseTablesPassTheLimit) {
+  const Bytes many = testing::lossless_webp_with_groups(1024, 1024, 65536);
+  auto refused = FittedDecoder::open(ImageFormat::webp, ByteSource::of(many), 2048);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("Huffman codes whose tables need more than the 512 MiB"),
+            std::string::npos)
+      << refused.error();
+  auto decoded =
+      decode_image(ImageFormat::webp, testing::lossless_webp_with_groups(1024, 1024, 4096));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(testing::pixel_at(decoded->image, 1023, 1023), (Pixel{0, 0, 0, 255}));
 }
 
 }  // namespace
