@@ -260,6 +260,29 @@ TEST(Vp8lHeader, TellsWhatTheHuffmanTablesOfItsGroupsTake) {
   EXPECT_FALSE(vp8l_huffman_table_bytes(cut));
 }
 
+// A lossless frame behind a chunk of more than 64 KiB is known as lossless from its own
+// header, so that libwebp's own image is counted: libwebp tells an extended file's features
+// from its VP8X chunk alone, format unknown, when the frame's header is not in what it is
+// given.
+TEST(WebpDecoder, KnowsALosslessFrameBehindALongChunk) {
+  constexpr std::uint32_t width = 12555, height = 10241;  // 386 MB of RGB samples
+  const std::uint32_t packed = (width - 1) | (height - 1) << 14;
+  Bytes lossless = {0x2F};  // a bare lossless stream: signature, then the packed size
+  for (int shift = 0; shift < 32; shift += 8) lossless.push_back((packed >> shift) & 0xFF);
+  lossless.resize(32, 0);
+  Bytes vp8x = {0, 0, 0, 0};
+  for (const std::uint32_t side : {width, height}) {
+    for (int shift = 0; shift < 24; shift += 8) vp8x.push_back(((side - 1) >> shift) & 0xFF);
+  }
+  testing::TempFolder folder;
+  const std::string path = folder / "lossless.webp";
+  testing::write_webp_chunks(path, {{"VP8X", vp8x}, {"ICCP", {1}, kMiB}, {"VP8L", lossless}});
+  const ByteSource file = open_file(path);
+  auto refused = FittedDecoder::open(ImageFormat::webp, file, 1600);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("512 MiB"), std::string::npos) << refused.error();
+}
+
 // 65,536 groups of a 1024 x 1024 picture would take about a gigabyte of tables: refused
 // at opening. A few thousand decode.
 TEST(WebpDecoder, RefusesALosslessHeaderWhoseTablesPassTheLimit) {
