@@ -238,7 +238,7 @@ void emit_webp(const std::vector<WebpChunk>& chunks, std::optional<std::uint32_t
 class BitWriter {
  public:
   // `bits` bits of `value`, its lowest first, as VP8L packs them.
-  void put(std::uint32_t value, int bits) {
+  void put(std::uint64_t value, int bits) {
     for (int i = 0; i < bits; ++i, ++used_) {
       if (used_ % 8 == 0) out_.push_back(0);
       out_.back() |= std::uint8_t(((value >> i) & 1) << (used_ % 8));
@@ -263,7 +263,7 @@ class BitWriter {
   }
   // An 8-bit symbol of a flat code: its code is the value, sent from its highest bit.
   void put_flat_symbol(std::uint8_t value) {
-    std::uint32_t reversed = 0;
+    std::uint64_t reversed = 0;
     for (int i = 0; i < 8; ++i) reversed |= ((value >> i) & 1u) << (7 - i);
     put(reversed, 8);
   }
