@@ -351,6 +351,15 @@ void write_webp_chunks(const std::string& path, const std::vector<WebpChunk>& ch
   std::filesystem::resize_file(path, size);  // a hole at the end is part of the file too
 }
 
+Bytes lossless_webp_header(std::uint32_t width, std::uint32_t height) {
+  BitWriter bits;
+  bits.put(0x2F, 8);  // the signature
+  bits.put(width - 1, 14);
+  bits.put(height - 1, 14);
+  bits.put(0, 200);  // no alpha, version 0, and zeros
+  return bits.take();
+}
+
 Bytes lossless_webp_with_groups(std::uint32_t width, std::uint32_t height, std::uint32_t groups) {
   BitWriter bits;
   bits.put(0x2F, 8);  // the signature

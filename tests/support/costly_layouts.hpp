@@ -49,6 +49,10 @@ Bytes webp_of_chunks(const std::vector<WebpChunk>& chunks,
                      std::optional<std::uint32_t> riff_size = {});
 void write_webp_chunks(const std::string& path, const std::vector<WebpChunk>& chunks);
 
+// A bare lossless (VP8L) stream naming `width` x `height` pixels, its header then zeros: for
+// images refused from their header, too large to write in a test.
+Bytes lossless_webp_header(std::uint32_t width, std::uint32_t height);
+
 // A lossless WebP of `width` x `height` black pixels (both multiples of 4) whose header names
 // `groups` Huffman groups (at most 65,536 and one per 4 x 4 block), each of trivial codes:
 // libwebp builds every group's tables before it decodes a pixel.

@@ -266,10 +266,7 @@ TEST(Vp8lHeader, TellsWhatTheHuffmanTablesOfItsGroupsTake) {
 // given.
 TEST(WebpDecoder, KnowsALosslessFrameBehindALongChunk) {
   constexpr std::uint32_t width = 12555, height = 10241;  // 386 MB of RGB samples
-  const std::uint32_t packed = (width - 1) | (height - 1) << 14;
-  Bytes lossless = {0x2F};  // a bare lossless stream: signature, then the packed size
-  for (int shift = 0; shift < 32; shift += 8) lossless.push_back((packed >> shift) & 0xFF);
-  lossless.resize(32, 0);
+  const Bytes lossless = testing::lossless_webp_header(width, height);
   Bytes vp8x = {0, 0, 0, 0};
   for (const std::uint32_t side : {width, height}) {
     for (int shift = 0; shift < 24; shift += 8) vp8x.push_back(((side - 1) >> shift) & 0xFF);
