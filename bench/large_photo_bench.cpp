@@ -17,6 +17,12 @@
 // and a 64 x 48 palette PNG with an unknown critical chunk of 2 GiB (sparse), refused from
 // its header, beside its plain twin; then TIFFs of millions of pieces against their one-strip
 // twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192 x 8192 one in one-pixel tiles.
+// WebP layouts are decoded and fitted alone, from their file and from their bytes in memory,
+// beside their twins: an 8192 x 8192 lossy photo with compressed and with raw alpha against
+// the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a 1024 x 1024 lossy
+// photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and a 1024 x 1024
+// lossless picture naming 65,536 Huffman groups against the same picture plainly stored.
+// An argument keeps only the files whose name holds it (`varaza-bench-large-photos webp`).
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>
@@ -33,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/decode.hpp"
 #include "publish/process_and_encode.hpp"
 #include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
@@ -112,10 +119,11 @@ testing::Bytes zero_float_tiff(const testing::SampleTiffFixture& options) {
 }
 
 // Processes the photo at `path` in a fresh process; whether it went as expected.
-bool measured_in_child(const char* program, const std::string& path) {
+bool measured_in_child(const char* program, const std::string& path,
+                       const char* mode = "--measure") {
   const pid_t child = ::fork();
   if (child == 0) {
-    ::execl("/proc/self/exe", program, "--measure", path.c_str(), static_cast<char*>(nullptr));
+    ::execl("/proc/self/exe", program, mode, path.c_str(), static_cast<char*>(nullptr));
     std::_Exit(127);
   }
   int child_status = 0;
@@ -248,13 +256,97 @@ const std::pair<std::string, testing::GreyTiffPieces> kTiffPieces[] = {
     {"grey-8192x8192-one-strip.tif", {.width = 8192, .height = 8192, .piece_length = 8192}},
 };
 
+// WebP
+
+// Decodes and fits to 2048 the WebP photo at `path`, from the file or from its bytes read
+// into memory first.
+int measure_webp_decode(const std::string& path, bool from_memory) {
+  const testing::Bytes bytes = from_memory ? testing::read_whole_file(path) : testing::Bytes{};
+  auto file = imaging::ByteSource::open(FilePath::from_text(path).value());
+  if (!file) return 1;
+  const imaging::ByteSource source =
+      from_memory ? imaging::ByteSource::of(bytes) : std::move(*file);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak of reading the file forgotten
+  const long before = status_kib("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  auto decoded = imaging::decode_fitted(imaging::ImageFormat::webp, source, 2048);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double peak_mb = (status_kib("VmHWM:") - before) / 1024.0;
+  std::printf("  decoded from %s: %s, peak %.1f MB, %.0f ms\n", from_memory ? "memory" : "the file",
+              decoded ? "fitted" : decoded.error().c_str(), peak_mb, ms);
+  return decoded || decoded.error().find("512 MiB allowed") != std::string::npos ? 0 : 1;
+}
+
+std::uint8_t noise(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  return std::uint8_t(h >> 24);
+}
+
+// A photo's colours with a photo's grain, so that it compresses about as much as one; its
+// alpha smooth, as a mask's is.
+imaging::RgbaImage grainy_photo(std::uint32_t side) {
+  return testing::pattern_image(side, side, [](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t grain = noise(x, y) >> 3;
+    return testing::Pixel{std::uint8_t(x / 32 + grain), std::uint8_t(y / 32 + grain),
+                          std::uint8_t(((x ^ y) >> 4) + grain), std::uint8_t((x + y) >> 6)};
+  });
+}
+
+std::vector<std::pair<std::string, FileWriter>> webp_layouts() {
+  const auto photo = [](std::uint32_t side, testing::WebpAlpha alpha) {
+    return [=](const std::string& path) {
+      testing::write_file(path, testing::lossy_webp(grainy_photo(side), alpha));
+    };
+  };
+  return {
+      {"lossy-8192.webp", photo(8192, testing::WebpAlpha::none)},
+      {"lossy-alpha-8192.webp", photo(8192, testing::WebpAlpha::compressed)},
+      {"lossy-raw-alpha-8192.webp", photo(8192, testing::WebpAlpha::raw)},
+      {"lossless-noise-4096.webp",
+       [](const std::string& path) {
+         testing::write_file(
+             path, testing::webp_file(
+                       testing::pattern_image(4096, 4096, [](std::uint32_t x, std::uint32_t y) {
+                         return testing::Pixel{noise(x, y), noise(y, x), noise(x + 1, y), 255};
+                       })));
+       }},
+      {"lossy-1024.webp", photo(1024, testing::WebpAlpha::none)},
+      {"icc-64mib-before-lossy-1024.webp",
+       [](const std::string& path) {
+         auto chunks = testing::extended_webp_chunks(
+             testing::lossy_webp(grainy_photo(1024), testing::WebpAlpha::none));
+         chunks.insert(chunks.begin() + 1, {"ICCP", {1}, 64 << 20});
+         testing::write_webp_chunks(path, chunks);
+       }},
+      {"lossless-black-1024.webp",
+       [](const std::string& path) {
+         testing::write_file(path,
+                             testing::webp_file(testing::solid_image(1024, 1024, {0, 0, 0, 255})));
+       }},
+      {"huffman-groups-65536-1024.webp",
+       [](const std::string& path) {
+         testing::write_file(path, testing::lossless_webp_with_groups(1024, 1024, 65536));
+       }},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--measure") return measure(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--decode-webp")
+    return measure_webp_decode(argv[2], false);
+  if (argc == 3 && std::string(argv[1]) == "--decode-webp-in-memory")
+    return measure_webp_decode(argv[2], true);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("varaza-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
+  // With an argument, only the files whose name holds it ("webp", "tif", "app1" ...).
+  const std::string only = argc == 2 ? argv[1] : "";
+  const auto wanted = [&](const std::string& name) { return name.find(only) != std::string::npos; };
   const Photo photos[] = {
       {"bilevel-23170.png", [] { return testing::bilevel_png(23170, 23170); }},
       {"deep-6000x4000.tif", [] { return testing::tiff_file(photo_pattern(), {.bits = 16}); }},
@@ -297,6 +389,7 @@ int main(int argc, char** argv) {
   std::vector<Photo> all(std::begin(photos), std::end(photos));
   for (Photo& photo : tiff_layout_photos()) all.push_back(std::move(photo));
   for (const auto& [name, make] : all) {
+    if (!wanted(name)) continue;
     const std::string path = (folder / name).string();
     testing::write_file(path, make());
     if (!measured_in_child(argv[0], path)) status = 1;
@@ -305,14 +398,27 @@ int main(int argc, char** argv) {
                                                           std::end(kCostlyLayouts));
   for (auto& layout : jpeg_layouts()) layouts.push_back(std::move(layout));
   for (const auto& [name, write] : layouts) {
+    if (!wanted(name)) continue;
     const std::string path = (folder / name).string();
     write(path);
     if (!measured_in_child(argv[0], path)) status = 1;
   }
   for (const auto& [name, layout] : kTiffPieces) {
+    if (!wanted(name)) continue;
     const std::string path = (folder / name).string();
     testing::write_grey_tiff_in_pieces(path, layout);
     if (!measured_in_child(argv[0], path)) status = 1;
+    std::filesystem::remove(path);
+  }
+  for (const auto& [name, write] : webp_layouts()) {
+    if (!wanted(name)) continue;
+    const std::string path = (folder / name).string();
+    write(path);
+    std::printf("%s: %.1f MB\n", name.c_str(), std::filesystem::file_size(path) / 1e6);
+    std::fflush(stdout);
+    for (const char* mode : {"--decode-webp", "--decode-webp-in-memory"}) {
+      if (!measured_in_child(argv[0], path, mode)) status = 1;
+    }
     std::filesystem::remove(path);
   }
   std::filesystem::remove_all(folder);

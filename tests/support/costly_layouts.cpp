@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
 
 namespace varaza::testing {
 namespace {
@@ -410,6 +412,194 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
   file.close();
   if (!file) throw std::runtime_error("cannot write " + path);
   std::filesystem::resize_file(path, file_size);
+}
+
+// WebP
+
+namespace {
+
+void put_little(Bytes& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+std::uint64_t declared_length(const WebpChunk& chunk) {
+  return std::max<std::uint64_t>(chunk.length, chunk.data.size());
+}
+
+// The RIFF file of `chunks` as runs of bytes (`put`) and of zeros (`skip`).
+void emit_webp(const std::vector<WebpChunk>& chunks, std::optional<std::uint32_t> riff_size,
+               const std::function<void(const Bytes&)>& put,
+               const std::function<void(std::uint64_t)>& skip) {
+  std::uint64_t size = 4;
+  for (const WebpChunk& chunk : chunks) size += 8 + (declared_length(chunk) + 1) / 2 * 2;
+  Bytes header = {'R', 'I', 'F', 'F'};
+  put_little(header, riff_size.value_or(static_cast<std::uint32_t>(size)), 4);
+  header.insert(header.end(), {'W', 'E', 'B', 'P'});
+  put(header);
+  for (const WebpChunk& chunk : chunks) {
+    const std::uint64_t length = declared_length(chunk);
+    Bytes head(chunk.type.begin(), chunk.type.end());
+    put_little(head, length, 4);
+    head.insert(head.end(), chunk.data.begin(), chunk.data.end());
+    put(head);
+    skip(length - chunk.data.size() + (length & 1));
+  }
+}
+
+class BitWriter {
+ public:
+  // `bits` bits of `value`, its lowest first, as VP8L packs them.
+  void put(std::uint64_t value, int bits) {
+    for (int i = 0; i < bits; ++i, ++used_) {
+      if (used_ % 8 == 0) out_.push_back(0);
+      out_.back() |= std::uint8_t(((value >> i) & 1) << (used_ % 8));
+    }
+  }
+  // A Huffman code of every 8-bit value at 8 bits: 12 lengths of the code-length code, only
+  // the one for length 8 used (so each length costs no bits), then 256 lengths.
+  void put_flat_code() {
+    put(0, 1);       // not a simple code
+    put(12 - 4, 4);  // 12 code-length code lengths; the 12th is that of length 8
+    for (int i = 0; i < 12; ++i) put(i == 11 ? 1 : 0, 3);
+    put(1, 1);    // the number of lengths given:
+    put(3, 3);    // in 8 bits,
+    put(254, 8);  // 2 + 254
+  }
+  // A code of symbol 0 alone, read in no bits.
+  void put_trivial_code() { put(0b0001, 4); }
+  // A code of one 8-bit symbol alone.
+  void put_single_code(std::uint8_t symbol) {
+    put(0b101, 3);  // simple, one symbol, of 8 bits
+    put(symbol, 8);
+  }
+  // An 8-bit symbol of a flat code: its code is the value, sent from its highest bit.
+  void put_flat_symbol(std::uint8_t value) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i) reversed |= ((value >> i) & 1u) << (7 - i);
+    put(reversed, 8);
+  }
+  Bytes take() { return std::move(out_); }
+
+ private:
+  Bytes out_;
+  std::uint64_t used_ = 0;
+};
+
+}  // namespace
+
+Bytes lossy_webp(const imaging::RgbaImage& image, WebpAlpha alpha) {
+  WebPConfig config;
+  if (!WebPConfigInit(&config)) throw std::runtime_error("WebPConfigInit");
+  config.quality = 90;
+  config.alpha_compression = alpha == WebpAlpha::raw ? 0 : 1;
+  WebPPicture picture;
+  if (!WebPPictureInit(&picture)) throw std::runtime_error("WebPPictureInit");
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  const int stride = static_cast<int>(image.row_bytes());
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  const bool imported = alpha == WebpAlpha::none
+                            ? WebPPictureImportRGBX(&picture, image.pixels.data(), stride)
+                            : WebPPictureImportRGBA(&picture, image.pixels.data(), stride);
+  const bool encoded = imported && WebPEncode(&config, &picture);
+  WebPPictureFree(&picture);
+  Bytes out(writer.mem, writer.mem + writer.size);
+  WebPMemoryWriterClear(&writer);
+  if (!encoded) throw std::runtime_error("WebP encoding failed");
+  return out;
+}
+
+std::vector<WebpChunk> extended_webp_chunks(const Bytes& webp) {
+  std::vector<WebpChunk> chunks;
+  for (std::size_t at = 12; at + 8 <= webp.size();) {
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | webp[at + 4 + i];
+    chunks.push_back({std::string(webp.begin() + at, webp.begin() + at + 4),
+                      Bytes(webp.begin() + at + 8, webp.begin() + at + 8 + length)});
+    at += 8 + length + (length & 1);
+  }
+  if (chunks.empty() || chunks.front().type == "VP8X") return chunks;
+  WebPBitstreamFeatures features;
+  if (WebPGetFeatures(webp.data(), webp.size(), &features) != VP8_STATUS_OK)
+    throw std::runtime_error("not a WebP file");
+  Bytes vp8x;
+  put_little(vp8x, features.has_alpha ? 0x10 : 0, 4);  // the alpha flag
+  put_little(vp8x, features.width - 1, 3);
+  put_little(vp8x, features.height - 1, 3);
+  chunks.insert(chunks.begin(), {"VP8X", vp8x});
+  return chunks;
+}
+
+Bytes webp_of_chunks(const std::vector<WebpChunk>& chunks, std::optional<std::uint32_t> riff_size) {
+  Bytes out;
+  emit_webp(
+      chunks, riff_size,
+      [&](const Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); },
+      [&](std::uint64_t zeros) { out.resize(out.size() + zeros); });
+  return out;
+}
+
+void write_webp_chunks(const std::string& path, const std::vector<WebpChunk>& chunks) {
+  std::uint64_t size = 0;
+  {
+    std::ofstream file(path, std::ios::binary);
+    emit_webp(
+        chunks, {},
+        [&](const Bytes& bytes) {
+          file.write(reinterpret_cast<const char*>(bytes.data()),
+                     static_cast<std::streamsize>(bytes.size()));
+          size += bytes.size();
+        },
+        [&](std::uint64_t zeros) {
+          file.seekp(static_cast<std::streamoff>(zeros), std::ios::cur);
+          size += zeros;
+        });
+    if (!file) throw std::runtime_error("cannot write " + path);
+  }
+  std::filesystem::resize_file(path, size);  // a hole at the end is part of the file too
+}
+
+Bytes lossless_webp_header(std::uint32_t width, std::uint32_t height) {
+  BitWriter bits;
+  bits.put(0x2F, 8);  // the signature
+  bits.put(width - 1, 14);
+  bits.put(height - 1, 14);
+  bits.put(0, 200);  // no alpha, version 0, and zeros
+  return bits.take();
+}
+
+Bytes lossless_webp_with_groups(std::uint32_t width, std::uint32_t height, std::uint32_t groups) {
+  BitWriter bits;
+  bits.put(0x2F, 8);  // the signature
+  bits.put(width - 1, 14);
+  bits.put(height - 1, 14);
+  bits.put(0, 1 + 3);  // no alpha, version 0
+  bits.put(0, 1);      // no transform
+  bits.put(0, 1);      // no colour cache
+  bits.put(1, 1);      // meta Huffman codes,
+  bits.put(0, 3);      // one per 4 x 4 block
+  // The entropy image: each of its pixels names its group in red and green.
+  bits.put(0, 1);                                                // no colour cache
+  bits.put_flat_code();                                          // green
+  bits.put_flat_code();                                          // red
+  for (int code = 0; code < 3; ++code) bits.put_trivial_code();  // blue, alpha, distance
+  const std::uint32_t blocks = (width / 4) * (height / 4);
+  for (std::uint32_t block = 0; block < blocks; ++block) {
+    const std::uint32_t group = block % groups;
+    bits.put_flat_symbol(std::uint8_t(group));
+    bits.put_flat_symbol(std::uint8_t(group >> 8));
+  }
+  // Each group's five codes, opaque black; the pixels then take no bits at all.
+  for (std::uint32_t group = 0; group < groups; ++group) {
+    for (int code = 0; code < 3; ++code) bits.put_trivial_code();  // green, red, blue
+    bits.put_single_code(255);                                     // alpha
+    bits.put_trivial_code();                                       // distance
+  }
+  bits.put(0, 64);
+  return webp_of_chunks({{"VP8L", bits.take()}});
 }
 
 }  // namespace varaza::testing

@@ -79,4 +79,37 @@ struct GreyTiffPieces {
 void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout,
                                bool holes = false);
 
+// WebP
+
+// A lossy WebP of `image` at quality 90; with its alpha, when not `none`, in an ALPH chunk,
+// compressed (losslessly) or raw.
+enum class WebpAlpha { none, compressed, raw };
+Bytes lossy_webp(const imaging::RgbaImage& image, WebpAlpha alpha = WebpAlpha::none);
+
+// One chunk of a WebP file. `length`, when larger than the data, is what the chunk declares,
+// the rest zeros: a hole in a file written by write_webp_chunks, so that a chunk of
+// gigabytes costs little disk.
+struct WebpChunk {
+  std::string type;  // four characters
+  Bytes data;
+  std::uint64_t length = 0;  // 0: the data's
+};
+// The chunks of the WebP file `webp` after its RIFF header; a simple file's one chunk
+// behind a VP8X chunk naming its size and alpha, so that other chunks may join it.
+std::vector<WebpChunk> extended_webp_chunks(const Bytes& webp);
+// The RIFF file of `chunks`, each padded to an even length, its header giving `riff_size`
+// if given instead of the true size.
+Bytes webp_of_chunks(const std::vector<WebpChunk>& chunks,
+                     std::optional<std::uint32_t> riff_size = {});
+void write_webp_chunks(const std::string& path, const std::vector<WebpChunk>& chunks);
+
+// A bare lossless (VP8L) stream naming `width` x `height` pixels, its header then zeros: for
+// images refused from their header, too large to write in a test.
+Bytes lossless_webp_header(std::uint32_t width, std::uint32_t height);
+
+// A lossless WebP of `width` x `height` black pixels (both multiples of 4) whose header names
+// `groups` Huffman groups (at most 65,536 and one per 4 x 4 block), each of trivial codes:
+// libwebp builds every group's tables before it decodes a pixel.
+Bytes lossless_webp_with_groups(std::uint32_t width, std::uint32_t height, std::uint32_t groups);
+
 }  // namespace varaza::testing

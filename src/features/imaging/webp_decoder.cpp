@@ -5,64 +5,30 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
+
+#include "imaging/vp8l_header.hpp"
+#include "imaging/webp_chunks.hpp"
 
 namespace varaza::imaging {
 namespace {
 
-std::string status_text(VP8StatusCode status) {
-  switch (status) {
-    case VP8_STATUS_OUT_OF_MEMORY: return "out of memory while decoding the WebP image";
-    case VP8_STATUS_INVALID_PARAM: return "invalid WebP decoding parameters";
-    case VP8_STATUS_BITSTREAM_ERROR: return "invalid WebP data (bitstream error)";
-    case VP8_STATUS_UNSUPPORTED_FEATURE: return "unsupported WebP feature (for example animation)";
-    case VP8_STATUS_SUSPENDED: return "WebP decoding was suspended";
-    case VP8_STATUS_USER_ABORT: return "WebP decoding was aborted";
-    case VP8_STATUS_NOT_ENOUGH_DATA: return "the WebP data is truncated";
-    default: return "the WebP image cannot be decoded";
-  }
-}
-
-constexpr std::size_t kChunkHeader = 8;
-constexpr std::size_t kReadPiece = std::size_t{1} << 16;
-
-std::uint32_t little_u32(const std::uint8_t* bytes) {
-  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
-}
-
-// The orientation held in the EXIF chunk of an extended file (one with a VP8X chunk),
-// found by walking the chunk headers, so that no chunk but that one is read.
-Orientation webp_orientation(const ByteSource& source) {
-  std::uint8_t header[kChunkHeader];
-  const auto read_header = [&](std::uint64_t at) {
-    auto read = source.read_at(at, header);
-    return read && *read == kChunkHeader;
-  };
-  if (!read_header(12) || std::memcmp(header, "VP8X", 4) != 0) return Orientation::upright;
-  std::uint8_t riff[kChunkHeader];
-  if (auto read = source.read_at(0, riff); !read || *read != kChunkHeader)
-    return Orientation::upright;
-  const std::uint64_t end =
-      std::min<std::uint64_t>(source.size(), std::uint64_t{little_u32(riff + 4)} + kChunkHeader);
-  for (std::uint64_t at = 12; at + kChunkHeader <= end && read_header(at);) {
-    const std::uint32_t length = little_u32(header + 4);
-    if (std::memcmp(header, "EXIF", 4) == 0) {
-      std::vector<std::uint8_t> exif(std::min(length, kExifBytesKept));
-      auto read = source.read_at(at + kChunkHeader, exif);
-      if (!read) return Orientation::upright;
-      exif.resize(*read);
-      return exif_orientation(exif);
-    }
-    at += kChunkHeader + length + (length & 1);  // chunks are padded to an even length
-  }
-  return Orientation::upright;
+// The orientation held in the EXIF chunk of an extended file.
+Orientation webp_orientation(const ByteSource& source, const WebpChunks& chunks) {
+  if (!chunks.exif) return Orientation::upright;
+  std::vector<std::uint8_t> exif(std::min<std::uint64_t>(chunks.exif->length, kExifBytesKept));
+  auto read = source.read_at(chunks.exif->offset, exif);
+  if (!read) return Orientation::upright;
+  exif.resize(*read);
+  return exif_orientation(exif);
 }
 
 // libwebp decodes a whole image at once, so the image is held in the file's own channels
 // (RGB, or RGBA with alpha: what the decoded-size limit counts) and widened to RGBA as
-// rows are asked for. A file is fed to the decoder a piece at a time and only until the
-// image is complete, so trailing chunks are never read.
+// rows are asked for. It is handed the chunks it decodes in one buffer, read once: fed
+// from the file in pieces, its buffer copied again all it held on each, and a lossless
+// header was parsed again from its start after each until it had come whole.
 class WebpReader final : public RowReader {
  public:
   // WebPBitstreamFeatures::format of a lossless file.
@@ -73,14 +39,31 @@ class WebpReader final : public RowReader {
   Expected<void, std::string> open() {
     if (!WebPInitDecoderConfig(&config_))
       return unexpected(std::string("the WebP decoder cannot be created"));
-    if (auto features = read_features(source_, config_.input, head_); !features) return features;
+    auto chunks = find_webp_chunks(source_);
+    if (!chunks) return unexpected(std::move(chunks).error());
+    chunks_ = std::move(*chunks);
+    auto head = features_input(source_, chunks_);
+    if (!head) return unexpected(std::move(head).error());
+    input_ = std::move(*head);
+    if (const VP8StatusCode status = WebPGetFeatures(input_.data(), input_.size(), &config_.input);
+        status != VP8_STATUS_OK) {
+      return unexpected(webp_status_text(status));
+    }
+    if (config_.input.has_animation)
+      return unexpected(webp_status_text(VP8_STATUS_UNSUPPORTED_FEATURE));
+    if (!chunks_.frame) return unexpected(webp_status_text(VP8_STATUS_NOT_ENOUGH_DATA));
+    // libwebp reads alpha where there is an ALPH chunk, whatever the VP8X chunk says.
+    config_.input.has_alpha |= chunks_.alpha.has_value();
     width_ = static_cast<std::uint32_t>(config_.input.width);
     height_ = static_cast<std::uint32_t>(config_.input.height);
     channels_ = config_.input.has_alpha ? 4 : 3;
     if (auto fits = check_decoded_size(width_, height_, channels_); !fits) {
       return unexpected(std::move(fits).error());
     }
-    orientation_ = webp_orientation(source_);
+    if (config_.input.format == kLosslessFormat) {
+      if (auto counted = count_huffman_tables(); !counted) return counted;
+    }
+    orientation_ = webp_orientation(source_, chunks_);
     return {};
   }
 
@@ -88,10 +71,12 @@ class WebpReader final : public RowReader {
   Orientation orientation() const override { return orientation_; }
 
   // A lossless image is decoded whole into libwebp's own 32-bit pixels, and a lossy one's
-  // alpha into a whole plane, both at the stored size, whatever the scaling.
+  // alpha into a whole plane, both at the stored size, whatever the scaling; a lossless
+  // header's Huffman tables come beside. The chunks libwebp is handed are the file's own
+  // layout, not counted here.
   std::uint64_t extra_buffer_bytes() const override {
     const std::uint64_t stored = std::uint64_t(config_.input.width) * config_.input.height;
-    if (config_.input.format == kLosslessFormat) return stored * 4;
+    if (config_.input.format == kLosslessFormat) return stored * 4 + huffman_table_bytes_;
     return config_.input.has_alpha ? stored : 0;
   }
 
@@ -131,77 +116,47 @@ class WebpReader final : public RowReader {
   }
 
  private:
+  // A lossless frame is read at opening, for what its header's Huffman tables will take.
+  Expected<void, std::string> count_huffman_tables() {
+    auto input = decoder_input(source_, chunks_);
+    if (!input) return unexpected(std::move(input).error());
+    input_ = std::move(*input);
+    const auto stream = std::span<const std::uint8_t>(input_).subspan(
+        static_cast<std::size_t>(chunks_.frame_data_in_input()));
+    // A header that cannot be read through is libwebp's to refuse.
+    huffman_table_bytes_ = vp8l_huffman_table_bytes(stream).value_or(0);
+    if (huffman_table_bytes_ > kDecodedSizeLimit) {
+      return unexpected(std::string(
+          "the WebP image's lossless header names Huffman codes whose tables need more than "
+          "the 512 MiB allowed for one decoded image"));
+    }
+    return {};
+  }
+
   Expected<void, std::string> decode() {
+    if (input_.size() < chunks_.input_size()) {
+      auto input = decoder_input(source_, chunks_);
+      if (!input) return unexpected(std::move(input).error());
+      input_ = std::move(*input);
+    }
     pixels_.resize(std::size_t{width_} * height_ * channels_);
     config_.output.colorspace = channels_ == 4 ? MODE_RGBA : MODE_RGB;
     config_.output.is_external_memory = 1;
     config_.output.u.RGBA.rgba = pixels_.data();
     config_.output.u.RGBA.stride = static_cast<int>(std::size_t{width_} * channels_);
     config_.output.u.RGBA.size = pixels_.size();
-    VP8StatusCode status;
-    if (const auto memory = source_.memory()) {
-      status = WebPDecode(memory->data(), memory->size(), &config_);
-    } else {
-      status = decode_incrementally(source_, head_, config_);
-    }
+    const VP8StatusCode status = WebPDecode(input_.data(), input_.size(), &config_);
+    input_ = {};
     WebPFreeDecBuffer(&config_.output);
-    if (status != VP8_STATUS_OK) return unexpected(status_text(status));
+    if (status != VP8_STATUS_OK) return unexpected(webp_status_text(status));
     return {};
-  }
-
-  // The header's features, reading the file's beginning until they are known.
-  static Expected<void, std::string> read_features(const ByteSource& source,
-                                                   WebPBitstreamFeatures& features,
-                                                   std::vector<std::uint8_t>& head) {
-    if (const auto memory = source.memory()) {
-      const VP8StatusCode status = WebPGetFeatures(memory->data(), memory->size(), &features);
-      if (status != VP8_STATUS_OK) return unexpected(status_text(status));
-      return {};
-    }
-    for (;;) {
-      const std::size_t had = head.size();
-      head.resize(had + kReadPiece);
-      auto read = source.read_at(had, {head.data() + had, kReadPiece});
-      if (!read) return unexpected(std::move(read).error());
-      head.resize(had + *read);
-      const VP8StatusCode status = WebPGetFeatures(head.data(), head.size(), &features);
-      // An extended header gives the size before the image data is reached: a refused
-      // image is refused without reading on.
-      if (status == VP8_STATUS_NOT_ENOUGH_DATA && *read > 0 && features.width > 0 &&
-          features.height > 0) {
-        if (auto fits = check_decoded_size(static_cast<std::uint32_t>(features.width),
-                                           static_cast<std::uint32_t>(features.height),
-                                           features.has_alpha ? 4 : 3);
-            !fits) {
-          return unexpected(std::move(fits).error());
-        }
-      }
-      if (status == VP8_STATUS_NOT_ENOUGH_DATA && *read > 0) continue;
-      if (status != VP8_STATUS_OK) return unexpected(status_text(status));
-      return {};
-    }
-  }
-
-  static VP8StatusCode decode_incrementally(const ByteSource& source,
-                                            const std::vector<std::uint8_t>& head,
-                                            WebPDecoderConfig& config) {
-    const std::unique_ptr<WebPIDecoder, decltype(&WebPIDelete)> decoder(
-        WebPIDecode(nullptr, 0, &config), WebPIDelete);
-    if (!decoder) return VP8_STATUS_OUT_OF_MEMORY;
-    VP8StatusCode status = WebPIAppend(decoder.get(), head.data(), head.size());
-    std::vector<std::uint8_t> piece(kReadPiece);
-    for (std::uint64_t at = head.size(); status == VP8_STATUS_SUSPENDED;) {
-      auto read = source.read_at(at, piece);
-      if (!read || *read == 0) return VP8_STATUS_NOT_ENOUGH_DATA;
-      status = WebPIAppend(decoder.get(), piece.data(), *read);
-      at += *read;
-    }
-    return status;
   }
 
   const ByteSource& source_;
   WebPDecoderConfig config_;
-  std::vector<std::uint8_t> head_;  // the file's beginning, read for the features
+  WebpChunks chunks_;
+  std::vector<std::uint8_t> input_;  // what libwebp is handed, from the features' on
+  std::uint64_t huffman_table_bytes_ = 0;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
   std::uint32_t channels_ = 4;

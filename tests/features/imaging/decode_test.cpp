@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/resample.hpp"
+#include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/memory_cap.hpp"
 #include "support/temp_folder.hpp"
@@ -196,10 +197,7 @@ TEST(DecodeImage, RefusesImagesBeyondTheDecodedSizeLimit) {
 // of the same shape has no such image of the library's, and only its data fails it.
 TEST(DecodeFitted, ALosslessWebpCountsTheLibrarysOwnImage) {
   constexpr std::uint32_t width = 12555, height = 10241;  // 386 MB of RGB samples
-  const std::uint32_t lossless_size = (width - 1) | (height - 1) << 14;
-  Bytes lossless = {0x2F};  // a bare lossless stream: signature, then the packed size
-  for (int shift = 0; shift < 32; shift += 8) lossless.push_back((lossless_size >> shift) & 0xFF);
-  lossless.resize(32, 0);
+  const Bytes lossless = testing::lossless_webp_header(width, height);
   Bytes lossy = {0x30,         0x00,       0x00,          0x9D,
                  0x01,         0x2A,  // a shown key frame, a 1-byte partition
                  width & 0xFF, width >> 8, height & 0xFF, height >> 8};
