@@ -42,17 +42,20 @@ describe.each(languages)('%s', (language) => {
     }
   });
 
-  test('no text is empty, holds markup or three dots; only the licence notice has line breaks', () => {
+  // A text's isolates are the values put into it, which the page finds by their controls.
+  test('no text is empty, holds markup, isolates or three dots; only the licence notice has line breaks', () => {
     for (const [key, text] of own) {
       expect({
         key,
         empty: text.trim() === '',
         markup: /<[a-z/!]/i.test(text),
+        isolates: /[\u2066-\u2069]/.test(text),
         dots: text.includes('...'),
       }).toEqual({
         key,
         empty: false,
         markup: false,
+        isolates: false,
         dots: false,
       });
       if (key !== 'licenses.appLicenseText')
