@@ -13,7 +13,14 @@ import { after, before, test } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { escapees, reloadPage, unlockKeyring } from './page-user.mjs';
+import { findByXPath } from './create-tab.mjs';
+import {
+  answerFolderDialog,
+  escapees,
+  reloadPage,
+  unlockKeyring,
+  writePhotos,
+} from './page-user.mjs';
 import { eventually, openWindow, removeFolders, screenshotTo, userFolders } from './webdriver.mjs';
 
 const language = process.env.VARAZA_LANGUAGE ?? 'en_US';
@@ -62,6 +69,12 @@ const thousands = summary('g-thousands', {
   annotatedCount: 9999,
   lockedAt: locked,
 });
+// Names a photographer gives, one with no blank but its separators and one with blanks; both
+// open and locked, the first with an annotated photo whose file is in its originals already.
+const separatedName =
+  'Mariage_Dupont-Durand_2026-06-15_Domaine-de-Velbrune_tirages_grand_format_0000';
+const blankedName =
+  "Séance photo de la famille Lefèvre-Dubois au parc de la Tête d'Or, automne 2026";
 // Under the bidirectional algorithm a paragraph separator ends every isolate still open.
 const reversingName = 'Lisbon\u2029\u202Eafter';
 const galleries = [
@@ -79,6 +92,8 @@ const galleries = [
   summary('g-solid', { name: solidName, annotatedCount: 1 }),
   summary('g-short', { name: 'Porto' }),
   summary('g-reversing', { name: reversingName }),
+  summary('g-separated', { name: separatedName, annotatedCount: 1, lockedAt: locked }),
+  summary('g-blanked', { name: blankedName, lockedAt: locked }),
 ];
 const account = {
   email: `${'alexandra.montgomery.wellington'.repeat(4)}@studio.example`,
@@ -100,6 +115,12 @@ const folders = userFolders();
 // The spaced gallery's originals, remembered from an earlier run: its annotation file is there
 // already, so that downloading the annotations asks about it.
 const originals = path.join(folders.base, 'originals');
+const separatedOriginals = path.join(
+  folders.base,
+  'Clients_2026',
+  'Dupont-Durand',
+  'Originaux_grand_format.2026-06-15',
+);
 
 before(async () => {
   service = await FakeService.start();
@@ -115,6 +136,12 @@ before(async () => {
     .on('GET', '/galleries/g-thousands/annotated-photos', { json: { photos: [] } })
     .on('GET', '/galleries/g-four-digits/selections', { json: { photos: [] } })
     .on('GET', '/galleries/g-four-digits/annotated-photos', { json: { photos: [] } })
+    .on('GET', '/galleries/g-separated/selections', { json: { photos: [] } })
+    .on('GET', '/galleries/g-separated/annotated-photos', {
+      json: { photos: [{ id: 'p2', fileName: `${separatedName}.jpg`, annotation: comment }] },
+    })
+    .on('GET', '/galleries/g-blanked/selections', { json: { photos: [] } })
+    .on('GET', '/galleries/g-blanked/annotated-photos', { json: { photos: [] } })
     .on('GET', '/me', { json: account })
     .on('GET', '/languages', {
       json: {
@@ -127,6 +154,9 @@ before(async () => {
   mkdirSync(originals);
   writeFileSync(path.join(originals, 'IMG_0001.jpg'), 'a photo');
   writeFileSync(path.join(originals, 'IMG_0001.comment.txt'), 'an older annotation');
+  mkdirSync(separatedOriginals, { recursive: true });
+  writeFileSync(path.join(separatedOriginals, `${separatedName}.jpg`), 'a photo');
+  writeFileSync(path.join(separatedOriginals, `${separatedName}.comment.txt`), 'an older one');
   unlockKeyring(folders);
   window = await openWindow({
     folders,
@@ -138,9 +168,8 @@ before(async () => {
   });
   await window.session.invoke('store_api_key', { apiKey: 'long-texts-key' });
   await window.session.run(
-    (folder) =>
-      localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ 'g-spaced': folder })),
-    originals,
+    (folders) => localStorage.setItem('varaza:gallery-source-folders', JSON.stringify(folders)),
+    { 'g-spaced': originals, 'g-separated': separatedOriginals },
   );
   await reloadPage(window.session);
   await window.session.run(() => document.fonts.ready.then(() => true));
@@ -494,4 +523,160 @@ test('at 280 px no control or text runs past its card, the tabs or a dialog, and
     'the licences',
   );
   await holdsNarrow('.licenses-modal', 'licences');
+});
+
+// Each line a text of `css` goes on to, by the character that begins it: that character, the
+// one before it, and whether both are a name's: inside a value the page put into its sentence
+// as an isolate, or anywhere in a path.
+function lineStarts(css) {
+  return [...document.querySelectorAll(css)].map((element) => {
+    const wholeName = element.matches('.path');
+    const characters = [];
+    let depth = 0;
+    const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let i = 0; i < node.data.length; i++) {
+        const character = node.data[i];
+        if ('\u2066\u2067\u2068'.includes(character)) depth += 1;
+        else if (character === '\u2069') depth -= 1;
+        else {
+          const range = document.createRange();
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          const box = [...range.getClientRects()].find(({ width }) => width > 0);
+          characters.push({ character, box, inName: wholeName || depth > 0 });
+        }
+      }
+    }
+    const starts = [];
+    let last;
+    characters.forEach(({ character, box, inName }, i) => {
+      if (!box || character.trim() === '') return;
+      if (last && box.top >= last.bottom - 1) {
+        const before = characters[i - 1];
+        starts.push({ character, before: before.character, inName: inName && before.inName });
+      }
+      last = box;
+    });
+    return { text: element.textContent.slice(0, 40), starts };
+  });
+}
+
+// The line starts of the texts `css` selects that a reader would not expect: a sign that
+// follows its word, or a name's word broken elsewhere than at a blank or after a separator.
+async function unexpectedBreaks(css, name) {
+  await screenshot(name);
+  const texts = await page(lineStarts, css);
+  assert.ok(texts.length > 0, `${name}: nothing matches ${css}`);
+  const faults = texts.flatMap(({ text, starts }) =>
+    starts
+      .filter(
+        ({ character, before, inName }) =>
+          '?!:;»'.includes(character) || (inName && before !== ' ' && !'_-./\\'.includes(before)),
+      )
+      .map((start) => ({ text, ...start })),
+  );
+  assert.deepEqual(faults, [], name);
+  return texts.flatMap(({ starts }) => starts).filter(({ inName }) => inName).length;
+}
+
+// A publish of `name` from `folder` that the service stops after its first photo, for the
+// Create tab's interruption warning.
+async function publishInterrupted(folder, name) {
+  service
+    .on('POST', '/galleries', { status: 201, json: { id: 'g-published', accessToken: 'tok-p' } })
+    .on(
+      'POST',
+      '/galleries/g-published/photos',
+      { status: 201, json: {} },
+      { status: 503, body: 'down' },
+    );
+  mkdirSync(folder, { recursive: true });
+  writePhotos(folder);
+  await page(() => document.querySelectorAll('[role="tab"]')[0].click());
+  await eventually(
+    () => page(() => document.querySelectorAll('.card').length === 6),
+    'the Create tab',
+  );
+  await page(() => document.querySelector('.card .row button').click());
+  await answerFolderDialog(folder);
+  await eventually(
+    () => page((folder) => document.querySelector('.card .path').textContent === folder, folder),
+    'the chosen folder',
+  );
+  const field = await findByXPath(
+    window.session,
+    "(//section[contains(@class, 'card')])[4]//input",
+  );
+  await window.session.call('POST', `/element/${field}/value`, { text: name });
+  await page(() => document.querySelector('.card button.primary').click());
+  await eventually(() => page(() => !!document.querySelector('.warning')), 'the warning');
+}
+
+// Opens the dialog that a click on `css` shows, checks its texts, and closes it with Cancel.
+async function dialogBreaks(css, name) {
+  await page((css) => document.querySelector(css).click(), css);
+  await eventually(() => page(() => !!document.querySelector('.modal')), name);
+  const breaks = await unexpectedBreaks('.modal h2, .modal p', name);
+  await page(() => document.querySelector('.modal-actions button').click());
+  await eventually(() => page(() => !document.querySelector('.modal')), `${name} to close`);
+  return breaks;
+}
+
+test('at 280, 360 and 420 px no line begins with a sign that follows its word, and names break only at a blank or after a separator', async () => {
+  // The licences stay open from the test before.
+  await page(() => document.querySelector('.modal-close').click());
+  await eventually(() => page(() => !document.querySelector('.modal')), 'the licences to close');
+  const photos = path.join(folders.base, 'Seances_2026', 'Lefevre-Dubois.parc', 'Selection_finale');
+  await publishInterrupted(photos, separatedName);
+  const card = '.card:has(.notice)';
+  for (const width of [280, 360, 420]) {
+    await resizeTo(width);
+    await page(() => document.querySelectorAll('[role="tab"]')[0].click());
+    await page(() => document.querySelector('.warning').scrollIntoView());
+    // Each name is longer than any of these lines: each text that holds it breaks inside it.
+    const published = await unexpectedBreaks(
+      '.warning p, .card .path',
+      `breaks-${width}-interrupted`,
+    );
+    assert.ok(published > 0, `breaks-${width}-interrupted: no break inside the name`);
+    await page(() => document.querySelectorAll('[role="tab"]')[1].click());
+    for (const id of ['g-separated', 'g-blanked']) {
+      const { name } = galleries.find((gallery) => gallery.id === id);
+      const shot = `breaks-${width}-${id}`;
+      await scrollListTo('end');
+      await buildRow(id);
+      await page((css) => document.querySelector(css).click(), rowOf(id));
+      await eventually(
+        () =>
+          page((name) => !!document.querySelector('.card .link')?.textContent.includes(name), name),
+        `${id} open in the Selections card`,
+      );
+      await page((css) => document.querySelector(css).scrollIntoView(), card);
+      const breaks = [
+        await unexpectedBreaks(`${card} p.hint:has(.link), ${card} .path`, `${shot}-selections`),
+      ];
+      // The row as it is drawn open: the two galleries end the list.
+      await scrollListTo('end');
+      await buildRow(id);
+      breaks.push(
+        await dialogBreaks(`${rowOf(id)} button`, `${shot}-delete`),
+        await dialogBreaks(`${card} .notice button`, `${shot}-unlock`),
+      );
+      if (id === 'g-separated') {
+        await eventually(
+          () =>
+            page(() => !!document.querySelector('button.selection-action-button:not(.primary)')),
+          'the annotation download',
+        );
+        breaks.push(
+          await dialogBreaks('button.selection-action-button:not(.primary)', `${shot}-conflict`),
+        );
+      }
+      assert.ok(
+        breaks.every((count) => count > 0),
+        `${shot}: breaks inside the name ${breaks}`,
+      );
+    }
+  }
 });

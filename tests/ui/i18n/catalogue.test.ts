@@ -42,17 +42,20 @@ describe.each(languages)('%s', (language) => {
     }
   });
 
-  test('no text is empty, holds markup or three dots; only the licence notice has line breaks', () => {
+  // A text's isolates are the values put into it, which the page finds by their controls.
+  test('no text is empty, holds markup, isolates or three dots; only the licence notice has line breaks', () => {
     for (const [key, text] of own) {
       expect({
         key,
         empty: text.trim() === '',
         markup: /<[a-z/!]/i.test(text),
+        isolates: /[\u2066-\u2069]/.test(text),
         dots: text.includes('...'),
       }).toEqual({
         key,
         empty: false,
         markup: false,
+        isolates: false,
         dots: false,
       });
       if (key !== 'licenses.appLicenseText')
@@ -72,12 +75,34 @@ describe.each(languages)('%s', (language) => {
   });
 });
 
-test('French puts a blank before ":", "?" and "!", the other languages none', () => {
+// A French "?", "!" or ";" stands after a narrow no-break space and a ":" after a no-break
+// space, so that no line break parts a sign from its word; a ":" of a time or an address is no
+// sign of this kind.
+const signs = /[?!;:]/;
+const frenchSigns = [...texts(catalogues.fr!)].filter(([, text]) => signs.test(text));
+
+test('French has texts with each of its signs', () => {
+  const found = frenchSigns.flatMap(([, text]) => text.match(/[?!;:]/g) ?? []);
+  expect(new Set(found)).toEqual(new Set('?!;:'));
+});
+
+test.each(frenchSigns)('French %s holds its signs to their word', (_key, text) => {
+  const held = text
+    .replace(/\u202f[?!;]/g, '')
+    .replace(/\u00a0:/g, '')
+    .replace(/\d:\d|:\/\//g, '');
+  expect(held).not.toMatch(signs);
+});
+
+test('the other languages put no blank before ":", "?", "!" or ";"', () => {
   for (const [language, catalogue] of Object.entries(catalogues)) {
-    for (const [key, text] of texts(catalogue)) {
-      const wrong = language === 'fr' ? /[^ ][:?!]/ : / [:?!]/;
-      expect({ language, key, wrong: wrong.test(text) }).toEqual({ language, key, wrong: false });
-    }
+    if (language === 'fr') continue;
+    for (const [key, text] of texts(catalogue))
+      expect({ language, key, blank: /\s[:?!;]/.test(text) }).toEqual({
+        language,
+        key,
+        blank: false,
+      });
   }
 });
 

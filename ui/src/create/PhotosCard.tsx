@@ -1,3 +1,4 @@
+import { breakableName } from '../frame/breakableName';
 import { translate } from '../i18n';
 import { photoFormats } from './photoFormats';
 
@@ -20,7 +21,9 @@ export function PhotosCard(props: PhotosCardProps) {
         <button type="button" onClick={props.onPickFolder}>
           {translate('folders.pickSource')}
         </button>
-        <span className="path">{sourceFolder ?? translate('folders.noneChosen')}</span>
+        <span className="path">
+          {breakableName(sourceFolder ?? translate('folders.noneChosen'))}
+        </span>
       </div>
       <p className="hint format-formats-label">{translate('folders.formatsLabel')}</p>
       <div className="row">

@@ -1,6 +1,7 @@
 import type { MouseEvent, RefObject } from 'react';
 import { LogBox } from '../frame/LogBox';
 import { RunnerStatus } from '../frame/RunnerStatus';
+import { breakableName, breakableValues } from '../frame/breakableName';
 import { translate } from '../i18n';
 import type { InterruptedPublish } from '../tasks/progressRouter';
 import type { RunnerState } from '../tasks/taskRunner';
@@ -29,7 +30,7 @@ export function PublishCard(props: PublishCardProps) {
         props.onOpenUrl(address);
       }}
     >
-      {address}
+      {breakableName(address)}
     </a>
   );
   return (
@@ -42,11 +43,13 @@ export function PublishCard(props: PublishCardProps) {
         <div className="warning" role="alert">
           <strong>{translate('publish.interruptedTitle')}</strong>
           <p>
-            {translate('publish.interruptedBody', {
-              name: interrupted.name,
-              uploaded: interrupted.uploaded,
-              total: interrupted.total,
-            })}
+            {breakableValues(
+              translate('publish.interruptedBody', {
+                name: interrupted.name,
+                uploaded: interrupted.uploaded,
+                total: interrupted.total,
+              }),
+            )}
           </p>
           <p className="path">
             {translate('publish.resultLabel')} {link(interrupted.url)}

@@ -1,3 +1,4 @@
+import { breakableName } from '../frame/breakableName';
 import { translate } from '../i18n';
 import {
   watermarkPositions,
@@ -64,7 +65,9 @@ export function WatermarkCard({ watermark, onChange, onPickLogo }: WatermarkCard
           <button type="button" onClick={onPickLogo}>
             {translate('watermark.pickLogo')}
           </button>
-          <span className="path">{watermark.logoPath || translate('watermark.noLogoChosen')}</span>
+          <span className="path">
+            {breakableName(watermark.logoPath || translate('watermark.noLogoChosen'))}
+          </span>
         </div>
       )}
       <div className="grid">

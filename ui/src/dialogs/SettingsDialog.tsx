@@ -1,6 +1,7 @@
 import { Modal } from '../frame/Modal';
 import { ProgressRow } from '../frame/ProgressRow';
 import { ErrorLine } from '../frame/ErrorLine';
+import { breakableName } from '../frame/breakableName';
 import { translate } from '../i18n';
 import { ActionMessage } from './ActionMessage';
 import {
@@ -114,7 +115,9 @@ export function SettingsDialog({ dialog }: SettingsDialogProps) {
           <button type="button" onClick={dialog.pickLogo} disabled={logoRunning}>
             {translate('settings.pickLogo')}
           </button>
-          <span className="path">{state.chosenLogo ?? translate('settings.noLogoChosen')}</span>
+          <span className="path">
+            {breakableName(state.chosenLogo ?? translate('settings.noLogoChosen'))}
+          </span>
         </div>
         <div className="row">
           <button type="button" onClick={dialog.uploadLogo} disabled={!canUploadLogo(state, key)}>

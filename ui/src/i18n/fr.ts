@@ -1,9 +1,10 @@
 import type { Catalogue } from './catalogue';
 import { websiteHost } from './websiteHost';
 
-// The French catalogue. A narrow no-break space (\u202f) parts a number from its unit symbol
-// and groups the thousands of a number written out in a text; a no-break space (\u00a0) holds
-// guillemets to what they quote, so that no line ends on « or starts with ».
+// The French catalogue. A narrow no-break space (\u202f) parts a number from its unit symbol,
+// groups the thousands of a number written out in a text and stands before "?", "!" and ";"; a
+// no-break space (\u00a0) stands before ":" and holds guillemets to what they quote. No line
+// then ends on « or starts with », nor with one of those signs.
 export const fr: Catalogue = {
   app: {
     subtitle: 'Filigrane en lot, sans jamais toucher aux fichiers originaux.',
@@ -25,7 +26,7 @@ export const fr: Catalogue = {
     photoUsage: 'Photos utilisées',
     notificationEmail: 'Adresse de notification',
     notificationEmailHint:
-      "L'adresse à laquelle nous vous écrivons lorsqu'un client a terminé sa sélection. Par défaut : {{email}}.",
+      "L'adresse à laquelle nous vous écrivons lorsqu'un client a terminé sa sélection. Par défaut\u00a0: {{email}}.",
     saveNotificationEmail: 'Enregistrer',
     savingNotificationEmail: 'Enregistrement…',
     notificationEmailSaved: 'Adresse de notification enregistrée.',
@@ -36,7 +37,7 @@ export const fr: Catalogue = {
     noLogoChosen: 'Aucun logo choisi',
     uploadLogo: 'Envoyer le logo',
     uploadingLogo: 'Envoi…',
-    logoUploaded: 'Logo envoyé !',
+    logoUploaded: 'Logo envoyé\u202f!',
     removeLogo: 'Supprimer le logo',
     removingLogo: 'Suppression…',
     logoRemoved: 'Logo supprimé.',
@@ -60,7 +61,7 @@ export const fr: Catalogue = {
     appLicenseText: [
       "Varaza vous est concédé sous licence, et non vendu. Vous pouvez l'installer sur vos propres ordinateurs et l'utiliser pour filigraner vos photos, publier des galeries et gérer votre compte sur le service Varaza.",
       "Vous ne pouvez ni copier, ni modifier, ni redistribuer l'application, ni en faire l'ingénierie inverse, sauf si la loi, ou la licence de l'un des composants libres listés ci-dessous, l'autorise.",
-      "Vos photos restent les vôtres : l'application ne modifie jamais vos fichiers originaux, et seules des copies filigranées sont envoyées au service.",
+      "Vos photos restent les vôtres\u00a0: l'application ne modifie jamais vos fichiers originaux, et seules des copies filigranées sont envoyées au service.",
       "L'application est fournie «\u00a0en l'état\u00a0», sans garantie d'aucune sorte, dans la mesure permise par la loi.",
     ].join('\n\n'),
     thirdPartyHeading: 'Licences tierces',
@@ -74,7 +75,7 @@ export const fr: Catalogue = {
     sectionTitle: 'Photos',
     pickSource: 'Choisir le dossier source',
     noneChosen: 'Aucun dossier choisi',
-    formatsLabel: 'Formats à inclure :',
+    formatsLabel: 'Formats à inclure\u00a0:',
     imagesDetected_one: '{{count}} image détectée',
     imagesDetected_other: '{{count}} images détectées',
   },
@@ -90,14 +91,14 @@ export const fr: Catalogue = {
       "Évite automatiquement de couvrir les visages, d'après l'endroit où ils sont détectés sur chaque photo.",
     randomPositionHint:
       'Place le filigrane à un endroit aléatoire de chaque photo, sans chercher à éviter les visages.',
-    opacity: 'Opacité : {{value}}\u202f%',
-    size: 'Taille : {{value}}\u202f%',
-    margin: 'Marge : {{value}}\u202f%',
+    opacity: 'Opacité\u00a0: {{value}}\u202f%',
+    size: 'Taille\u00a0: {{value}}\u202f%',
+    margin: 'Marge\u00a0: {{value}}\u202f%',
     marginNotApplicable: ' (sans effet en position centrée)',
   },
   size: {
     sectionTitle: 'Taille de sortie',
-    maxDimension: 'Résolution max. : {{value}}\u202fpx (grand côté)',
+    maxDimension: 'Résolution max.\u00a0: {{value}}\u202fpx (grand côté)',
   },
   positions: {
     topLeft: 'En haut à gauche',
@@ -145,14 +146,14 @@ export const fr: Catalogue = {
     run: 'Publier la galerie',
     running: 'Publication…',
     logUploaded: '✓ {{fileName}}',
-    logFinished: 'Galerie publiée !',
-    resultLabel: 'Lien de la galerie :',
+    logFinished: 'Galerie publiée\u202f!',
+    resultLabel: 'Lien de la galerie\u00a0:',
     copy: 'Copier',
-    copied: 'Copié !',
+    copied: 'Copié\u202f!',
     logRetrying: 'Nouvel essai pour {{fileName}} ({{attempt}}/{{attempts}})…',
     interruptedTitle: 'La publication a été interrompue',
     interruptedBody:
-      "La galerie «\u00a0{{name}}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées : {{uploaded}} sur {{total}}).",
+      "La galerie «\u00a0{{name}}\u00a0» a été créée, mais l'envoi s'est interrompu en cours de route (photos envoyées\u00a0: {{uploaded}} sur {{total}}).",
     interruptedAction:
       "Supprimez-la dans l'onglet «\u00a0Gérer les galeries\u00a0», puis relancez la publication.",
   },
@@ -164,30 +165,30 @@ export const fr: Catalogue = {
     filterPlaceholder: 'Filtrer par nom ou référence…',
     lockedOnlyFilter: 'Galeries verrouillées uniquement',
     noMatch: 'Aucune galerie ne correspond à ce filtre.',
-    counts: 'Choix : {{selected}}/{{total}}',
-    targetLabel: 'Objectif : {{target}}',
+    counts: 'Choix\u00a0: {{selected}}/{{total}}',
+    targetLabel: 'Objectif\u00a0: {{target}}',
     annotationsCount_one: '{{count}} annotée',
     annotationsCount_other: '{{count}} annotées',
-    clientReferenceLabel: 'Réf. client : {{reference}}',
+    clientReferenceLabel: 'Réf. client\u00a0: {{reference}}',
     view: 'Voir les sélections',
     active: 'Affichée',
     delete: 'Supprimer',
     deleting: 'Suppression…',
-    confirmDeleteTitle: 'Supprimer cette galerie ?',
+    confirmDeleteTitle: 'Supprimer cette galerie\u202f?',
     confirmDelete:
-      'Supprimer définitivement la galerie «\u00a0{{name}}\u00a0» et toutes ses photos publiées ? Cette action est irréversible. Vos fichiers locaux ne seront pas modifiés.',
+      'Supprimer définitivement la galerie «\u00a0{{name}}\u00a0» et toutes ses photos publiées\u202f? Cette action est irréversible. Vos fichiers locaux ne seront pas modifiés.',
     cancelDelete: 'Annuler',
     locked: 'Verrouillée',
     unlock: 'Déverrouiller',
     unlocking: 'Déverrouillage…',
-    confirmUnlockTitle: 'Déverrouiller cette galerie ?',
+    confirmUnlockTitle: 'Déverrouiller cette galerie\u202f?',
     confirmUnlock:
       'Le client pourra de nouveau sélectionner et désélectionner des photos dans «\u00a0{{name}}\u00a0».',
     cancelUnlock: 'Annuler',
   },
   selections: {
     sectionTitle: 'Sélections et annotations',
-    activeGallery: 'Galerie :',
+    activeGallery: 'Galerie\u00a0:',
     lockedNotice:
       'Le client a indiqué que sa sélection était terminée. La galerie est verrouillée.',
     pickSource: 'Choisir le dossier source',
@@ -205,7 +206,7 @@ export const fr: Catalogue = {
     checkingAnnotations: 'Vérification…',
     conflictTitle: 'Le fichier existe déjà',
     conflictBody:
-      '«\u00a0{{fileName}}\u00a0» existe déjà dans le dossier de destination. Que voulez-vous faire ?',
+      '«\u00a0{{fileName}}\u00a0» existe déjà dans le dossier de destination. Que voulez-vous faire\u202f?',
     conflictProgress: 'Fichier {{current}} sur {{total}}',
     conflictCancel: 'Annuler',
     conflictSkip: 'Ignorer',
@@ -214,9 +215,9 @@ export const fr: Catalogue = {
     logFailed: '✗ {{fileName}} — {{error}}',
     logSkipped: '○ {{fileName}} — ignoré (fichier existant conservé)',
     logFinished:
-      'Terminé. Photos exportées : {{succeeded}} (hors fichiers annexes) ; en échec : {{failed}} ; ignorées : {{skipped}}.',
+      'Terminé. Photos exportées\u00a0: {{succeeded}} (hors fichiers annexes)\u202f; en échec\u00a0: {{failed}}\u202f; ignorées\u00a0: {{skipped}}.',
     downloadLogFinished:
-      "Terminé. Fichiers d'annotation téléchargés : {{succeeded}} ; en échec : {{failed}} ; ignorés : {{skipped}}.",
+      "Terminé. Fichiers d'annotation téléchargés\u00a0: {{succeeded}}\u202f; en échec\u00a0: {{failed}}\u202f; ignorés\u00a0: {{skipped}}.",
   },
   errors: {
     notADirectory: "{{path}} n'est pas un dossier valide",
@@ -225,8 +226,8 @@ export const fr: Catalogue = {
     exportOutputSameAsSource:
       "Le dossier d'export ne peut pas être le dossier source des photos. Choisissez un autre dossier pour ne pas écraser vos originaux.",
     fontLoadFailed: 'Échec du chargement de la police ({{detail}})',
-    logoUnreadable: 'Logo introuvable ou illisible : {{path}} ({{detail}})',
-    logoEmpty: 'Logo invalide (dimensions nulles) : {{path}}',
+    logoUnreadable: 'Logo introuvable ou illisible\u00a0: {{path}} ({{detail}})',
+    logoEmpty: 'Logo invalide (dimensions nulles)\u00a0: {{path}}',
     imageDecodeFailed: "Impossible de lire l'image {{path}} ({{detail}})",
     imageEncodeFailed: "Impossible d'écrire l'image {{path}} ({{detail}})",
     galleryCreateFailed: 'Impossible de créer la galerie sur le serveur ({{detail}})',
@@ -260,8 +261,8 @@ export const fr: Catalogue = {
     photoUploadFailed: "Échec de l'envoi de {{fileName}} ({{detail}})",
     selectionsFetchFailed: 'Impossible de récupérer les sélections ({{detail}})',
     annotationsFetchFailed: 'Impossible de récupérer une annotation du client ({{detail}})',
-    sourcePhotoMissing: 'Photo introuvable dans le dossier source : {{fileName}}',
-    unsafeFileName: 'Le nom de fichier renvoyé par le serveur a été refusé : {{fileName}}',
+    sourcePhotoMissing: 'Photo introuvable dans le dossier source\u00a0: {{fileName}}',
+    unsafeFileName: 'Le nom de fichier renvoyé par le serveur a été refusé\u00a0: {{fileName}}',
     copyFailed: 'Échec de la copie de {{fileName}} ({{detail}})',
     destinationFileExists:
       "{{fileName}} existe déjà dans le dossier de destination et n'a pas été écrasé.",
@@ -271,6 +272,6 @@ export const fr: Catalogue = {
     unauthorized: 'Clé API invalide ou manquante',
     logoUploadFailed: "Échec de l'envoi du logo ({{detail}})",
     logoDeleteFailed: 'Échec de la suppression du logo ({{detail}})',
-    unknown: 'Erreur inattendue : {{detail}}',
+    unknown: 'Erreur inattendue\u00a0: {{detail}}',
   },
 };

@@ -10,7 +10,7 @@ import { catalogueForms } from './plurals';
 import { pt } from './pt';
 
 export type { Translate, TranslationKey, TranslationValues } from './catalogue';
-export { isolate } from './isolate';
+export { isolate, isolatedParts } from './isolate';
 
 /** The local-storage key that remembers the UI language between runs. */
 export const languageStorageKey = 'varaza:lang';

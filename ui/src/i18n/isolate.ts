@@ -28,3 +28,36 @@ export function isolate(text: string): string {
   }
   return firstStrongIsolate.repeat(1 + unopened) + shown + popDirectionalIsolate.repeat(open + 1);
 }
+
+/** A part of a translated text: the page's own words, or one value as `isolate` put it in. */
+export interface TextPart {
+  text: string;
+  inserted: boolean;
+}
+
+/**
+ * `text` cut into the page's own words and the isolates put into them, in order. The page's
+ * own words hold no isolate controls and `isolate` balances those of its value, so each
+ * isolate ends at the close that brings the count of open ones back to none.
+ */
+export function isolatedParts(text: string): TextPart[] {
+  const parts: TextPart[] = [];
+  let start = 0;
+  let open = 0;
+  const take = (end: number, inserted: boolean) => {
+    if (end > start) parts.push({ text: text.slice(start, end), inserted });
+    start = end;
+  };
+  for (let i = 0; i < text.length; i++) {
+    const character = text[i]!;
+    if (isolateInitiators.has(character)) {
+      if (open === 0) take(i, false);
+      open += 1;
+    } else if (character === popDirectionalIsolate && open > 0) {
+      open -= 1;
+      if (open === 0) take(i + 1, true);
+    }
+  }
+  take(text.length, open > 0);
+  return parts;
+}

@@ -1,4 +1,5 @@
 import { Modal } from '../frame/Modal';
+import { breakableValues } from '../frame/breakableName';
 
 interface ConfirmDialogProps {
   title: string;
@@ -21,7 +22,7 @@ export function ConfirmDialog({
   return (
     <Modal onDismiss={onCancel} closeOnEscape>
       <h2>{title}</h2>
-      <p>{text}</p>
+      <p>{breakableValues(text)}</p>
       <div className="modal-actions">
         <button type="button" onClick={onCancel}>
           {cancelLabel}

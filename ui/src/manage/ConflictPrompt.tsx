@@ -1,5 +1,6 @@
 import { useCallback } from 'react';
 import { Modal } from '../frame/Modal';
+import { breakableValues } from '../frame/breakableName';
 import { translate } from '../i18n';
 import type { ConflictAnswer, PromptState } from './conflictQueue';
 
@@ -15,7 +16,9 @@ export function ConflictPrompt({ prompt, onAnswer }: ConflictPromptProps) {
     <Modal onDismiss={cancel}>
       <h2>{translate('selections.conflictTitle')}</h2>
       <p>
-        {translate('selections.conflictBody', { fileName: prompt.fileNames[prompt.index] ?? '' })}
+        {breakableValues(
+          translate('selections.conflictBody', { fileName: prompt.fileNames[prompt.index] ?? '' }),
+        )}
       </p>
       <p className="hint">
         {translate('selections.conflictProgress', {

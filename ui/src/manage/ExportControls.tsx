@@ -1,4 +1,5 @@
 import { RunnerStatus } from '../frame/RunnerStatus';
+import { breakableName } from '../frame/breakableName';
 import { translate } from '../i18n';
 import type { RunnerState } from '../tasks/taskRunner';
 
@@ -25,7 +26,9 @@ export function ExportControls(props: ExportControlsProps) {
         <button type="button" onClick={props.onChooseExportFolder}>
           {translate('selections.pickOutput')}
         </button>
-        <span className="path">{props.exportFolder ?? translate('folders.noneChosen')}</span>
+        <span className="path">
+          {breakableName(props.exportFolder ?? translate('folders.noneChosen'))}
+        </span>
       </div>
       <label className="field">
         {translate('selections.additionalExtensions')}

@@ -1,5 +1,6 @@
 import { ErrorLine } from '../frame/ErrorLine';
 import { LogBox } from '../frame/LogBox';
+import { breakableName } from '../frame/breakableName';
 import { isolate, translate } from '../i18n';
 import type { RunnerState } from '../tasks/taskRunner';
 import type { SelectionLog } from '../tasks/useTaskRunner';
@@ -44,10 +45,11 @@ export function SelectionsCard({
                 model.openShareLink(shareLink);
               }}
             >
-              {`${isolate(activeGallery.name)} ↗`}
+              {breakableName(isolate(activeGallery.name))}
+              {' ↗'}
             </a>
           ) : (
-            activeGallery.name
+            breakableName(activeGallery.name)
           )}
         </p>
       )}
@@ -72,7 +74,7 @@ export function SelectionsCard({
             {translate('selections.pickSource')}
           </button>
           <span className="path">
-            {activeGallery.originalsFolder ?? translate('folders.noneChosen')}
+            {breakableName(activeGallery.originalsFolder ?? translate('folders.noneChosen'))}
           </span>
         </div>
       )}
