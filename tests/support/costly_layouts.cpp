@@ -448,11 +448,12 @@ void emit_webp(const std::vector<WebpChunk>& chunks, std::optional<std::uint32_t
 
 class BitWriter {
  public:
-  // `bits` bits of `value`, its lowest first, as VP8L packs them.
+  // `bits` bits of `value`, its lowest first, as VP8L packs them; past its 64, zeros.
   void put(std::uint64_t value, int bits) {
     for (int i = 0; i < bits; ++i, ++used_) {
       if (used_ % 8 == 0) out_.push_back(0);
-      out_.back() |= std::uint8_t(((value >> i) & 1) << (used_ % 8));
+      const std::uint64_t bit = i < 64 ? (value >> i) & 1 : 0;
+      out_.back() |= std::uint8_t(bit << (used_ % 8));
     }
   }
   // A Huffman code of every 8-bit value at 8 bits: 12 lengths of the code-length code, only
