@@ -1,6 +1,8 @@
 #include "imaging/tiff_strile_table.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <span>
 
 namespace varaza::imaging {
@@ -15,6 +17,32 @@ std::uint64_t load(const std::uint8_t* at, int width, bool big_endian) {
     value |= std::uint64_t{at[i]} << (8 * (big_endian ? width - 1 - i : i));
   }
   return value;
+}
+
+// A value of `kWidth` bytes as one load and at most one byte swap: for a file of millions of
+// strips, loading the windows is most of what the table costs.
+template <int kWidth>
+std::uint64_t load_fixed(const std::uint8_t* at, bool big_endian) {
+  if constexpr (std::endian::native != std::endian::little) return load(at, kWidth, big_endian);
+  std::uint64_t value = 0;
+  std::memcpy(&value, at, kWidth);
+  return big_endian ? __builtin_bswap64(value) >> (64 - 8 * kWidth) : value;
+}
+
+// `out.size()` values of `width` bytes from `bytes`.
+void load_all(std::span<const std::uint8_t> bytes, int width, bool big_endian,
+              std::span<std::uint64_t> out) {
+  const auto fixed = [&]<int kWidth>() {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      out[i] = load_fixed<kWidth>(&bytes[i * kWidth], big_endian);
+    }
+  };
+  switch (width) {
+    case 1: return fixed.template operator()<1>();
+    case 2: return fixed.template operator()<2>();
+    case 4: return fixed.template operator()<4>();
+    default: return fixed.template operator()<8>();
+  }
 }
 
 // The bytes of one value of an unsigned integer field type (BYTE, SHORT, LONG, IFD, LONG8,
@@ -136,9 +164,7 @@ Expected<std::uint64_t, std::string> TiffStrileTable::value(Values& values, std:
       return unexpected(std::string("the TIFF strips' or tiles' places cannot be read"));
     }
     values.window.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      values.window[i] = load(&bytes[std::size_t{i} * values.width], values.width, big_endian_);
-    }
+    load_all(bytes, values.width, big_endian_, values.window);
     values.window_first = index;
   }
   return values.window[index - values.window_first];
