@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -114,7 +113,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.headers.clear();
     transfer.body.clear();
     transfer.content_length.reset();
-    transfer.final_head = false;
     auto blank = line.find(' ');
     transfer.status =
         blank == std::string_view::npos
@@ -208,9 +206,9 @@ int seek_form(void* user, curl_off_t offset, int origin) {
 
 // The method, and the body: a form read piece by piece by libcurl, or JSON text, which libcurl
 // reads where it is, or none.
-void apply_method(CURL* handle, const std::string& method, const std::string* json,
+void apply_method(CURL* handle, const std::string& method, const std::string* body,
                   MultipartBody* form, HeaderList& headers) {
-  if (method == "GET" && !form && !json) {
+  if (method == "GET" && !form && !body) {
     set(handle, CURLOPT_HTTPGET, 1L);
   } else if (method == "POST") {
     set(handle, CURLOPT_POST, 1L);
@@ -229,7 +227,6 @@ void apply_method(CURL* handle, const std::string& method, const std::string* js
     return;
   }
   static const std::string no_body;
-  const std::string* body = json;
   if (body) {
     append(headers, "Content-Type: application/json");
   } else if (method == "POST" || method == "PUT") {

@@ -61,7 +61,7 @@ Hop next_hop(const Request& request, const Hop& hop, std::string next, bool take
   const bool with_key = hop.with_key && keeps_key(request.url, next);
   return Hop{.url = std::move(next),
              .method = taken ? std::string("GET") : hop.method,
-             .with_body = hop.with_body && !taken,
+             .with_body = !taken,
              .with_key = with_key};
 }
 

@@ -21,7 +21,8 @@ std::string status_text(const Response& response) {
   return text;
 }
 
-// The AppError of an answer outside 200..299; a 401's body is never read.
+// The AppError of an answer outside 200..299; the body of a 401, or of a refusal from where the
+// key was not sent, is never read.
 AppError classify(const Response& response, std::span<const KnownCode> known_codes,
                   const Fallback& fallback) {
   if (is_refusal(response.status) && response.keyless_address) {
@@ -51,9 +52,10 @@ Result<Response> judge(Expected<Response, SendFailure> outcome, const Cases& cas
   if (response.request_taken && !cases.reads_answer) return std::move(response);
   if (is_success(response.status)) {
     if (!cases.reads_answer || !response.body_error) return std::move(response);
-    const Fallback& failure =
-        unreadable_case(response, cases.changes, cases.fallback, cases.answer_lost);
-    return unexpected(failure(*response.body_error));
+    // A body that broke off after the service took a change: it may have been made.
+    const bool may_have_changed = response.request_taken || cases.changes;
+    return unexpected(
+        (may_have_changed ? cases.answer_lost : cases.fallback)(*response.body_error));
   }
   if (response.request_taken) return unexpected(cases.answer_lost(status_text(response)));
   return unexpected(classify(response, cases.known_codes, cases.fallback));
@@ -66,14 +68,7 @@ Result<Response> send_checked(Client& client, const Request& request,
   return judge(client.send(request), {.known_codes = known_codes,
                                       .fallback = fallback,
                                       .answer_lost = fallback,
-                                      .reads_answer = request.reads_answer,
-                                      .changes = request.method != "GET"});
-}
-
-const Fallback& unreadable_case(const Response& response, bool changes, const Fallback& fallback,
-                                const Fallback& answer_lost) {
-  const bool may_have_changed = response.request_taken || (changes && response.body_error);
-  return may_have_changed ? answer_lost : fallback;
+                                      .reads_answer = request.reads_answer});
 }
 
 Fallback fails_with(ErrorCode code) {

@@ -62,12 +62,6 @@ struct ServiceRequest {
   const RetryPolicy* retry = nullptr;
 };
 
-// The case of an answer that cannot be read, cut short or not the call's record: once the
-// service may have carried the request out (it took it with a 303, or a request that
-// `changes` something was answered 2xx and the body broke off), `answer_lost`; else `fallback`.
-const Fallback& unreadable_case(const Response& response, bool changes, const Fallback& fallback,
-                                const Fallback& answer_lost);
-
 // Reads a 2xx answer's whole body strictly as T, as UTF-8 JSON whatever charset the answer
 // names (a byte-order mark or an invalid sequence makes it unreadable); a body that was cut
 // short or is not the record gives the fallback with the reader's text.
@@ -89,10 +83,11 @@ class Service {
 
   // Sends `request` and gives its 2xx answer, read to its end: an id that cannot be a
   // segment, a transport failure and a body that broke off give the fallback with the
-  // reason's text (before anything is sent for the first); another status is classified with
-  // `known_codes`. A 4xx from an address a redirect led to, where the key was not sent, is
-  // the fallback naming that address. What follows a request the service took is the
-  // request's `answer_lost`.
+  // reason's text (before anything is sent for the first; the request's `answer_lost` for a
+  // body that broke off after a change, a request other than a GET); another status is classified
+  // with `known_codes`. A 4xx from an address a redirect led to, where the key was not sent, is the
+  // fallback naming that address. What follows a request the service took is the request's
+  // `answer_lost`.
   Result<Response> send(ServiceRequest request);
 
   // send, for a request whose answer holds nothing to read: a 2xx answer, or a 303 (the
@@ -104,9 +99,10 @@ class Service {
   Result<T> fetch(ServiceRequest request) {
     const Fallback& fallback = fallback_of(request);
     const Fallback& answer_lost = answer_lost_of(request);
-    const bool changes = request.method != "GET";
+    // A body that broke off was judged by send; a taken request's answer that is not the
+    // record still says the change may have been made.
     return send(std::move(request)).and_then([&](Response response) {
-      return read_answer<T>(response, unreadable_case(response, changes, fallback, answer_lost));
+      return read_answer<T>(response, response.request_taken ? answer_lost : fallback);
     });
   }
 
