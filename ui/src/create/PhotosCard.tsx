@@ -1,4 +1,4 @@
-import { breakableName } from '../frame/breakableName';
+import { PathText } from '../frame/PathText';
 import { translate } from '../i18n';
 import { photoFormats } from './photoFormats';
 
@@ -21,9 +21,7 @@ export function PhotosCard(props: PhotosCardProps) {
         <button type="button" onClick={props.onPickFolder}>
           {translate('folders.pickSource')}
         </button>
-        <span className="path">
-          {breakableName(sourceFolder ?? translate('folders.noneChosen'))}
-        </span>
+        <PathText>{sourceFolder ?? translate('folders.noneChosen')}</PathText>
       </div>
       <p className="hint format-formats-label">{translate('folders.formatsLabel')}</p>
       <div className="row">

@@ -1,4 +1,4 @@
-import { breakableName } from '../frame/breakableName';
+import { PathText } from '../frame/PathText';
 import { translate } from '../i18n';
 import {
   watermarkPositions,
@@ -65,9 +65,7 @@ export function WatermarkCard({ watermark, onChange, onPickLogo }: WatermarkCard
           <button type="button" onClick={onPickLogo}>
             {translate('watermark.pickLogo')}
           </button>
-          <span className="path">
-            {breakableName(watermark.logoPath || translate('watermark.noLogoChosen'))}
-          </span>
+          <PathText>{watermark.logoPath || translate('watermark.noLogoChosen')}</PathText>
         </div>
       )}
       <div className="grid">

@@ -1,7 +1,7 @@
 import { Modal } from '../frame/Modal';
 import { ProgressRow } from '../frame/ProgressRow';
 import { ErrorLine } from '../frame/ErrorLine';
-import { breakableName } from '../frame/breakableName';
+import { PathText } from '../frame/PathText';
 import { translate } from '../i18n';
 import { ActionMessage } from './ActionMessage';
 import {
@@ -115,9 +115,7 @@ export function SettingsDialog({ dialog }: SettingsDialogProps) {
           <button type="button" onClick={dialog.pickLogo} disabled={logoRunning}>
             {translate('settings.pickLogo')}
           </button>
-          <span className="path">
-            {breakableName(state.chosenLogo ?? translate('settings.noLogoChosen'))}
-          </span>
+          <PathText>{state.chosenLogo ?? translate('settings.noLogoChosen')}</PathText>
         </div>
         <div className="row">
           <button type="button" onClick={dialog.uploadLogo} disabled={!canUploadLogo(state, key)}>

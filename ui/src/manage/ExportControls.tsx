@@ -1,5 +1,5 @@
 import { RunnerStatus } from '../frame/RunnerStatus';
-import { breakableName } from '../frame/breakableName';
+import { PathText } from '../frame/PathText';
 import { translate } from '../i18n';
 import type { RunnerState } from '../tasks/taskRunner';
 
@@ -26,9 +26,7 @@ export function ExportControls(props: ExportControlsProps) {
         <button type="button" onClick={props.onChooseExportFolder}>
           {translate('selections.pickOutput')}
         </button>
-        <span className="path">
-          {breakableName(props.exportFolder ?? translate('folders.noneChosen'))}
-        </span>
+        <PathText>{props.exportFolder ?? translate('folders.noneChosen')}</PathText>
       </div>
       <label className="field">
         {translate('selections.additionalExtensions')}

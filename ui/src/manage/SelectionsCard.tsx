@@ -1,6 +1,7 @@
 import { ErrorLine } from '../frame/ErrorLine';
 import { LogBox } from '../frame/LogBox';
 import { breakableName } from '../frame/breakableName';
+import { PathText } from '../frame/PathText';
 import { isolate, translate } from '../i18n';
 import type { RunnerState } from '../tasks/taskRunner';
 import type { SelectionLog } from '../tasks/useTaskRunner';
@@ -73,9 +74,7 @@ export function SelectionsCard({
           <button type="button" onClick={() => void model.chooseOriginalsFolder()}>
             {translate('selections.pickSource')}
           </button>
-          <span className="path">
-            {breakableName(activeGallery.originalsFolder ?? translate('folders.noneChosen'))}
-          </span>
+          <PathText>{activeGallery.originalsFolder ?? translate('folders.noneChosen')}</PathText>
         </div>
       )}
       <ErrorLine
