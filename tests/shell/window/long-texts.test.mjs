@@ -4,7 +4,9 @@
 // inside their column at counts of up to four digits, long names and e-mails stay inside the
 // cards and dialogs that show them, a name's own paragraph separator and override reorder none
 // of the page's words around it, and at 280 px no card, dialog or the tabs lets a control or a
-// text run past it, nor the page scroll sideways.
+// text run past it, nor the page scroll sideways; and at 280, 360 and 420 px no line begins
+// with a sign that follows its word, and a name (a path, a gallery or file name in a sentence)
+// breaks only at a blank or after one of its separators.
 // VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -475,14 +477,22 @@ function dialogWithinReach() {
   return top >= 0 && bottom <= innerHeight;
 }
 
-// Opens the dialog that a click on `css` shows, checks it, and closes it with its first button.
-async function dialogHoldsNarrow(css, name) {
+// Opens the dialog that a click on `css` shows, runs `check` on it, and closes it with its
+// first button (Cancel); gives what `check` gave.
+async function inDialog(css, name, check) {
   await page((css) => document.querySelector(css).click(), css);
   await eventually(() => page(() => !!document.querySelector('.modal')), name);
-  assert.ok(await page(dialogWithinReach), `${name}: out of reach`);
-  await holdsNarrow('.modal', name);
-  await page(() => document.querySelector('.modal button').click());
+  const result = await check();
+  await page(() => document.querySelector('.modal-actions button').click());
   await eventually(() => page(() => !document.querySelector('.modal')), `${name} to close`);
+  return result;
+}
+
+async function dialogHoldsNarrow(css, name) {
+  await inDialog(css, name, async () => {
+    assert.ok(await page(dialogWithinReach), `${name}: out of reach`);
+    await holdsNarrow('.modal', name);
+  });
 }
 
 test('at 280 px no control or text runs past its card, the tabs or a dialog, and the page never scrolls sideways', async () => {
@@ -613,14 +623,8 @@ async function publishInterrupted(folder, name) {
   await eventually(() => page(() => !!document.querySelector('.warning')), 'the warning');
 }
 
-// Opens the dialog that a click on `css` shows, checks its texts, and closes it with Cancel.
-async function dialogBreaks(css, name) {
-  await page((css) => document.querySelector(css).click(), css);
-  await eventually(() => page(() => !!document.querySelector('.modal')), name);
-  const breaks = await unexpectedBreaks('.modal h2, .modal p', name);
-  await page(() => document.querySelector('.modal-actions button').click());
-  await eventually(() => page(() => !document.querySelector('.modal')), `${name} to close`);
-  return breaks;
+function dialogBreaks(css, name) {
+  return inDialog(css, name, () => unexpectedBreaks('.modal h2, .modal p', name));
 }
 
 test('at 280, 360 and 420 px no line begins with a sign that follows its word, and names break only at a blank or after a separator', async () => {
