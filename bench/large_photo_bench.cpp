@@ -15,14 +15,16 @@
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
 // (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file);
 // and a 64 x 48 palette PNG with an unknown critical chunk of 2 GiB (sparse), refused from
-// its header, beside its plain twin; then TIFFs of millions of pieces against their one-strip
-// twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192 x 8192 one in one-pixel tiles.
-// WebP layouts are decoded and fitted alone, from their file and from their bytes in memory,
-// beside their twins: an 8192 x 8192 lossy photo with compressed and with raw alpha against
-// the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a 1024 x 1024 lossy
-// photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and a 1024 x 1024
-// lossless picture naming 65,536 Huffman groups against the same picture plainly stored.
-// An argument keeps only the files whose name holds it (`varaza-bench-large-photos webp`).
+// its header, beside its plain twin; then a 16384-pixel progressive grey JPEG with its
+// refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48 JPEG behind
+// 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs of millions
+// of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192
+// x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from their file and
+// from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with compressed and
+// with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a
+// 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and
+// a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same picture plainly
+// stored. An argument keeps only the files whose name holds it (`varaza-bench-large-photos webp`).
 // Each photo is processed in a fresh process of its own, so memory kept by the allocator from
 // making the files counts for nothing.
 #include <sys/wait.h>

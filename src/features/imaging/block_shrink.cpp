@@ -17,10 +17,6 @@
 namespace varaza::imaging {
 namespace {
 
-// The least work, in samples added, worth a thread of its own: the share of a thread in
-// the resampler's passes, a sample added counted as a tap.
-constexpr std::size_t kSamplesPerThread = std::size_t{1} << 20;
-
 std::uint32_t blocks_of(std::uint32_t samples, std::uint32_t shrink) {
   return static_cast<std::uint32_t>((std::uint64_t{samples} + shrink - 1) / shrink);
 }
@@ -71,7 +67,7 @@ void BlockShrink::push_rows(const std::uint8_t* pixels, std::uint32_t count,
     const std::uint32_t take = static_cast<std::uint32_t>(std::min<std::uint64_t>(
         count, std::uint64_t{batch_ - rows_of_blocks_} * block_.height - rows_in_block_));
     const std::size_t threads = std::min<std::size_t>(
-        runtime::threads_worth(std::size_t{take} * row_samples, kSamplesPerThread), blocks_across_);
+        runtime::threads_worth(std::size_t{take} * row_samples, kTapsPerThread), blocks_across_);
     const std::uint32_t run = static_cast<std::uint32_t>((blocks_across_ + threads - 1) / threads);
     runtime::parallel_for(threads, threads, [&](std::size_t part) {
       const std::uint32_t first = static_cast<std::uint32_t>(part) * run;

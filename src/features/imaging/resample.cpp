@@ -26,12 +26,6 @@ constexpr std::uint32_t kBandRows = 128;
 // Output columns one vertical step writes: narrow enough for the window's part of the ring
 // to stay in the core's own cache while every output row of the step reads it.
 constexpr std::uint32_t kSpanColumns = 64;
-// The least work, in taps (one source pixel weighed into one output pixel), worth a thread of
-// its own in either pass: far more than waking a helper costs. A band of a 6000-pixel photo
-// fitted to 2048 (64 rows of 36,000 taps) then takes one helper for its rows and none for its
-// columns; waking every core for each pass came to two thousand wake-ups a photo on eight
-// cores, and slowed the decoder beside it.
-constexpr std::size_t kTapsPerThread = std::size_t{1} << 20;
 // The float copies of source rows the horizontal pass converts at once, one per thread: so
 // many threads take a very wide row that together they stay within this.
 constexpr std::uint64_t kFloatRowsBytes = std::uint64_t{16} << 20;

@@ -2,11 +2,19 @@
 // The resampler's two inner loops, in one version per instruction set: SSE2 everywhere on
 // x86-64 and AVX2 where the processor has it, picked once at run time. Every version does
 // the same float operations in the same order on each channel, so they give the same bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace varaza::imaging {
+
+// The least work, in taps (one source pixel weighed into one output pixel, or one sample
+// added into a block's sum), worth a thread of its own in any pass: far more than waking a
+// helper costs. A band of a 6000-pixel photo fitted to 2048 (64 rows of 36,000 taps) then
+// takes one helper for its rows and none for its columns; waking every core for each pass
+// came to two thousand wake-ups a photo on eight cores, and slowed the decoder beside it.
+inline constexpr std::size_t kTapsPerThread = std::size_t{1} << 20;
 
 // One pixel's four channels, as the passes keep them between the two.
 using Float4 = float __attribute__((vector_size(16)));
