@@ -30,17 +30,26 @@ void put_chunk_head(Bytes& out, std::uint32_t length, const char* type) {
   out.insert(out.end(), type, type + 4);
 }
 
-// The CRC `crc` carried on over `bytes`. zlib answers a null pointer with the starting
-// value, dropping `crc`, and an empty vector's data may be null.
-uLong crc_with(uLong crc, const Bytes& bytes) {
-  return bytes.empty() ? crc : crc32(crc, bytes.data(), static_cast<uInt>(bytes.size()));
+// The CRC of a chunk of `type` whose data is `head` then zeros up to `length` bytes.
+std::uint32_t crc_of_zero_padded(const char* type, const Bytes& head, std::uint32_t length) {
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+  // zlib answers a null pointer with its starting value, dropping `crc`, and an empty
+  // vector's data may be null.
+  if (!head.empty()) crc = crc32(crc, head.data(), static_cast<uInt>(head.size()));
+  static const std::vector<std::uint8_t> zeros(1 << 20);
+  for (std::uint64_t left = length - head.size(); left > 0;) {
+    const auto piece = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
+    crc = crc32(crc, zeros.data(), piece);
+    left -= piece;
+  }
+  return static_cast<std::uint32_t>(crc);
 }
 
 void put_chunk(Bytes& out, const char* type, const Bytes& data) {
-  put_chunk_head(out, static_cast<std::uint32_t>(data.size()), type);
+  const auto length = static_cast<std::uint32_t>(data.size());
+  put_chunk_head(out, length, type);
   out.insert(out.end(), data.begin(), data.end());
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  put_big32(out, crc_with(crc, data));
+  put_big32(out, crc_of_zero_padded(type, data, length));
 }
 
 Bytes png_header(std::uint32_t width, std::uint32_t height, std::uint8_t colour_type) {
@@ -104,17 +113,14 @@ void put_data_chunks(Bytes& out, const Bytes& stream, std::size_t kept) {
   put_chunk(out, "IEND", {});
 }
 
-// The CRC of a chunk of `type` whose data is `head` then zeros up to `length` bytes.
-std::uint32_t crc_of_zero_padded(const char* type, const Bytes& head, std::uint32_t length) {
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  crc = crc_with(crc, head);
-  static const std::vector<std::uint8_t> zeros(1 << 20);
-  for (std::uint64_t left = length - head.size(); left > 0;) {
-    const auto piece = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
-    crc = crc32(crc, zeros.data(), piece);
-    left -= piece;
-  }
-  return static_cast<std::uint32_t>(crc);
+// The IDAT chunks of 8-bit `samples`, `width` x `height` of them a row, each row unfiltered.
+Bytes image_data_chunks(const std::uint8_t* samples, std::uint32_t width, std::uint32_t height) {
+  Deflater deflater;
+  const Bytes rows = unfiltered_rows(samples, width, height);
+  deflater.add(rows.data(), rows.size(), Z_FINISH);
+  Bytes chunks;
+  put_data_chunks(chunks, deflater.out(), deflater.out().size());
+  return chunks;
 }
 
 }  // namespace
@@ -171,12 +177,7 @@ void write_png_with_exif_chunks(const std::string& path, std::uint32_t length, i
     write(tail);
   }
   const Bytes grey(std::size_t{kWidth} * kHeight, 90);
-  Deflater deflater;
-  const Bytes rows = unfiltered_rows(grey.data(), kWidth, kHeight);
-  deflater.add(rows.data(), rows.size(), Z_FINISH);
-  Bytes rest;
-  put_data_chunks(rest, deflater.out(), deflater.out().size());
-  write(rest);
+  write(image_data_chunks(grey.data(), kWidth, kHeight));
   if (!file) throw std::runtime_error("cannot write " + path);
 }
 
@@ -251,10 +252,7 @@ void write_jpeg_after_app1_flood(const std::string& path, int count, std::uint16
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-}  // namespace varaza::testing
-
 // PNG: a chunk between the palette and the image data.
-namespace varaza::testing {
 
 imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* type,
                                         std::uint32_t length, bool cut_after_header) {
@@ -279,10 +277,8 @@ imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* typ
     Bytes indices;
     for (std::uint32_t y = 0; y < kHeight; ++y)
       for (std::uint32_t x = 0; x < kWidth; ++x) indices.push_back(colour_index(x, y));
-    Deflater deflater;
-    const Bytes rows = unfiltered_rows(indices.data(), kWidth, kHeight);
-    deflater.add(rows.data(), rows.size(), Z_FINISH);
-    put_data_chunks(rest, deflater.out(), deflater.out().size());
+    const Bytes chunks = image_data_chunks(indices.data(), kWidth, kHeight);
+    rest.insert(rest.end(), chunks.begin(), chunks.end());
     file.write(reinterpret_cast<const char*>(rest.data()),
                static_cast<std::streamsize>(rest.size()));
   }
@@ -292,10 +288,7 @@ imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* typ
   });
 }
 
-}  // namespace varaza::testing
-
 // TIFF
-namespace varaza::testing {
 namespace {
 
 // TIFF field types.
@@ -328,7 +321,7 @@ int type_bytes(std::uint16_t type) { return type == kByte ? 1 : type == kShort ?
 
 }  // namespace
 
-void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout, bool holes) {
+void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout) {
   const bool tiled = layout.piece_width != 0;
   const std::uint64_t piece_width = tiled ? layout.piece_width : layout.width;
   const std::uint64_t across = (layout.width + piece_width - 1) / piece_width;
@@ -390,21 +383,19 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
           out.put(entry.value, 4);
     }
     out.put(0, 4);  // no further directory
-    if (!holes) {
-      std::uint64_t at = pixels_at;
-      for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++))
-        out.put(at, 4);
-      for (std::uint64_t piece = 0; counts_bytes > 4 && piece < pieces; ++piece)
-        out.put(bytes_of(piece), type_bytes(count_type));
-      for (std::uint64_t piece = 0; piece < pieces; ++piece) {
-        const std::uint64_t left = piece % across * piece_width;
-        const std::uint64_t top = piece / across * layout.piece_length;
-        const std::uint64_t rows = bytes_of(piece) / piece_width;
-        for (std::uint64_t y = top; y < top + rows; ++y) {
-          for (std::uint64_t x = left; x < left + piece_width; ++x) {
-            const bool inside = x < layout.width && y < layout.height;
-            out.put(inside ? (5 * x + 3 * y) & 0xFF : 0, 1);
-          }
+    std::uint64_t at = pixels_at;
+    for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++))
+      out.put(at, 4);
+    for (std::uint64_t piece = 0; counts_bytes > 4 && piece < pieces; ++piece)
+      out.put(bytes_of(piece), type_bytes(count_type));
+    for (std::uint64_t piece = 0; piece < pieces; ++piece) {
+      const std::uint64_t left = piece % across * piece_width;
+      const std::uint64_t top = piece / across * layout.piece_length;
+      const std::uint64_t rows = bytes_of(piece) / piece_width;
+      for (std::uint64_t y = top; y < top + rows; ++y) {
+        for (std::uint64_t x = left; x < left + piece_width; ++x) {
+          const bool inside = x < layout.width && y < layout.height;
+          out.put(inside ? (5 * x + 3 * y) & 0xFF : 0, 1);
         }
       }
     }

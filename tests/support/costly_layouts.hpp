@@ -59,10 +59,7 @@ void write_jpeg_after_app1_flood(const std::string& path, int count, std::uint16
 imaging::RgbaImage write_png_with_chunk(const std::string& path, const char* type,
                                         std::uint32_t length, bool cut_after_header = false);
 
-}  // namespace varaza::testing
-
 // TIFF
-namespace varaza::testing {
 
 // An 8-bit grey picture stored as it is (uncompressed) in pieces of `piece_width` x
 // `piece_length` pixels: tiles, or strips of `piece_length` rows when `piece_width` is 0.
@@ -74,10 +71,8 @@ struct GreyTiffPieces {
   std::uint32_t piece_length = 1;
 };
 // Writes it to `path` a megabyte at a time, however many pieces it has (the file must stay
-// within 4 GiB). With `holes`, everything after its directory (the pieces' places and
-// sizes, the pixels) is left as a hole, for files refused before any of it is read.
-void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout,
-                               bool holes = false);
+// within 4 GiB).
+void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout);
 
 // WebP
 
