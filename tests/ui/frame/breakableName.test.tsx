@@ -2,6 +2,8 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import type { ReactNode } from 'react';
 import { describe, expect, test } from 'vitest';
 import { breakableName, breakableValues } from '../../../ui/src/frame/breakableName';
+import { ErrorLine } from '../../../ui/src/frame/ErrorLine';
+import { LogBox } from '../../../ui/src/frame/LogBox';
 import { isolate, translate } from '../../../ui/src/i18n';
 import { startIn } from '../support/catalogueTexts';
 
@@ -89,5 +91,56 @@ describe('breakableValues', () => {
     const sentence = translate(key, values);
     expect(markup(breakableValues(sentence))).toBe(shown);
     expect(shown.replace(/<wbr\/>/g, '')).toBe(sentence);
+  });
+});
+
+// The log boxes and the error lines draw a name as a sentence holds it: broken after its
+// separators, the line's own words and signs as they are, and nothing added to what is copied.
+describe('a name in a log line or an error line', () => {
+  const name = 'Mariage_Chantilly_premier-regard.v2.jpg';
+  const broken = 'Mariage_<wbr/>Chantilly_<wbr/>premier-<wbr/>regard.<wbr/>v2.<wbr/>jpg';
+  const logLine = (line: string) =>
+    markup(<LogBox lines={[line]} boxRef={{ current: null }} />).replace(
+      /^<div class="log"><div>(.*)<\/div><\/div>$/,
+      '$1',
+    );
+  const errorLine = (error: unknown) =>
+    markup(<ErrorLine shown error={error} />).replace(/^<p class="error">(.*)<\/p>$/, '$1');
+  test.each([
+    {
+      what: 'an uploaded photo of the publish log',
+      language: 'en',
+      drawn: () => logLine(translate('publish.logUploaded', { fileName: name })),
+      shown: `✓ \u2068${broken}\u2069`,
+    },
+    {
+      what: 'a retried photo, its counts and ellipsis as they were',
+      language: 'fr',
+      drawn: () =>
+        logLine(translate('publish.logRetrying', { fileName: name, attempt: 2, attempts: 3 })),
+      shown: `Nouvel essai pour \u2068${broken}\u2069 (2/3)…`,
+    },
+    {
+      what: "an export's failed file, the file name and the error's own",
+      language: 'es',
+      drawn: () =>
+        logLine(
+          translate('selections.logFailed', {
+            fileName: name,
+            error: translate('errors.photoUploadFailed', { fileName: name, detail: 'HTTP 400' }),
+          }),
+        ),
+      shown: `✗ \u2068${broken}\u2069 — \u2068No se pudo subir \u2068${broken}\u2069 (\u2068HTTP 400\u2069)\u2069`,
+    },
+    {
+      what: 'the interrupted publish, in its error line',
+      language: 'fr',
+      drawn: () =>
+        errorLine({ code: 'photoUploadFailed', fileName: name, detail: 'HTTP 400 Bad Request' }),
+      shown: `Échec de l&#x27;envoi de \u2068${broken}\u2069 (\u2068HTTP 400 Bad Request\u2069)`,
+    },
+  ])('$what ($language)', ({ language, drawn, shown }) => {
+    startIn(language);
+    expect(drawn()).toBe(shown);
   });
 });

@@ -1,4 +1,5 @@
 import type { RefObject } from 'react';
+import { breakableValues } from './breakableName';
 
 interface LogBoxProps {
   lines: readonly string[];
@@ -6,13 +7,13 @@ interface LogBoxProps {
   boxRef: RefObject<HTMLDivElement | null>;
 }
 
-/** A log box, one line per entry, shown while it has lines. */
+/** A log box, one line per entry, shown while it has lines; the names in a line break as names do. */
 export function LogBox({ lines, boxRef }: LogBoxProps) {
   if (lines.length === 0) return null;
   return (
     <div className="log" ref={boxRef}>
       {lines.map((line, index) => (
-        <div key={index}>{line}</div>
+        <div key={index}>{breakableValues(line)}</div>
       ))}
     </div>
   );
