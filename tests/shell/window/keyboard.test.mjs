@@ -6,7 +6,13 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { FakeService } from './fake-service.mjs';
-import { reloadPage, unlockKeyring, visibleWindowsNamed, waitForStoredKey } from './page-user.mjs';
+import {
+  isolated,
+  reloadPage,
+  unlockKeyring,
+  visibleWindowsNamed,
+  waitForStoredKey,
+} from './page-user.mjs';
 import {
   eventually,
   openWindow,
@@ -176,10 +182,10 @@ for (const [theme, gtkTheme] of themes) {
     const active = () =>
       session.run(() => document.querySelector('.gallery-row.active strong')?.textContent ?? null);
     await session.run(() => document.activeElement?.blur());
-    await tabTo(session, 'div View selections: Bea & Caio');
+    await tabTo(session, `div View selections: ${isolated('Bea & Caio')}`);
     await press(session, 'Enter');
     await eventually(async () => (await active()) === 'Bea & Caio', 'Enter to open the row');
-    await tabTo(session, 'div View selections: Carla');
+    await tabTo(session, `div View selections: ${isolated('Carla')}`);
     await press(session, 'Space');
     await eventually(async () => (await active()) === 'Carla', 'Space to open the row');
 

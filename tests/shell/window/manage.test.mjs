@@ -140,16 +140,17 @@ async function screenshot(name) {
   if (dir) writeFileSync(path.join(dir, `${name}.png`), png);
 }
 
+// The row's accessible name: the catalogue's words around the gallery's name, isolated.
+const rowLabel = `View selections: ${isolated('Lisbon wedding')}`;
+
 test('open a gallery from the list, choose both folders, export with one file overwritten', async () => {
   await eventually(() => clickButton('Manage galleries'), 'the Manage tab');
   await eventually(
-    () => page(() => !!document.querySelector('[aria-label="View selections: Lisbon wedding"]')),
+    () => page((label) => !!document.querySelector(`[aria-label="${label}"]`), rowLabel),
     'the gallery row',
   );
   assert.equal(service.requests('GET', '/galleries')[0].headers.authorization, `Bearer ${apiKey}`);
-  await page(() =>
-    document.querySelector('[aria-label="View selections: Lisbon wedding"]').click(),
-  );
+  await page((label) => document.querySelector(`[aria-label="${label}"]`).click(), rowLabel);
   await waitForText('Choose export folder');
 
   await clickButton('Choose source folder');

@@ -55,7 +55,9 @@ async function open(
   shell.on('fetch_annotated_photos', annotatedAnswer);
   const view = renderManage();
   await settle();
-  await userEvent.click(screen.getByRole('button', { name: 'View selections: Lisbon' }));
+  await userEvent.click(
+    screen.getByRole('button', { name: `View selections: ${isolated('Lisbon')}` }),
+  );
   await settle();
   return view;
 }
@@ -256,7 +258,9 @@ describe('downloading', () => {
       total: 2,
     });
     localStorage.setItem('varaza:gallery-source-folders', JSON.stringify({ g2: '/photos/porto' }));
-    await userEvent.click(screen.getByRole('button', { name: 'View selections: Porto' }));
+    await userEvent.click(
+      screen.getByRole('button', { name: `View selections: ${isolated('Porto')}` }),
+    );
     await settle();
     expect(logLines()).toEqual([]);
     expect(state()).toEqual(['Downloading…', true]);

@@ -5,6 +5,7 @@ import type { GallerySummary } from '../../../ui/src/manage/types';
 import { deferred, installShellStub, Refusal, type ShellStub } from '../support/shellStub';
 import { gallery } from './fixtures';
 import { renderManage, settle } from './harness';
+import { startIn } from '../support/catalogueTexts';
 import { isolated } from '../support/isolated';
 
 let shell: ShellStub;
@@ -21,7 +22,10 @@ const refresh = () => screen.getByRole('button', { name: /Refresh list|Loading�
 const rowNames = () =>
   screen
     .queryAllByRole('button', { name: /^View selections: / })
-    .map((row) => row.getAttribute('aria-label')!.slice(17));
+    .map((row) =>
+      row.getAttribute('aria-label')!.replace(/^View selections: \u2068(.*)\u2069$/s, '$1'),
+    );
+const rowLabel = (name: string) => `View selections: ${isolated(name)}`;
 const listBox = () => document.querySelector<HTMLElement>('.gallery-list')!;
 
 function serve(list: GallerySummary[]) {
@@ -176,12 +180,31 @@ describe('rows', () => {
     serve([gallery('g', { selectedCount: 3, ...fields })]);
     renderManage();
     await settle();
-    const row = screen.getByRole('button', { name: 'View selections: Gallery g' });
+    const row = screen.getByRole('button', { name: rowLabel('Gallery g') });
     const info = row.querySelector('.gallery-info')!;
     expect([...info.children].map((line) => line.textContent)).toEqual(lines);
     expect(row.style.height).toBe(tall ? '72px' : '56px');
     expect(row.className).toBe('row gallery-row');
     expect(row.tabIndex).toBe(0);
+  });
+
+  // The label is one text of the catalogue, the language's own colon with it.
+  describe('in each language', () => {
+    afterEach(() => startIn('en'));
+    test.each([
+      ['en', 'View selections: '],
+      ['fr', 'Voir les sélections\u00a0: '],
+      ['es', 'Ver las selecciones: '],
+      ['pt', 'Ver as seleções: '],
+    ])('in %s the row is labelled %j and the name', async (language, label) => {
+      startIn(language);
+      serve([gallery('g', { name: 'Été à Lisbonne' })]);
+      renderManage();
+      await settle();
+      expect(document.querySelector('.gallery-row')!.getAttribute('aria-label')).toBe(
+        `${label}${isolated('Été à Lisbonne')}`,
+      );
+    });
   });
 
   test.each([
@@ -204,9 +227,9 @@ describe('rows', () => {
     serve([gallery('a'), gallery('b')]);
     renderManage();
     await settle();
-    await press(screen.getByRole('button', { name: 'View selections: Gallery b' }));
+    await press(screen.getByRole('button', { name: rowLabel('Gallery b') }));
     await settle();
-    const row = screen.getByRole('button', { name: 'View selections: Gallery b' });
+    const row = screen.getByRole('button', { name: rowLabel('Gallery b') });
     expect(row.className).toBe('row gallery-row active');
     expect(row.querySelector('.gallery-active-hint')!.textContent).toBe('Shown below');
     expect(shell.callsOf('fetch_selections').map((c) => c.args.galleryId)).toEqual(['b']);
@@ -217,10 +240,7 @@ describe('rows', () => {
     serve([gallery('g', { name })]);
     renderManage();
     await settle();
-    expect(screen.getByRole('button', { name: `View selections: ${name}` })).toHaveProperty(
-      'title',
-      name,
-    );
+    expect(screen.getByRole('button', { name: rowLabel(name) })).toHaveProperty('title', name);
   });
 
   test('repeated ids: every kept row drawn once, in order, and each opens the gallery it names', async () => {
@@ -248,7 +268,7 @@ describe('rows', () => {
         screen.getByRole('heading', { name: 'Selections and annotations' }).closest('section')!,
       );
     for (const name of ['Delta', 'Alpha']) {
-      await userEvent.click(screen.getByRole('button', { name: `View selections: ${name}` }));
+      await userEvent.click(screen.getByRole('button', { name: rowLabel(name) }));
       await settle();
       const link = selectionsCard().getByRole('link', { name: `${isolated(name)} ↗` });
       expect(link.getAttribute('href')).toMatch(new RegExp(`/g/tok-${name.toLowerCase()}$`));
@@ -259,8 +279,8 @@ describe('rows', () => {
     serve([gallery('a'), gallery('b')]);
     renderManage();
     await settle();
-    await userEvent.click(screen.getByRole('button', { name: 'View selections: Gallery a' }));
-    const row = screen.getByRole('button', { name: 'View selections: Gallery b' });
+    await userEvent.click(screen.getByRole('button', { name: rowLabel('Gallery a') }));
+    const row = screen.getByRole('button', { name: rowLabel('Gallery b') });
     within(row).getByRole('button', { name: 'Delete' }).focus();
     await userEvent.keyboard('{Enter}');
     expect(screen.getByText('Delete this gallery?')).toBeTruthy();
@@ -339,15 +359,15 @@ describe('the virtual list', () => {
   };
 
   test.each<[string, number, (i: number) => Partial<GallerySummary>, number, string, number]>([
-    ['100 rows at the top', 100, () => ({}), 0, 'View selections: Gallery 0', 11],
-    ['100 rows at 1000 px', 100, () => ({}), 1000, 'View selections: Gallery 14', 14],
-    ['10,000 rows at 280,000 px', 10_000, () => ({}), 280_000, 'View selections: Gallery 4996', 15],
+    ['100 rows at the top', 100, () => ({}), 0, 'Gallery 0', 11],
+    ['100 rows at 1000 px', 100, () => ({}), 1000, 'Gallery 14', 14],
+    ['10,000 rows at 280,000 px', 10_000, () => ({}), 280_000, 'Gallery 4996', 15],
     [
       '10,000 mixed rows at 64,000 px',
       10_000,
       (i) => (i % 2 ? { clientReference: 'R' } : {}),
       64_000,
-      'View selections: Gallery 997',
+      'Gallery 997',
       12,
     ],
   ])('%s', async (_, count, fields, top, first, builtCount) => {
@@ -355,7 +375,7 @@ describe('the virtual list', () => {
     renderManage();
     await settle();
     await scrollTo(top);
-    expect(built().first).toBe(first);
+    expect(built().first).toBe(rowLabel(first));
     expect(built().count).toBe(builtCount);
   });
 
@@ -396,7 +416,7 @@ describe('rows taller than their own height', () => {
 
   const draw = (name: string, blockSize: number) => {
     const info = screen
-      .getByRole('button', { name: `View selections: ${name}` })
+      .getByRole('button', { name: rowLabel(name) })
       .querySelector('.gallery-info')!;
     const observer = DrawnColumns.observers.find(({ observed }) => observed.has(info))!;
     const entry = {
@@ -449,7 +469,7 @@ describe('rows taller than their own height', () => {
       screen
         .queryAllByRole('button', { name: /^View selections: / })[0]!
         .getAttribute('aria-label'),
-    ).toBe('View selections: Gallery 8');
+    ).toBe(rowLabel('Gallery 8'));
   });
   describe('the row at the top of the viewport', () => {
     // The row crossing the box's top edge and how far above that edge it starts.
@@ -518,7 +538,7 @@ describe('two rows of one id', () => {
     serve(twins);
     renderManage();
     await settle();
-    await userEvent.click(screen.getByRole('button', { name: 'View selections: Second' }));
+    await userEvent.click(screen.getByRole('button', { name: rowLabel('Second') }));
     await settle();
     const second = [
       { name: 'First', open: false, button: 'Delete' },
@@ -546,7 +566,7 @@ describe('two rows of one id', () => {
     const deletion = deferred();
     shell.on('delete_gallery', () => deletion.promise);
     await userEvent.click(
-      within(screen.getByRole('button', { name: 'View selections: First' })).getByRole('button', {
+      within(screen.getByRole('button', { name: rowLabel('First') })).getByRole('button', {
         name: 'Delete',
       }),
     );
@@ -569,10 +589,9 @@ describe('deleting', () => {
     shell.on('delete_gallery', () => deletion.promise);
     const reload = deferred<GallerySummary[]>();
     await userEvent.click(
-      within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole(
-        'button',
-        { name: 'Delete' },
-      ),
+      within(screen.getByRole('button', { name: rowLabel('Gallery b') })).getByRole('button', {
+        name: 'Delete',
+      }),
     );
     expect(
       screen.getByText(`Permanently delete gallery "${isolated('Gallery b')}"`, { exact: false }),
@@ -583,10 +602,9 @@ describe('deleting', () => {
       { serverUrl: expect.any(String) as unknown, galleryId: 'b', apiKey: 'key-1' },
     ]);
     const button = () =>
-      within(screen.getByRole('button', { name: 'View selections: Gallery b' })).getByRole(
-        'button',
-        { name: /Delet/ },
-      );
+      within(screen.getByRole('button', { name: rowLabel('Gallery b') })).getByRole('button', {
+        name: /Delet/,
+      });
     expect([button().textContent, (button() as HTMLButtonElement).disabled]).toEqual([
       'Deleting…',
       true,

@@ -25,7 +25,9 @@ test('in the page: the list loads at start, a row opens, export records reach th
   await settle();
   expect(shell.callsOf('list_galleries')).toHaveLength(1);
   await userEvent.click(screen.getByRole('tab', { name: 'Manage galleries' }));
-  await userEvent.click(screen.getByRole('button', { name: 'View selections: Lisbon' }));
+  await userEvent.click(
+    screen.getByRole('button', { name: `View selections: ${isolated('Lisbon')}` }),
+  );
   await settle();
   shell.on('plugin:dialog|open', () => '/exports');
   shell.on('precheck_export_conflicts', () => []);

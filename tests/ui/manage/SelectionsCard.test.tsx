@@ -35,7 +35,7 @@ function serveLists(
 }
 
 async function openRow(name: string) {
-  await userEvent.click(screen.getByRole('button', { name: `View selections: ${name}` }));
+  await userEvent.click(screen.getByRole('button', { name: `View selections: ${isolated(name)}` }));
   await settle();
 }
 
@@ -227,13 +227,15 @@ describe('opening a gallery', () => {
     expect(card().getByRole('link').textContent).toBe(`${isolated('Porto, as typed')} ↗`);
     expect(card().getByText('/photos/porto')).toBeTruthy();
     expect(shell.callsOf('list_galleries')).toHaveLength(2);
-    expect(screen.getByRole('button', { name: 'View selections: Porto' }).className).toContain(
-      'active',
-    );
+    expect(
+      screen.getByRole('button', { name: `View selections: ${isolated('Porto')}` }).className,
+    ).toContain('active');
     shell.on('delete_gallery', () => null);
     serveList([lisbon]);
     await userEvent.click(
-      within(screen.getByRole('button', { name: 'View selections: Porto' })).getByRole('button', {
+      within(
+        screen.getByRole('button', { name: `View selections: ${isolated('Porto')}` }),
+      ).getByRole('button', {
         name: 'Delete',
       }),
     );
@@ -252,7 +254,9 @@ describe('opening a gallery', () => {
     shell.on('delete_gallery', () => deletion.promise);
     await openRow('Lisbon');
     await userEvent.click(
-      within(screen.getByRole('button', { name: 'View selections: Porto' })).getByRole('button', {
+      within(
+        screen.getByRole('button', { name: `View selections: ${isolated('Porto')}` }),
+      ).getByRole('button', {
         name: 'Delete',
       }),
     );

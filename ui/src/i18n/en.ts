@@ -166,7 +166,7 @@ export const en = {
     annotationsCount_one: '{{count}} comment',
     annotationsCount_other: '{{count}} comments',
     clientReferenceLabel: 'Client ref.: {{reference}}',
-    view: 'View selections',
+    view: 'View selections: {{name}}',
     active: 'Shown below',
     delete: 'Delete',
     deleting: 'Deleting…',

@@ -167,7 +167,7 @@ export const es: Catalogue = {
     annotationsCount_one: '{{count}} anotada',
     annotationsCount_other: '{{count}} anotadas',
     clientReferenceLabel: 'Ref. del cliente: {{reference}}',
-    view: 'Ver las selecciones',
+    view: 'Ver las selecciones: {{name}}',
     active: 'Mostrada',
     delete: 'Eliminar',
     deleting: 'Eliminando…',

@@ -170,7 +170,7 @@ export const fr: Catalogue = {
     annotationsCount_one: '{{count}} annotée',
     annotationsCount_other: '{{count}} annotées',
     clientReferenceLabel: 'Réf. client\u00a0: {{reference}}',
-    view: 'Voir les sélections',
+    view: 'Voir les sélections\u00a0: {{name}}',
     active: 'Affichée',
     delete: 'Supprimer',
     deleting: 'Suppression…',

@@ -167,7 +167,7 @@ export const pt: Catalogue = {
     annotationsCount_one: '{{count}} anotada',
     annotationsCount_other: '{{count}} anotadas',
     clientReferenceLabel: 'Ref. do cliente: {{reference}}',
-    view: 'Ver as seleções',
+    view: 'Ver as seleções: {{name}}',
     active: 'Exibida',
     delete: 'Excluir',
     deleting: 'Excluindo…',

@@ -57,7 +57,7 @@ export function GalleryRow({
       style={{ top, height }}
       role="button"
       tabIndex={0}
-      aria-label={`${translate('galleries.view')}: ${gallery.name}`}
+      aria-label={translate('galleries.view', { name: gallery.name })}
       // The name may be cut to the row's width; its tooltip gives it whole.
       title={gallery.name}
       onClick={onOpen}
