@@ -9,6 +9,10 @@ packages=(
   libgtest-dev nlohmann-json3-dev
   libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
   libfreetype-dev fonts-dejavu-core
+  # The fonts a desktop commonly has, so that the window tests draw the page as its users see
+  # it: URW's (Nimbus Sans stands for Helvetica and Arial, and lacks the isolates and the narrow
+  # no-break space the page writes) and Noto's, beside DejaVu.
+  fonts-urw-base35 fonts-noto-core fonts-noto-mono
   libicu-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus gnome-keyring libgl1-mesa-dri xdotool x11-utils xclip
   openssl python3 locales

@@ -5,11 +5,14 @@
 // cards and dialogs that show them, a name's own paragraph separator and override reorder none
 // of the page's words around it, and at 280 px no card, dialog or the tabs lets a control or a
 // text run past it, nor the page scroll sideways; and at 280, 360 and 420 px no line begins
-// with a sign that follows its word, and a name (a path, a gallery or file name in a sentence)
-// breaks only at a blank or after one of its separators.
-// VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
+// with a sign that follows its word, and a name (a path, a gallery or file name in a sentence,
+// a log line or an error line) breaks only at a blank or after one of its separators; at 280
+// and 360 px every licence of the Licences dialog's package table is in view; and rows that
+// differ only by characters drawn from another font than the row's are of one height, whatever
+// fonts the machine has. Each test opens what it needs, so that one failing leaves the next its
+// page. VARAZA_SCREENSHOT_DIR, when set, receives a picture of each screen.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
@@ -18,7 +21,10 @@ import { FakeService } from './fake-service.mjs';
 import { findByXPath } from './create-tab.mjs';
 import {
   answerFolderDialog,
+  emptyField,
   escapees,
+  isolated,
+  pasteInto,
   reloadPage,
   unlockKeyring,
   writePhotos,
@@ -308,7 +314,57 @@ const buildRow = (id) =>
 
 const rowsFailing = async () => (await page(rowFaults)).filter(({ fails }) => fails.length > 0);
 
+// What a test before may have left open, a menu or dialogs, closed: by the close cross, or the
+// first button of the dialog's actions, its Cancel. Each test opens what it needs from there, so
+// that one failing halfway leaves the next its page.
+async function closeAll() {
+  await page(() => {
+    if (document.querySelector('.menu-list')) document.querySelector('.menu-trigger').click();
+    return true;
+  });
+  await eventually(
+    () =>
+      page(() => {
+        const dialog = [...document.querySelectorAll('.modal')].at(-1);
+        if (!dialog) return true;
+        (
+          dialog.querySelector('.modal-close') ?? dialog.querySelector('.modal-actions button')
+        )?.click();
+        return false;
+      }),
+    'the dialogs left open to close',
+  );
+}
+
+// The Manage tab with its rows, the filter empty and the list scrolled to its top.
+async function showManage() {
+  await page(() => document.querySelectorAll('[role="tab"]')[1].click());
+  if (await page(() => !!document.querySelector('.gallery-filter')?.value))
+    await emptyField(window.session, '.gallery-filter');
+  await eventually(
+    () => page(() => document.querySelectorAll('.gallery-row').length > 0),
+    'the rows',
+  );
+  await scrollListTo(0);
+}
+
+// The gallery of `id` open in the Selections card, its row marked as open.
+async function openGallery(id) {
+  await showManage();
+  await buildRow(id);
+  await page((css) => document.querySelector(css).click(), rowOf(id));
+  await eventually(
+    () => page((css) => !!document.querySelector(`${css}.active .gallery-active-hint`), rowOf(id)),
+    `${id} marked as open`,
+  );
+  await eventually(
+    () => page(() => document.querySelectorAll('.card .link').length === 1),
+    'the gallery link',
+  );
+}
+
 test('every gallery row keeps its Delete button and its lines inside it, open at any count, at 800 and at 280 px', async () => {
+  await closeAll();
   await page(() => document.querySelectorAll('[role="tab"]')[1].click());
   await eventually(
     () =>
@@ -317,7 +373,6 @@ test('every gallery row keeps its Delete button and its lines inside it, open at
   );
   for (const width of [280, 800]) {
     await resizeTo(width);
-    // The spaced gallery last: the tests after this one work on it.
     for (const id of ['g-hundreds', 'g-four-digits', 'g-thousands', 'g-spaced']) {
       await buildRow(id);
       await page((css) => {
@@ -352,10 +407,9 @@ test('every gallery row keeps its Delete button and its lines inside it, open at
 });
 
 test('a long gallery name stays inside the Selections card and the delete confirmation', async () => {
-  await eventually(
-    () => page(() => document.querySelectorAll('.card .link').length === 1),
-    'the gallery link',
-  );
+  await closeAll();
+  await resizeTo(800);
+  await openGallery('g-spaced');
   await page(() => document.querySelector('.card:has(.link)').scrollIntoView());
   await screenshot('selections');
   assert.deepEqual(await page(escapees, '.card:has(.link)', leftAside), []);
@@ -402,6 +456,10 @@ function ownWordsLeftToRight() {
 }
 
 test("a name's paragraph separator before an override leaves the confirmation's own words left to right", async () => {
+  await closeAll();
+  await resizeTo(800);
+  await showManage();
+  await buildRow('g-reversing');
   await page((css) => document.querySelector(`${css} button`).click(), rowOf('g-reversing'));
   await eventually(() => page(() => !!document.querySelector('.modal')), 'the delete confirmation');
   await screenshot('delete-reversing');
@@ -415,7 +473,8 @@ test("a name's paragraph separator before an override leaves the confirmation's 
   );
 });
 
-test('a long account e-mail stays inside Settings, and the unlisted language shows as it is', async () => {
+// Settings, opened from the menu, once it shows the account and its languages.
+async function openSettings() {
   await page(() => document.querySelector('.menu-trigger').click());
   await page(() => document.querySelector('.menu-list button').click());
   await eventually(
@@ -430,6 +489,12 @@ test('a long account e-mail stays inside Settings, and the unlisted language sho
     () => page(() => !document.querySelector('#settings-language').disabled),
     'the languages',
   );
+}
+
+test('a long account e-mail stays inside Settings, and the unlisted language shows as it is', async () => {
+  await closeAll();
+  await resizeTo(800);
+  await openSettings();
   await screenshot('settings');
   assert.deepEqual(await page(escapees, '.settings-modal', leftAside), []);
   assert.deepEqual(
@@ -496,8 +561,11 @@ async function dialogHoldsNarrow(css, name) {
 }
 
 test('at 280 px no control or text runs past its card, the tabs or a dialog, and the page never scrolls sideways', async () => {
+  await closeAll();
   await resizeTo(280);
-  // Settings stays open from the test before.
+  // The spaced gallery open: it is locked, and its annotation file is in its originals already.
+  await openGallery('g-spaced');
+  await openSettings();
   await holdsNarrow('.settings-modal', 'settings');
   await page(() => document.querySelector('.modal-close').click());
   await eventually(() => page(() => !document.querySelector('.modal')), 'Settings to close');
@@ -505,7 +573,6 @@ test('at 280 px no control or text runs past its card, the tabs or a dialog, and
   await holdsNarrow('.tabs, .card', 'manage');
   await buildRow('g-spaced');
   await dialogHoldsNarrow(`${rowOf('g-spaced')} button`, 'delete');
-  // The spaced gallery is open and locked, and its annotation file is in its originals already.
   await dialogHoldsNarrow('.card .notice button', 'unlock');
   await dialogHoldsNarrow('button.selection-action-button:not(.primary)', 'conflict');
 
@@ -527,12 +594,54 @@ test('at 280 px no control or text runs past its card, the tabs or a dialog, and
   await page(() => document.querySelectorAll('.menu-list button')[1].click());
   await eventually(() => page(() => !!document.querySelector('.about-modal')), 'About');
   await holdsNarrow('.about-modal', 'about');
+  await openLicences();
+  await holdsNarrow('.licenses-modal', 'licences');
+});
+
+// The Licences dialog, from About's link, once its package table is in.
+async function openLicences() {
+  if (!(await page(() => !!document.querySelector('.about-modal')))) {
+    await page(() => document.querySelector('.menu-trigger').click());
+    await page(() => document.querySelectorAll('.menu-list button')[1].click());
+    await eventually(() => page(() => !!document.querySelector('.about-modal')), 'About');
+  }
   await page(() => document.querySelector('.about-modal .linklike').click());
   await eventually(
-    () => page(() => !!document.querySelector('.licenses-body .license-count')),
+    () => page(() => !!document.querySelector('.licenses-body .license-table')),
     'the licences',
   );
-  await holdsNarrow('.licenses-modal', 'licences');
+}
+
+// The rows of the licences' package table whose last cell, the licence, lies beyond the
+// dialog's body sideways, and whether the body scrolls sideways at all.
+function licencesOutOfView() {
+  const body = document.querySelector('.licenses-body');
+  const { left, right } = body.getBoundingClientRect();
+  const rows = [...body.querySelectorAll('.license-table tr')];
+  return {
+    rows: rows.length,
+    sideways: body.scrollWidth > body.clientWidth,
+    outOfView: rows
+      .filter((row) => {
+        const licence = row.lastElementChild.getBoundingClientRect();
+        return licence.left < left - 0.5 || licence.right > right + 0.5;
+      })
+      .map((row) => row.textContent),
+  };
+}
+
+test('at 280 and 360 px every licence of the package table is in view without a sideways scroll', async () => {
+  await closeAll();
+  for (const width of [280, 360]) {
+    await resizeTo(width);
+    await openLicences();
+    await page(() => document.querySelector('.license-table').scrollIntoView());
+    await screenshot(`licences-${width}`);
+    const { rows, sideways, outOfView } = await page(licencesOutOfView);
+    assert.ok(rows > 10, `${width}: ${rows} rows`);
+    assert.deepEqual({ sideways, outOfView }, { sideways: false, outOfView: [] }, `${width} px`);
+    await closeAll();
+  }
 });
 
 // Each line a text of `css` goes on to, by the character that begins it: that character, the
@@ -591,7 +700,7 @@ async function unexpectedBreaks(css, name) {
 }
 
 // A publish of `name` from `folder` that the service stops after its first photo, for the
-// Create tab's interruption warning.
+// Create tab's interruption warning, its log and its error line.
 async function publishInterrupted(folder, name) {
   service
     .on('POST', '/galleries', { status: 201, json: { id: 'g-published', accessToken: 'tok-p' } })
@@ -603,6 +712,13 @@ async function publishInterrupted(folder, name) {
     );
   mkdirSync(folder, { recursive: true });
   writePhotos(folder);
+  // Names as a camera and an editor leave them, longer than a log line: the first photo's is
+  // in the log as sent, the second's in the log as retried and in the error line.
+  for (const [i, name] of readdirSync(folder).sort().entries()) {
+    const extension = path.extname(name);
+    const photo = `Mariage_Chantilly_premier-regard_IMG_000${i + 1}.final.v2${extension}`;
+    renameSync(path.join(folder, name), path.join(folder, photo));
+  }
   await page(() => document.querySelectorAll('[role="tab"]')[0].click());
   await eventually(
     () => page(() => document.querySelectorAll('.card').length === 6),
@@ -628,9 +744,7 @@ function dialogBreaks(css, name) {
 }
 
 test('at 280, 360 and 420 px no line begins with a sign that follows its word, and names break only at a blank or after a separator', async () => {
-  // The licences stay open from the test before.
-  await page(() => document.querySelector('.modal-close').click());
-  await eventually(() => page(() => !document.querySelector('.modal')), 'the licences to close');
+  await closeAll();
   const photos = path.join(folders.base, 'Seances_2026', 'Lefevre-Dubois.parc', 'Selection_finale');
   await publishInterrupted(photos, separatedName);
   const card = '.card:has(.notice)';
@@ -639,8 +753,9 @@ test('at 280, 360 and 420 px no line begins with a sign that follows its word, a
     await page(() => document.querySelectorAll('[role="tab"]')[0].click());
     await page(() => document.querySelector('.warning').scrollIntoView());
     // Each name is longer than any of these lines: each text that holds it breaks inside it.
+    // The log's and the error line's file names too.
     const published = await unexpectedBreaks(
-      '.warning p, .card .path',
+      '.warning p, .card .path, .card .log > div, .card .error',
       `breaks-${width}-interrupted`,
     );
     assert.ok(published > 0, `breaks-${width}-interrupted: no break inside the name`);
@@ -682,5 +797,96 @@ test('at 280, 360 and 420 px no line begins with a sign that follows its word, a
         `${shot}: breaks inside the name ${breaks}`,
       );
     }
+  }
+});
+
+// Rows that differ only by characters a desktop's fonts may lack, drawn from another font: the
+// page's isolates and narrow no-break space (Nimbus Sans, which stands for Helvetica and
+// Arial, has neither) and a capital few fonts hold (neither DejaVu Sans nor Noto Sans).
+const plainRow = summary('g-plain', { name: 'Porto' });
+const fallbackRows = [
+  plainRow,
+  summary('g-narrow-space', { name: 'Porto\u202f!' }),
+  summary('g-isolated', { name: `Porto ${isolated('Ribeira')}` }),
+  summary('g-capital', { name: 'Ẫu Porto' }),
+  summary('g-referenced', { name: 'Porto', clientReference: 'REF 7' }),
+  summary('g-referenced-capital', { name: 'Porto\u202f!', clientReference: 'Ẫ\u202f7' }),
+];
+
+// Each built row's height, its information column's, and each of that column's lines' with
+// the line height its style gives it.
+function rowHeights() {
+  return [...document.querySelectorAll('.gallery-row')].map((row) => {
+    const info = row.querySelector('.gallery-info');
+    return {
+      name: row.title,
+      references: info.children.length === 3,
+      row: row.getBoundingClientRect().height,
+      info: info.getBoundingClientRect().height,
+      lines: [...info.children].map((line) => ({
+        drawn: line.getBoundingClientRect().height,
+        lineHeight: parseFloat(getComputedStyle(line).lineHeight),
+      })),
+    };
+  });
+}
+
+test('rows with and without a character drawn from a fallback font are of one height', async () => {
+  await closeAll();
+  service.on('GET', '/galleries', { json: { galleries: fallbackRows } });
+  try {
+    await showManage();
+    await page(() => document.querySelector('.card > h2 + button').click());
+    await eventually(
+      () =>
+        page(
+          (count) => document.querySelectorAll('.gallery-row').length === count,
+          fallbackRows.length,
+        ),
+      'the rows of the fallback characters',
+    );
+    for (const width of [800, 280]) {
+      await resizeTo(width);
+      await page(() => document.querySelector('.gallery-list').scrollIntoView());
+      await screenshot(`fallback-${width}`);
+      const rows = await page(rowHeights);
+      // One measure per kind of row, and per line: the plain row's where it has that line.
+      for (const references of [false, true]) {
+        const kind = rows.filter((row) => row.references === references);
+        const [first] = kind;
+        for (const { name, row, info } of kind)
+          assert.deepEqual(
+            { name, row, info },
+            { name, row: first.row, info: first.info },
+            `${width} px`,
+          );
+      }
+      const [plain] = rows;
+      const lines = rows.flatMap(({ name, lines }) =>
+        lines.map((line, i) => ({ name, line: i, ...line })),
+      );
+      for (const { name, line, drawn, lineHeight } of lines) {
+        // A line is one or more of its line heights, whatever font draws its characters, each
+        // laid out to a whole pixel.
+        const count = Math.round(drawn / lineHeight);
+        assert.ok(
+          count >= 1 && Math.abs(drawn - count * lineHeight) < count,
+          `${width} px: line ${line} of ${name} is ${drawn} px at a line height of ${lineHeight}`,
+        );
+        if (line === 0) assert.equal(drawn, plain.lines[0].drawn, `${width} px: name of ${name}`);
+      }
+    }
+    // A name copied from a line of the page, between its isolates, finds its gallery.
+    await resizeTo(800);
+    await pasteInto(window.session, '.gallery-filter', isolated('Porto\u202f!'));
+    await eventually(
+      () =>
+        page(() =>
+          [...document.querySelectorAll('.gallery-row')].map(({ title }) => title).join(' | '),
+        ).then((titles) => titles === 'Porto\u202f! | Porto\u202f!'),
+      'the rows the pasted name finds',
+    );
+  } finally {
+    service.on('GET', '/galleries', { json: { galleries } });
   }
 });

@@ -100,30 +100,39 @@ const clipboardText = () =>
 // and a page that waits for a field to settle could take the first letters for the text.
 export async function pasteInto(session, css, text) {
   await copyToClipboard(text);
-  const field = await session.find(css);
-  await session.click(field);
-  const control = '\uE009';
-  await session.call('POST', '/actions', {
-    actions: [
-      {
-        type: 'key',
-        id: 'keyboard',
-        actions: [
-          { type: 'keyDown', value: control },
-          { type: 'keyDown', value: 'a' },
-          { type: 'keyUp', value: 'a' },
-          { type: 'keyDown', value: 'v' },
-          { type: 'keyUp', value: 'v' },
-          { type: 'keyUp', value: control },
-        ],
-      },
-    ],
-  });
-  await session.call('DELETE', '/actions');
+  await inField(session, css, [...withControl('a'), ...withControl('v')]);
   await eventually(
     () => session.run((css, text) => document.querySelector(css)?.value === text, css, text),
     `the pasted text in ${css}`,
   );
+}
+
+// Empties the field of `css` as a user does, with Ctrl+A and Backspace.
+export async function emptyField(session, css) {
+  await inField(session, css, [...withControl('a'), ...pressed('\uE003')]);
+  await eventually(
+    () => session.run((css) => document.querySelector(css)?.value === '', css),
+    `${css} emptied`,
+  );
+}
+
+// WebDriver's key actions of pressing `key`, and of pressing it with Control held.
+const pressed = (key) => [
+  { type: 'keyDown', value: key },
+  { type: 'keyUp', value: key },
+];
+const control = '\uE009';
+const withControl = (key) => [
+  { type: 'keyDown', value: control },
+  ...pressed(key),
+  { type: 'keyUp', value: control },
+];
+
+// Clicks the field of `css` and gives it the key `actions`.
+async function inField(session, css, actions) {
+  await session.click(await session.find(css));
+  await session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  await session.call('DELETE', '/actions');
 }
 
 // The ids of the windows on view whose title is exactly `title`; [] when there is none.
