@@ -7,7 +7,8 @@ packages=(
   # and libFuzzer runtimes apart from it.
   clang libclang-rt-14-dev
   libgtest-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
+  libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev
+  libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
   libfreetype-dev fonts-dejavu-core
   libicu-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus gnome-keyring libgl1-mesa-dri xdotool x11-utils xclip
