@@ -18,7 +18,7 @@ AnswerBody::~AnswerBody() {
   if (budget_) budget_->give_back(room_taken_);
 }
 
-void AnswerBody::start(long status, std::string_view content_encoding,
+bool AnswerBody::start(long status, std::string_view content_encoding,
                        const std::vector<std::size_t>& declared_lengths) {
   success_ = is_success(status);
   has_body_ = !has_no_body(status);
@@ -37,7 +37,10 @@ void AnswerBody::start(long status, std::string_view content_encoding,
   std::string unknown;
   decoding_ = ContentDecoding::of(content_encoding, room_, unknown);
   if (!decoding_) refusal_ = "its content coding \"" + coding_ + "\" cannot be decoded";
-  if (!declared_lengths.empty() && !decoding_->codes()) declared_length_ = declared_lengths.back();
+  if (decoding_ && !decoding_->codes() && !declared_lengths.empty()) {
+    declared_length_ = declared_lengths.back();
+  }
+  return !refusal_;
 }
 
 bool AnswerBody::take(std::string_view received) {

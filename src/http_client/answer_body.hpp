@@ -28,8 +28,9 @@ class AnswerBody {
   AnswerBody& operator=(const AnswerBody&) = delete;
 
   // The final head has arrived: its status, its Content-Encoding and every Content-Length it
-  // gave (two that differ leave the body unread: its end cannot be known).
-  void start(long status, std::string_view content_encoding,
+  // gave. False when the body is refused unread: two lengths that differ (its end, and so the
+  // next answer's start, cannot be known) or a coding that cannot be undone.
+  bool start(long status, std::string_view content_encoding,
              const std::vector<std::size_t>& declared_lengths);
   // The next bytes as they came; false ends the transfer.
   bool take(std::string_view received);

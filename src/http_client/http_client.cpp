@@ -119,13 +119,14 @@ bool is_chunked(const std::vector<Header>& headers) {
   return coding.find("chunked") != std::string::npos;
 }
 
-// The final head is whole: what its fields say of the body to come.
-void begin_body(Transfer& transfer) {
-  transfer.body.start(transfer.status, first_field(transfer.headers, "Content-Encoding"),
-                      transfer.declared_lengths);
+// The final head is whole: what its fields say of the body to come. False when the body is
+// refused unread.
+bool begin_body(Transfer& transfer) {
   transfer.unframed_body = transfer.http1 && transfer.declared_lengths.empty() &&
                            !is_chunked(transfer.headers) && transfer.status != 204 &&
                            transfer.status != 304;
+  return transfer.body.start(transfer.status, first_field(transfer.headers, "Content-Encoding"),
+                             transfer.declared_lengths);
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -147,7 +148,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
   } else if (line.empty()) {
     transfer.final_head = transfer.status >= 200;
-    if (transfer.final_head) begin_body(transfer);
+    // Ending the transfer here also closes the connection, whose next bytes could otherwise be
+    // taken for the next answer.
+    if (transfer.final_head && !begin_body(transfer)) return 0;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.headers.push_back(
         {std::string(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});

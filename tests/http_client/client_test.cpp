@@ -630,6 +630,12 @@ TEST(Client, TwoDifferentLengthsAreAMessageError) {
              ScriptedAnswer{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1030\r\nContent-Length: "
                                    "1030\r\n\r\n" +
                                    body});
+  // The last length says there is no body, and what follows looks like the next answer.
+  service.on(
+      "GET", "/smuggling",
+      ScriptedAnswer{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 46\r\nContent-Length: "
+                            "0\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nsmuggled"});
+  service.on("GET", "/next", json_answer(200, "{}"));
   Client client = new_client();
   auto two = client.send({.method = "GET", .url = service.url() + "/two"});
   ASSERT_TRUE(two) << two.error().text;
@@ -641,6 +647,15 @@ TEST(Client, TwoDifferentLengthsAreAMessageError) {
   ASSERT_TRUE(same) << same.error().text;
   EXPECT_FALSE(same->body_error);
   EXPECT_EQ(same->body, body);
+
+  auto smuggling = client.send({.method = "GET", .url = service.url() + "/smuggling"});
+  ASSERT_TRUE(smuggling) << smuggling.error().text;
+  EXPECT_EQ(smuggling->body_error,
+            "error reading response body: the answer gives two different lengths "
+            "(Content-Length 46 and 0)");
+  auto next = client.send({.method = "GET", .url = service.url() + "/next"});
+  ASSERT_TRUE(next) << next.error().text;
+  EXPECT_EQ(next->body, "{}");
 }
 
 // Only a body framed by nothing but the connection's close is marked so: its end cannot be told
