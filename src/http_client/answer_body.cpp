@@ -12,6 +12,11 @@ bool is_success(long status) { return status >= 200 && status <= 299; }
 // Answers that never carry a body, whatever their head says.
 bool has_no_body(long status) { return status == 204 || status == 304; }
 
+std::string over_budget(const BodyBudget& budget) {
+  return "the call's answers would hold more than " + std::to_string(budget.limit()) +
+         " bytes in all";
+}
+
 }  // namespace
 
 AnswerBody::~AnswerBody() {
@@ -34,9 +39,8 @@ bool AnswerBody::start(long status, std::string_view content_encoding,
                std::to_string(declared_lengths.front()) + " and " +
                std::to_string(declared_lengths.back()) + ")";
   }
-  std::string unknown;
-  decoding_ = ContentDecoding::of(content_encoding, room_, unknown);
-  if (!decoding_) refusal_ = "its content coding \"" + coding_ + "\" cannot be decoded";
+  decoding_ = ContentDecoding::of(content_encoding, room_);
+  if (!decoding_) refusal_ = undecodable();
   if (decoding_ && !decoding_->codes() && !declared_lengths.empty()) {
     declared_length_ = declared_lengths.back();
   }
@@ -50,9 +54,7 @@ bool AnswerBody::take(std::string_view received) {
     return true;
   }
   if (!refusal_ && !read_enough_) {
-    refusal_ = room_.refused ? "the call's answers would hold more than " +
-                                   std::to_string(room_.budget->limit()) + " bytes in all"
-                             : "its content coding \"" + coding_ + "\" cannot be decoded";
+    refusal_ = room_.refused ? over_budget(*room_.budget) : undecodable();
   }
   return false;
 }
@@ -69,8 +71,7 @@ bool AnswerBody::append(std::string_view decoded) {
     return false;
   }
   if (decoded.size() > bytes_.capacity() - bytes_.size() && !grow(bytes_.size() + decoded.size())) {
-    refusal_ = "the call's answers would hold more than " + std::to_string(budget_->limit()) +
-               " bytes in all";
+    refusal_ = over_budget(*budget_);
     return false;
   }
   bytes_.append(decoded);
@@ -105,6 +106,10 @@ std::optional<std::string> AnswerBody::failure(bool transfer_whole) const {
            "\" is cut short: the coded answer ended early, before its coded stream's end";
   }
   return std::nullopt;
+}
+
+std::string AnswerBody::undecodable() const {
+  return "its content coding \"" + coding_ + "\" cannot be decoded";
 }
 
 std::string AnswerBody::hand_over() {

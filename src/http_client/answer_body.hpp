@@ -48,6 +48,7 @@ class AnswerBody {
  private:
   bool append(std::string_view decoded);
   bool grow(std::size_t needed);
+  std::string undecodable() const;
 
   std::size_t limit_;
   BodyBudget* budget_;

@@ -194,7 +194,7 @@ std::unique_ptr<Decoder> decoder_named(const std::string& coding, DecoderRoom& r
 }  // namespace
 
 std::optional<ContentDecoding> ContentDecoding::of(std::string_view content_encoding,
-                                                   DecoderRoom& room, std::string& unknown) {
+                                                   DecoderRoom& room) {
   ContentDecoding decoding;
   while (!content_encoding.empty()) {
     const std::size_t comma = std::min(content_encoding.find(','), content_encoding.size());
@@ -202,10 +202,7 @@ std::optional<ContentDecoding> ContentDecoding::of(std::string_view content_enco
     content_encoding.remove_prefix(std::min(comma + 1, content_encoding.size()));
     if (coding.empty() || coding == "identity") continue;
     auto decoder = decoding.decoders_.size() < kMaxCodings ? decoder_named(coding, room) : nullptr;
-    if (!decoder) {
-      unknown = coding;
-      return std::nullopt;
-    }
+    if (!decoder) return std::nullopt;
     // The coding applied last is undone first.
     decoding.decoders_.insert(decoding.decoders_.begin(), std::move(decoder));
   }

@@ -38,10 +38,9 @@ class Decoder {
 class ContentDecoding {
  public:
   // The decoding of `content_encoding` ("gzip", "br", "gzip, zstd"; "identity" and an empty
-  // value code nothing), or the name of a coding that cannot be undone. Known codings: gzip
-  // (x-gzip), deflate (the zlib format), br and zstd; at most four of them.
-  static std::optional<ContentDecoding> of(std::string_view content_encoding, DecoderRoom& room,
-                                           std::string& unknown);
+  // value code nothing), or none when a coding cannot be undone. Known codings: gzip (x-gzip),
+  // deflate (the zlib format), br and zstd; at most four of them.
+  static std::optional<ContentDecoding> of(std::string_view content_encoding, DecoderRoom& room);
 
   bool codes() const { return !decoders_.empty(); }
   bool feed(std::string_view coded, const DecodedSink& sink);
