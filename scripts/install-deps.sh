@@ -7,7 +7,8 @@ packages=(
   # and libFuzzer runtimes apart from it.
   clang libclang-rt-14-dev
   libgtest-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
+  libcurl4-openssl-dev zlib1g-dev libbrotli-dev libzstd-dev
+  libjpeg62-turbo-dev libpng-dev libwebp-dev libtiff-dev
   libfreetype-dev fonts-dejavu-core
   # The fonts a desktop commonly has, so that the window tests draw the page as its users see
   # it: URW's (Nimbus Sans stands for Helvetica and Arial, and lacks the isolates and the narrow

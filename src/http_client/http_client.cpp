@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "http_client/answer_body.hpp"
 #include "http_client/curl_url.hpp"
 #include "http_client/multipart.hpp"
 #include "http_client/redirects.hpp"
@@ -76,12 +77,15 @@ void append(HeaderList& list, const std::string& line) {
 
 // What the callbacks collect during one transfer.
 struct Transfer {
-  std::size_t body_limit = kMaxAnswerBodyBytes;
+  Transfer(std::size_t body_limit, BodyBudget* budget) : body(body_limit, budget) {}
+
   long status = 0;
   std::vector<Header> headers;
-  std::string body;
-  std::optional<std::size_t> content_length;  // of the answer being received
-  bool body_too_large = false;
+  std::vector<std::size_t> declared_lengths;  // of the answer being received
+  bool http1 = false;
+  AnswerBody body;
+  // An HTTP/1 body with neither a length nor chunked framing.
+  bool unframed_body = false;
   // True once the head of the final answer (not a 1xx) has arrived in full; a failure after
   // that is a body that could not be read, not a failed request.
   bool final_head = false;
@@ -101,6 +105,30 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
+std::optional<std::size_t> length_of(std::string_view value) {
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return length;
+}
+
+bool is_chunked(const std::vector<Header>& headers) {
+  std::string coding = first_field(headers, "Transfer-Encoding");
+  std::transform(coding.begin(), coding.end(), coding.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return coding.find("chunked") != std::string::npos;
+}
+
+// The final head is whole: what its fields say of the body to come. False when the body is
+// refused unread.
+bool begin_body(Transfer& transfer) {
+  transfer.unframed_body = transfer.http1 && transfer.declared_lengths.empty() &&
+                           !is_chunked(transfer.headers) && transfer.status != 204 &&
+                           transfer.status != 304;
+  return transfer.body.start(transfer.status, first_field(transfer.headers, "Content-Encoding"),
+                             transfer.declared_lengths);
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   // libcurl hands over the trailer lines of a chunked body here too: fields that come after
@@ -111,8 +139,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.awaiting_answer = false;
     // A new answer (after a 1xx) replaces what came before.
     transfer.headers.clear();
-    transfer.body.clear();
-    transfer.content_length.reset();
+    transfer.declared_lengths.clear();
+    transfer.http1 = line.starts_with("HTTP/1.");
     auto blank = line.find(' ');
     transfer.status =
         blank == std::string_view::npos
@@ -120,16 +148,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
             : std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
   } else if (line.empty()) {
     transfer.final_head = transfer.status >= 200;
+    // Ending the transfer here also closes the connection, whose next bytes could otherwise be
+    // taken for the next answer.
+    if (transfer.final_head && !begin_body(transfer)) return 0;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     transfer.headers.push_back(
         {std::string(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});
     const Header& header = transfer.headers.back();
-    std::size_t length = 0;
-    const auto [end, error] =
-        std::from_chars(header.value.data(), header.value.data() + header.value.size(), length);
-    if (same_field_name(header.name, "Content-Length") && error == std::errc() &&
-        end == header.value.data() + header.value.size()) {
-      transfer.content_length = length;
+    if (same_field_name(header.name, "Content-Length")) {
+      if (auto length = length_of(header.value)) transfer.declared_lengths.push_back(*length);
     }
   }
   return size * count;
@@ -150,17 +177,7 @@ int before_sending(void* user, char*, char*, int, int) {
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  if (bytes > transfer.body_limit - transfer.body.size()) {
-    transfer.body_too_large = true;
-    return 0;  // ends the transfer
-  }
-  // A stated length is taken at its word (within the limit), so the body is held once
-  // rather than in a buffer grown by doubling.
-  if (transfer.body.empty() && transfer.content_length) {
-    transfer.body.reserve(std::min(*transfer.content_length, transfer.body_limit));
-  }
-  transfer.body.append(data, bytes);
-  return bytes;
+  return transfer.body.take({data, bytes}) ? bytes : 0;  // 0 ends the transfer
 }
 
 template <class Value>
@@ -247,6 +264,7 @@ struct Client::Impl {
   std::unique_ptr<CURL, EasyDeleter> handle;
   std::chrono::milliseconds total_timeout;
   std::size_t max_body_bytes;
+  BodyBudget* budget;  // the call's, shared with its other clients; none for most
 
   // Sends what the hop says of `request` (whose form is `form`): the hop's method, the
   // request's body when the hop takes it, its key when the hop takes it. Reads the answer as it
@@ -255,13 +273,14 @@ struct Client::Impl {
                                            const Hop& hop, std::chrono::milliseconds timeout);
 };
 
-Client::Client() : Client(kTotalTimeout, kMaxAnswerBodyBytes) {}
+Client::Client() : Client(kTotalTimeout, kMaxAnswerBodyBytes, nullptr) {}
 
-Client::Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes) {
+Client::Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes,
+               BodyBudget* budget) {
   ensure_curl_initialised();
   std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
   if (!handle) throw std::runtime_error("HTTP client set-up failed");
-  impl_ = std::make_unique<Impl>(Impl{std::move(handle), total_timeout, max_body_bytes});
+  impl_ = std::make_unique<Impl>(Impl{std::move(handle), total_timeout, max_body_bytes, budget});
 }
 
 Client::~Client() = default;
@@ -303,17 +322,16 @@ Expected<Response, std::string> Client::Impl::transfer(const Request& request, M
   append(headers, kAppVersionHeader);
   append(headers, "Accept: */*");
   append(headers, "Expect:");  // large uploads go at once, no wait for 100-continue
-  // No coding is asked for (the Accept-Encoding libcurl would add is taken off again), but
-  // libcurl undoes any it knows, so one that a service or a cache applies all the same never
-  // reaches the caller coded.
-  set(easy, CURLOPT_ACCEPT_ENCODING, "");
-  append(headers, "Accept-Encoding:");
+  // No coding is asked for, but one that a service or a cache applies all the same is undone
+  // here (answer_body.hpp), not by libcurl, whose decoders take a coded stream cut short as
+  // whole.
+  set(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   if (request.bearer && hop.with_key) append(headers, "Authorization: Bearer " + *request.bearer);
   const std::string* json = hop.with_body && request.json ? &*request.json : nullptr;
   apply_method(easy, hop.method, json, hop.with_body ? form : nullptr, headers);
   set(easy, CURLOPT_HTTPHEADER, headers.get());
 
-  Transfer transfer{.body_limit = max_body_bytes};
+  Transfer transfer(max_body_bytes, budget);
   set(easy, CURLOPT_HEADERFUNCTION, &on_header);
   set(easy, CURLOPT_HEADERDATA, &transfer);
   set(easy, CURLOPT_WRITEFUNCTION, &on_body);
@@ -326,30 +344,36 @@ Expected<Response, std::string> Client::Impl::transfer(const Request& request, M
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
 
-  const std::string cause =
-      transfer.body_too_large
-          ? "the answer's body is longer than " + std::to_string(transfer.body_limit) + " bytes"
-          : curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome);
-  if (outcome != CURLE_OK && !transfer.final_head) return unexpected(sending_failure(cause));
-  Response response{transfer.status, std::move(transfer.headers), std::move(transfer.body), {}};
-  const std::string coding = response.header("Content-Encoding");
-  if (outcome == CURLE_BAD_CONTENT_ENCODING && !coding.empty()) {
-    response.body_error =
-        "error reading response body: its content coding \"" + coding + "\" cannot be decoded";
-  } else if (outcome != CURLE_OK) {
-    response.body_error = "error reading response body: " + cause;
+  if (outcome != CURLE_OK && !transfer.final_head) {
+    return unexpected(
+        sending_failure(curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome)));
   }
+  const bool whole = outcome == CURLE_OK || transfer.body.read_enough();
+  Response response{.status = transfer.status, .headers = std::move(transfer.headers)};
+  if (auto failure = transfer.body.failure(whole)) {
+    response.body_error = "error reading response body: " + *failure;
+  } else if (!whole) {
+    response.body_error =
+        std::string("error reading response body: ") + curl_easy_strerror(outcome);
+  } else {
+    response.body = transfer.body.hand_over();
+  }
+  response.unframed_body = transfer.unframed_body;
   return response;
 }
 
 Client new_client() { return Client(); }
 
+Client new_client_within(BodyBudget& budget, std::size_t max_body_bytes) {
+  return Client(kTotalTimeout, max_body_bytes, &budget);
+}
+
 Client new_client_with_total_timeout(std::chrono::milliseconds total_timeout) {
-  return Client(total_timeout, kMaxAnswerBodyBytes);
+  return Client(total_timeout, kMaxAnswerBodyBytes, nullptr);
 }
 
 Client new_client_with_body_limit(std::size_t max_body_bytes) {
-  return Client(kTotalTimeout, max_body_bytes);
+  return Client(kTotalTimeout, max_body_bytes, nullptr);
 }
 
 }  // namespace varaza::http

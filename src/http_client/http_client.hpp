@@ -10,14 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "http_client/body_budget.hpp"
 #include "http_client/message.hpp"
 #include "result/expected.hpp"
 
 namespace varaza::http {
 
-// The longest answer body read (after its content coding is undone): far beyond any answer of
+// The longest success body read (after its content coding is undone): far beyond any answer of
 // the service, yet a hostile one cannot fill the memory, however well it packs. A longer body
-// counts as one that could not be read in full.
+// counts as one that could not be read in full. The body of an answer that is not a success is
+// read only as far as its message needs (answer_body.hpp).
 inline constexpr std::size_t kMaxAnswerBodyBytes = std::size_t{256} << 20;
 
 class Client {
@@ -30,14 +32,16 @@ class Client {
   // Sends `request` once (never again on a fresh connection behind the caller's back),
   // following redirects by the rule of redirects.hpp, which says what goes where and with or
   // without the key. No compressed answer is asked for, but one coded all the same is decoded:
-  // no coded byte reaches the caller, and a coding that cannot be undone is a body that could
-  // not be read. The failure is one before the answer's head (an address that is not absolute
-  // http(s), a key that cannot be a header value, no connection, TLS, time-out, a redirect that
-  // cannot be followed); nothing is sent when the request itself is refused.
+  // no coded byte reaches the caller, and a coding that cannot be undone, or whose coded stream
+  // stops before the end its format marks, is a body that could not be read; so is a body whose
+  // head gives two different lengths. The failure is one before the answer's head (an address that
+  // is not absolute http(s), a key that cannot be a header value, no connection, TLS, time-out, a
+  // redirect that cannot be followed); nothing is sent when the request itself is refused.
   Expected<Response, SendFailure> send(const Request& request);
 
  private:
-  Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes);
+  Client(std::chrono::milliseconds total_timeout, std::size_t max_body_bytes, BodyBudget* budget);
+  friend Client new_client_within(BodyBudget& budget, std::size_t max_body_bytes);
   friend Client new_client_with_total_timeout(std::chrono::milliseconds total_timeout);
   friend Client new_client_with_body_limit(std::size_t max_body_bytes);
 
@@ -48,6 +52,12 @@ class Client {
 // A new client with the service settings. Failing to build one is an internal fault
 // (it throws), not an AppError.
 Client new_client();
+
+// A new client with the service settings whose success bodies, and the decoders of every body,
+// take their room from `budget`, which the call's other clients share and which must outlive
+// them: a body that would pass it is one that could not be read, and what a body that could be
+// read took stays taken (the caller holds it). `max_body_bytes` still bounds each body.
+Client new_client_within(BodyBudget& budget, std::size_t max_body_bytes = kMaxAnswerBodyBytes);
 
 // The service address with every trailing "/" removed.
 std::string base_address(std::string_view server_url);

@@ -12,11 +12,13 @@ bool same_field_name(std::string_view a, std::string_view b) {
   });
 }
 
-std::string Response::header(std::string_view name) const {
-  for (const Header& h : headers) {
-    if (same_field_name(h.name, name)) return h.value;
+std::string first_field(const std::vector<Header>& headers, std::string_view name) {
+  for (const Header& header : headers) {
+    if (same_field_name(header.name, name)) return header.value;
   }
   return {};
 }
+
+std::string Response::header(std::string_view name) const { return first_field(headers, name); }
 
 }  // namespace varaza::http

@@ -16,6 +16,9 @@ struct Header {
 // Whether two header field names are the same name: letter case does not count.
 bool same_field_name(std::string_view a, std::string_view b);
 
+// The value of the first of `headers` named `name` (case-insensitive), or "".
+std::string first_field(const std::vector<Header>& headers, std::string_view name);
+
 // One part of a multipart/form-data body: exactly a Content-Disposition with `name`
 // and `filename` (quotes and line breaks in them percent-encoded), and no part
 // Content-Type. Every request gets a fresh random boundary.
@@ -41,8 +44,12 @@ struct Response {
   long status = 0;
   std::vector<Header> headers;  // of the answer's head only
   std::string body;             // decoded from its content coding
-  // Set when the head arrived but the body could not be read (or decoded) in full.
+  // Set when the head arrived but the body could not be read (or decoded) in full; the body is
+  // then empty.
   std::optional<std::string> body_error;
+  // An HTTP/1 body with neither a length nor chunked framing: it ends where the connection
+  // closes, so a cut cannot be told from its end.
+  bool unframed_body = false;
   // The service answered 303 to the request (other than a GET): it has carried it out, and
   // this is the answer read at the new address, or that 303 for a caller that reads none.
   bool request_taken = false;

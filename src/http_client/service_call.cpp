@@ -29,9 +29,12 @@ AppError classify(const Response& response, std::span<const KnownCode> known_cod
     return fallback(status_text(response));
   }
   if (response.status == 401) return classify_known_error(401, std::nullopt, known_codes, fallback);
-  std::optional<std::string> text;
-  if (!response.body_error) text = decode_text(response.body, response.header("Content-Type"));
-  return classify_known_error(response.status, text, known_codes, fallback);
+  // A body that cannot be read holds no code; the detail says why instead, its status kept.
+  if (response.body_error)
+    return fallback(status_words(response.status) + ": " + *response.body_error);
+  return classify_known_error(response.status,
+                              decode_text(response.body, response.header("Content-Type")),
+                              known_codes, fallback);
 }
 
 // What a call makes of an outcome that is not its success.
@@ -127,6 +130,12 @@ Service::Service(std::string_view server_url, std::optional<std::string> api_key
     : base_(base_address(server_url)),
       api_key_(std::move(api_key)),
       fallback_(std::move(fallback)) {}
+
+Service::Service(std::string_view server_url, std::optional<std::string> api_key, Fallback fallback,
+                 Client client)
+    : Service(server_url, std::move(api_key), std::move(fallback)) {
+  client_.emplace(std::move(client));
+}
 
 Result<Response> Service::send(ServiceRequest request) {
   return exchange(std::move(request), true);

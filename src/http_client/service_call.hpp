@@ -80,6 +80,9 @@ Result<T> read_answer(const Response& response, const Fallback& fallback) {
 class Service {
  public:
   Service(std::string_view server_url, std::optional<std::string> api_key, Fallback fallback);
+  // The same on `client` rather than one made at the first request.
+  Service(std::string_view server_url, std::optional<std::string> api_key, Fallback fallback,
+          Client client);
 
   // Sends `request` and gives its 2xx answer, read to its end: an id that cannot be a
   // segment, a transport failure and a body that broke off give the fallback with the

@@ -5,12 +5,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <set>
 
 #include "http_client/http_client.hpp"
 #include "http_client/test_timeouts.hpp"
+#include "support/coded_fixtures.hpp"
 #include "support/fake_service.hpp"
 
 namespace varaza::http {
@@ -481,21 +481,7 @@ TEST(Client, OnlyTheFinalHeadSteers) {
   }
 }
 
-// The bytes as gzip writes them.
-std::string gzip(std::string_view text) {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
-            Z_OK);
-  std::string out(deflateBound(&stream, text.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
-}
+std::string gzip(std::string_view text) { return testing::encode("gzip", text); }
 
 ScriptedAnswer coded_answer(std::string coding, std::string body) {
   ScriptedAnswer answer = json_answer(200, std::move(body));
@@ -503,16 +489,44 @@ ScriptedAnswer coded_answer(std::string coding, std::string body) {
   return answer;
 }
 
-// No compressed answer is asked for, but one coded all the same reaches the caller decoded, or
-// as a body that could not be read: never as its coded bytes.
-TEST(Client, ACodedAnswerIsReadDecodedOrNotAtAll) {
+std::string first_half(std::string bytes) { return bytes.substr(0, bytes.size() / 2); }
+
+std::string cut_short(std::string_view coding) {
+  return R"(error reading response body: its content coding ")" + std::string(coding) +
+         R"(" is cut short: the coded answer ended early, before its coded stream's end)";
+}
+
+// No compressed answer is asked for, but one coded all the same reaches the caller decoded to the
+// end its coded stream marks, or as a body that could not be read: never as its coded bytes, nor
+// as the part of it that a stream cut short decodes to (however well framed the cut body is).
+TEST(Client, ACodedAnswerIsReadDecodedToItsEndOrNotAtAll) {
+  const std::string bytes = testing::shuffled_bytes(100'000);
+  std::string trailerless = gzip(bytes);
+  trailerless.resize(trailerless.size() - 8);
   struct Case {
     std::string name;
     ScriptedAnswer answer;
     std::string body;        // when decoded
     std::string body_error;  // else
   } cases[] = {
-      {"gzip", coded_answer("gzip", gzip(R"({"a":1})")), R"({"a":1})", ""},
+      {"gzip", coded_answer("gzip", gzip(bytes)), bytes, ""},
+      {"deflate", coded_answer("deflate", testing::encode("deflate", bytes)), bytes, ""},
+      {"br", coded_answer("br", testing::encode("br", bytes)), bytes, ""},
+      {"zstd", coded_answer("zstd", testing::encode("zstd", bytes)), bytes, ""},
+      {"gzip, then br", coded_answer("gzip, BR", testing::encode("br", gzip(bytes))), bytes, ""},
+      {"two gzip members", coded_answer("x-gzip", gzip("{\"a\":") + gzip("1}")), R"({"a":1})", ""},
+      {"identity", coded_answer("identity", R"({"a":1})"), R"({"a":1})", ""},
+      {"gzip cut in half", coded_answer("gzip", first_half(gzip(bytes))), "", cut_short("gzip")},
+      {"deflate cut in half",
+       coded_answer("deflate", first_half(testing::encode("deflate", bytes))), "",
+       cut_short("deflate")},
+      {"br cut in half", coded_answer("br", first_half(testing::encode("br", bytes))), "",
+       cut_short("br")},
+      {"zstd cut in half", coded_answer("zstd", first_half(testing::encode("zstd", bytes))), "",
+       cut_short("zstd")},
+      {"gzip without its trailer", coded_answer("gzip", trailerless), "", cut_short("gzip")},
+      {"gzip with bytes after it", coded_answer("gzip", gzip(bytes) + "tail"), "",
+       R"(error reading response body: its content coding "gzip" cannot be decoded)"},
       {"an unknown coding", coded_answer("x-unknown", R"({"a":1})"), "",
        R"(error reading response body: its content coding "x-unknown" cannot be decoded)"},
       {"gzip that is none", coded_answer("gzip", R"({"a":1})"), "",
@@ -526,7 +540,7 @@ TEST(Client, ACodedAnswerIsReadDecodedOrNotAtAll) {
     auto response = client.send({.method = "GET", .url = service.url() + "/me", .bearer = "k"});
     ASSERT_TRUE(response) << response.error().text;
     EXPECT_EQ(response->status, 200);
-    EXPECT_EQ(response->body, c.body);
+    EXPECT_TRUE(response->body == c.body) << response->body.size() << " bytes";
     EXPECT_EQ(response->body_error.value_or(""), c.body_error);
     EXPECT_FALSE(only_request(service).has_header("Accept-Encoding"));
   }
@@ -547,6 +561,129 @@ TEST(Client, TheBodyLimitCountsDecodedBytes) {
   ASSERT_TRUE(bomb) << bomb.error().text;
   EXPECT_EQ(bomb->body_error,
             "error reading response body: the answer's body is longer than 1000 bytes");
+}
+
+// The clients of one call share one room: a body that would pass it is refused, what a refused
+// body took is given back, and what a read body took stays taken, since its caller holds it.
+TEST(Client, TheCallsBodiesShareOneBudget) {
+  FakeService service;
+  const std::string bomb = gzip(std::string(std::size_t{3} << 20, ' '));
+  service.on("GET", "/bomb", coded_answer("gzip", bomb));
+  service.on("GET", "/small", json_answer(200, std::string(100'000, 'x')));
+  // A body of unknown length grows by doubling, its old bytes and its new room held at once:
+  // 3 MiB takes 2 + 4 MiB while it moves, 4 MiB once read.
+  BodyBudget budget(std::size_t{8} << 20);
+  std::vector<Response> held;
+  for (int i = 0; i < 3; ++i) {
+    Client client = new_client_within(budget);
+    auto response = client.send({.method = "GET", .url = service.url() + "/bomb"});
+    ASSERT_TRUE(response) << response.error().text;
+    held.push_back(std::move(*response));
+  }
+  EXPECT_EQ(held[0].body.size(), std::size_t{3} << 20);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(held[i].body_error,
+              "error reading response body: the call's answers would hold more than 8388608 "
+              "bytes in all");
+  }
+  EXPECT_LE(budget.peak(), budget.limit());
+  // The refused ones gave their room back: a small body still fits.
+  Client client = new_client_within(budget);
+  auto small = client.send({.method = "GET", .url = service.url() + "/small"});
+  ASSERT_TRUE(small) << small.error().text;
+  EXPECT_FALSE(small->body_error);
+  EXPECT_EQ(small->body.size(), 100'000u);
+}
+
+// An answer that is not a success is read only as far as any message of the service goes; the
+// rest is left unread rather than held, and what was read still tells the message.
+TEST(Client, AnErrorAnswersBodyIsReadToItsMessageOnly) {
+  FakeService service;
+  const std::string html = "<html>" + std::string(std::size_t{4} << 20, 'x');
+  service.on("GET", "/broken", ScriptedAnswer{500, {}, html});
+  service.on("GET", "/bomb", [&] {
+    ScriptedAnswer answer = coded_answer("gzip", gzip(std::string(std::size_t{8} << 20, ' ')));
+    answer.status = 404;
+    return answer;
+  }());
+  Client client = new_client();
+  for (const char* path : {"/broken", "/bomb"}) {
+    SCOPED_TRACE(path);
+    auto response = client.send({.method = "GET", .url = service.url() + path});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_FALSE(response->body_error);
+    EXPECT_EQ(response->body.size(), std::size_t{64} << 10);
+  }
+  EXPECT_TRUE(client.send({.method = "GET", .url = service.url() + "/broken"}));
+}
+
+// A head that gives two lengths leaves the body's end unknown, whatever the call: a message
+// error, not the part one of them names.
+TEST(Client, TwoDifferentLengthsAreAMessageError) {
+  FakeService service;
+  const std::string body(1030, 'x');
+  service.on("GET", "/two",
+             ScriptedAnswer{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1030\r\nContent-Length: "
+                                   "500\r\n\r\n" +
+                                   body});
+  service.on("GET", "/same",
+             ScriptedAnswer{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1030\r\nContent-Length: "
+                                   "1030\r\n\r\n" +
+                                   body});
+  // The last length says there is no body, and what follows looks like the next answer.
+  service.on(
+      "GET", "/smuggling",
+      ScriptedAnswer{.raw = "HTTP/1.1 200 OK\r\nContent-Length: 46\r\nContent-Length: "
+                            "0\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nsmuggled"});
+  service.on("GET", "/next", json_answer(200, "{}"));
+  Client client = new_client();
+  auto two = client.send({.method = "GET", .url = service.url() + "/two"});
+  ASSERT_TRUE(two) << two.error().text;
+  EXPECT_EQ(two->body_error,
+            "error reading response body: the answer gives two different lengths "
+            "(Content-Length 1030 and 500)");
+  EXPECT_EQ(two->body, "");
+  auto same = client.send({.method = "GET", .url = service.url() + "/same"});
+  ASSERT_TRUE(same) << same.error().text;
+  EXPECT_FALSE(same->body_error);
+  EXPECT_EQ(same->body, body);
+
+  auto smuggling = client.send({.method = "GET", .url = service.url() + "/smuggling"});
+  ASSERT_TRUE(smuggling) << smuggling.error().text;
+  EXPECT_EQ(smuggling->body_error,
+            "error reading response body: the answer gives two different lengths "
+            "(Content-Length 46 and 0)");
+  auto next = client.send({.method = "GET", .url = service.url() + "/next"});
+  ASSERT_TRUE(next) << next.error().text;
+  EXPECT_EQ(next->body, "{}");
+}
+
+// Only a body framed by nothing but the connection's close is marked so: its end cannot be told
+// from a cut.
+TEST(Client, ABodyEndedByTheConnectionsCloseIsMarked) {
+  struct Case {
+    std::string name;
+    ScriptedAnswer answer;
+    bool unframed;
+  } cases[] = {
+      {"a length", json_answer(200, "{}"), false},
+      {"chunked",
+       {.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"},
+       false},
+      {"no content", {.raw = "HTTP/1.1 204 No Content\r\n\r\n", .close_after = true}, false},
+      {"neither", {.raw = "HTTP/1.1 200 OK\r\n\r\n{}", .close_after = true}, true},
+      {"neither, HTTP/1.0", {.raw = "HTTP/1.0 200 OK\r\n\r\n{}", .close_after = true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    service.on("GET", "/me", c.answer);
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = service.url() + "/me"});
+    ASSERT_TRUE(response) << response.error().text;
+    EXPECT_FALSE(response->body_error);
+    EXPECT_EQ(response->unframed_body, c.unframed);
+  }
 }
 
 TEST(Client, ReusesOneConnectionForManyRequests) {

@@ -266,7 +266,7 @@ struct FakeService::Impl {
     } else if (!in.send_all(answer_head(answer, answer.body.size()) + answer.body)) {
       return false;
     }
-    return !same_name(trim_blanks(request->header("Connection")), "close");
+    return !answer.close_after && !same_name(trim_blanks(request->header("Connection")), "close");
   }
 
   void serve(int fd) {

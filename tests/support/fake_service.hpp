@@ -33,6 +33,7 @@ struct ScriptedAnswer {
   // When not empty, sent exactly as written instead of an answer made of the fields above:
   // for what they cannot say (interim heads, chunked bodies with trailers).
   std::string raw;
+  bool close_after = false;  // end the connection once the answer is sent
 };
 
 class FakeService {

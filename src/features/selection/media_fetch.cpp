@@ -5,6 +5,7 @@
 
 #include "http_client/service_call.hpp"
 #include "runtime/runtime.hpp"
+#include "selection/test_media_budget.hpp"
 
 namespace varaza::selection {
 namespace {
@@ -13,29 +14,46 @@ AppError fetch_failed(std::string detail) {
   return AppError::with_detail(ErrorCode::annotationsFetchFailed, std::move(detail));
 }
 
-// Where one call's media live: the service, the gallery and the key that opens it.
+// Where one call's media live: the service, the gallery and the key that opens it; and the
+// room all of the call's media share, or none for a single request.
 struct GalleryMedia {
   std::string_view server_url;
   std::string_view gallery_id;
   std::string_view api_key;
+  http::BodyBudget* budget = nullptr;
+  std::size_t body_limit = http::kMaxAnswerBodyBytes;
 };
 
-// A part of the media (206) or changes to it (226) answer only a request for them, which the
-// client never makes: taken as the media, they would be written as a file that is not it.
-bool holds_whole_media(long status) { return status != 206 && status != 226; }
+// Why an answer is not known to be the whole media, or "". A part of the media (206, or a 200
+// naming a range) or changes to it (226) answer only a request for them, which the client never
+// makes: taken as the media, they would be written as a file that is not it. A body framed by
+// nothing but the connection's close ends the same whether it is whole or cut.
+std::string not_whole(const http::Response& response) {
+  if (response.status == 206 || response.status == 226) return "the answer is not the whole media";
+  if (const std::string range = response.header("Content-Range"); !range.empty()) {
+    return "the answer is a part of the media (Content-Range " + range + "), not the whole media";
+  }
+  if (response.unframed_body) {
+    return "the answer gives neither its length nor chunked framing, so its end cannot be told "
+           "from a cut connection";
+  }
+  return {};
+}
 
 Result<std::string> fetch_media(const GalleryMedia& gallery, std::string_view photo_id,
                                 std::string_view kind) {
   // Every media request on a service value, and so a client, of its own.
-  http::Service service(gallery.server_url, std::string(gallery.api_key), fetch_failed);
+  http::Service service(gallery.server_url, std::string(gallery.api_key), fetch_failed,
+                        gallery.budget
+                            ? http::new_client_within(*gallery.budget, gallery.body_limit)
+                            : http::new_client());
   return service
       .send({.method = "GET",
              .path = {"/galleries/", http::Id{gallery.gallery_id}, "/photos/", http::Id{photo_id},
                       "/annotation/", kind}})
       .and_then([](http::Response response) -> Result<std::string> {
-        if (!holds_whole_media(response.status)) {
-          return unexpected(fetch_failed(http::status_words(response.status) +
-                                         ": the answer is not the whole media"));
+        if (const std::string reason = not_whole(response); !reason.empty()) {
+          return unexpected(fetch_failed(http::status_words(response.status) + ": " + reason));
         }
         return std::move(response.body);
       });
@@ -81,8 +99,16 @@ Result<std::string> fetch_annotation_drawing(std::string_view server_url,
 FetchedAnnotations fetch_sidecar_annotations(std::string_view server_url,
                                              std::string_view gallery_id, std::string_view api_key,
                                              const std::vector<SelectedPhoto>& photos) {
+  http::BodyBudget budget(kMaxCallMediaBytes);
+  return fetch_sidecar_annotations_within(server_url, gallery_id, api_key, photos, budget,
+                                          http::kMaxAnswerBodyBytes);
+}
+
+FetchedAnnotations fetch_sidecar_annotations_within(
+    std::string_view server_url, std::string_view gallery_id, std::string_view api_key,
+    const std::vector<SelectedPhoto>& photos, http::BodyBudget& budget, std::size_t body_limit) {
   // The jobs borrow the photos and arguments; join_in_order returns only once all ended.
-  const GalleryMedia gallery{server_url, gallery_id, api_key};
+  const GalleryMedia gallery{server_url, gallery_id, api_key, &budget, body_limit};
   std::vector<std::function<PhotoOutcome()>> jobs;
   jobs.reserve(photos.size());
   for (std::size_t i = 0; i < photos.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "selection/selection_calls.hpp"
+#include "support/coded_fixtures.hpp"
 #include "support/fake_service.hpp"
 #include "support/temp_folder.hpp"
 
@@ -282,10 +283,26 @@ TEST(AnnotationMediaTest, ExportPairsAnnotationsWithPhotosByPosition) {
   EXPECT_EQ(out.read("IMG_1.annotation-drawing.png"), "first drawing");
 }
 
-// Only a media answer that is the whole media becomes a file: a part of it fails that photo
-// and leaves the file named for overwrite as it was, a coded one is written decoded, and an
-// empty one is an empty file. The same through the download and the export.
+ScriptedAnswer coded_media(const std::string& coding, std::string body) {
+  return {200, {{"Content-Encoding", coding}}, std::move(body)};
+}
+
+std::string first_half(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
+std::string cut_short(const std::string& coding) {
+  return "error reading response body: its content coding \"" + coding +
+         "\" is cut short: the coded answer ended early, before its coded stream's end";
+}
+
+// Only a media answer known to be the whole media becomes a file: a part of it, or one whose
+// end cannot be told from a cut, fails that photo and leaves the file named for overwrite as it
+// was; a coded one is written decoded to its coded stream's end, and an empty one is an empty
+// file. The same through the download and the export.
 TEST(AnnotationMediaTest, OnlyTheWholeMediaBecomesAFile) {
+  const std::string media = shuffled_bytes(100'000);
+  std::string trailerless = encode("gzip", media);
+  trailerless.resize(trailerless.size() - 8);
+  const std::string thousand(1030, 'm');
   // "drawing bytes", gzip-coded.
   const std::string gzipped(
       "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x4b\x29\x4a\x2c\xcf\xcc\x4b\x57\x48\xaa\x2c\x49"
@@ -307,6 +324,32 @@ TEST(AnnotationMediaTest, OnlyTheWholeMediaBecomesAFile) {
        std::nullopt,
        "HTTP 226 IM Used: the answer is not the whole media"},
       {"a gzip-coded answer", {200, {{"Content-Encoding", "gzip"}}, gzipped}, "drawing bytes"},
+      {"a br-coded answer", coded_media("br", encode("br", media)), media},
+      {"gzip cut in half", coded_media("gzip", first_half(encode("gzip", media))), std::nullopt,
+       cut_short("gzip")},
+      {"deflate cut in half", coded_media("deflate", first_half(encode("deflate", media))),
+       std::nullopt, cut_short("deflate")},
+      {"br cut in half", coded_media("br", first_half(encode("br", media))), std::nullopt,
+       cut_short("br")},
+      {"zstd cut in half", coded_media("zstd", first_half(encode("zstd", media))), std::nullopt,
+       cut_short("zstd")},
+      {"gzip without its trailer", coded_media("gzip", trailerless), std::nullopt,
+       cut_short("gzip")},
+      {"a 200 naming a range",
+       {200, {{"Content-Range", "bytes 0-9/1030"}}, "0123456789"},
+       std::nullopt,
+       "HTTP 200 OK: the answer is a part of the media (Content-Range bytes 0-9/1030), not the "
+       "whole media"},
+      {"two lengths",
+       {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1030\r\nContent-Length: 500\r\n\r\n" + thousand},
+       std::nullopt,
+       "error reading response body: the answer gives two different lengths (Content-Length 1030 "
+       "and 500)"},
+      {"ended by the connection's close, cut",
+       {.raw = "HTTP/1.1 200 OK\r\n\r\n" + thousand.substr(0, 500), .close_after = true},
+       std::nullopt,
+       "HTTP 200 OK: the answer gives neither its length nor chunked framing, so its end cannot be "
+       "told from a cut connection"},
       {"no content", {204, {}, ""}, ""},
       {"an empty 200", bytes_answer(""), ""},
   };
@@ -344,7 +387,7 @@ TEST(AnnotationMediaTest, OnlyTheWholeMediaBecomesAFile) {
       const auto done = about_photo(exports ? "sidecarDone" : "fileDone", drawing);
       if (c.written) {
         EXPECT_NE(done, records.end());
-        EXPECT_EQ(destination.read(drawing), *c.written);
+        EXPECT_TRUE(destination.read(drawing) == *c.written);
         continue;
       }
       EXPECT_EQ(done, records.end());
