@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "imaging/image_format.hpp"
 #include "imaging/jpeg_scans.hpp"
 
 namespace varaza::imaging {
@@ -193,14 +192,6 @@ JpegStreamCheck check_jpeg_stream(std::span<const std::uint8_t> data) {
     ++check.scans;
   }
   return check;
-}
-
-Expected<void, std::string> admit_jpeg_piece(std::span<const std::uint8_t> piece,
-                                             std::uint32_t width, std::uint32_t height) {
-  JpegStreamCheck check = check_jpeg_stream(piece);
-  if (auto fits = check_working_size(width, height, check.held_bytes); !fits) return fits;
-  if (!check.refusal.empty()) return unexpected(std::move(check.refusal));
-  return {};
 }
 
 }  // namespace varaza::imaging

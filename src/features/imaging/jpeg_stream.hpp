@@ -6,8 +6,6 @@
 #include <span>
 #include <string>
 
-#include "result/expected.hpp"
-
 namespace varaza::imaging {
 
 struct JpegStreamCheck {
@@ -20,11 +18,5 @@ struct JpegStreamCheck {
 };
 
 JpegStreamCheck check_jpeg_stream(std::span<const std::uint8_t> data);
-
-// The same check of a TIFF's JPEG strip or tile, its coefficients held within the decoding
-// budget as a JPEG file's are; past it, refused with the text of the `width` x `height` image
-// the piece belongs to.
-Expected<void, std::string> admit_jpeg_piece(std::span<const std::uint8_t> piece,
-                                             std::uint32_t width, std::uint32_t height);
 
 }  // namespace varaza::imaging

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "imaging/image_format.hpp"
-#include "imaging/jpeg_stream.hpp"
+#include "imaging/tiff_jpeg_pieces.hpp"
 
 namespace varaza::imaging {
 namespace {
@@ -289,8 +289,7 @@ Expected<void, std::string> TiffBlocks::decode(std::uint32_t strile, std::uint8_
   // libtiff's codec gives no hook into its libjpeg: the JPEG reader's limits are checked
   // on the piece's markers before it is handed the piece.
   if (header.compression == COMPRESSION_JPEG) {
-    if (auto admitted = admit_jpeg_piece({*bytes, place->length}, header.width, header.height);
-        !admitted)
+    if (auto admitted = admit_jpeg_piece({*bytes, place->length}, header); !admitted)
       return admitted;
   }
   if (!TIFFReadFromUserBuffer(tiff, strile, *bytes, static_cast<tmsize_t>(place->length), out,
