@@ -15,18 +15,23 @@
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
 // (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file);
 // and a 64 x 48 palette PNG with an unknown critical chunk of 2 GiB (sparse), refused from
-// its header, beside its plain twin; then a 16384-pixel progressive grey JPEG with its
-// refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48 JPEG behind
-// 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs of millions
-// of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192
-// x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from their file and
-// from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with compressed and
-// with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a
-// 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and
-// a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same picture plainly
-// stored. An argument keeps only the files whose name holds it (`varaza-bench-large-photos webp`).
-// Each photo is processed in a fresh process of its own, so memory kept by the allocator from
-// making the files counts for nothing.
+// its header, beside its plain twin; then 8192-pixel JPEGs in the costliest progressions the
+// scan budget admits (a point transform of 5, or 4 arithmetic-coded, whose 5 is refused; DC and
+// AC in eight bands at 3, refined three times; grey Huffman- and arithmetic-coded, and 4:2:0)
+// beside libjpeg's own progression of the same picture, and TIFFs of one JPEG strip whose
+// refinement is repeated to 100 scans (16384 pixels, beside the plain progression; 23,168, whose
+// coefficients pass the budget, beside that JPEG on its own); then a 16384-pixel progressive grey
+// JPEG with its refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48
+// JPEG behind 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs
+// of millions of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row
+// strips, an 8192 x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from
+// their file and from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with
+// compressed and with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of
+// about 50 MB, a 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the
+// photo alone, and a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same
+// picture plainly stored. An argument keeps only the files whose name holds it
+// (`varaza-bench-large-photos webp`). Each photo is processed in a fresh process of its own, so
+// memory kept by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,7 +186,7 @@ std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
     testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
   };
   // libjpeg's own progression of a grey picture, and the costliest ones the scan budget lets
-  // through: a point transform of 5 (Huffman- and arithmetic-coded), and DC and AC in eight
+  // through: a point transform of 5 (4 arithmetic-coded; its 5 refused), and DC and AC in eight
   // bands at 3 with three refinements, of an 8192-pixel square (grey; 4:2:0 as jpegtran writes
   // it, beside the same photo in libjpeg's own progression).
   const auto flat = [](std::uint32_t side, testing::JpegFixture options) {
@@ -192,8 +197,11 @@ std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
           }));
     };
   };
-  std::vector<testing::JpegScan> point_transform_5 = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 5}};
-  for (int bit = 5; bit > 0; --bit) point_transform_5.push_back({{0}, 1, 63, bit, bit - 1});
+  const auto point_transform = [](int bits) {
+    std::vector<testing::JpegScan> script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, bits}};
+    for (int bit = bits; bit > 0; --bit) script.push_back({{0}, 1, 63, bit, bit - 1});
+    return script;
+  };
   const auto eight_bands = [](int components) {
     std::vector<testing::JpegScan> script;
     const std::vector<int> all = components == 1 ? std::vector<int>{0} : std::vector<int>{0, 1, 2};
@@ -229,12 +237,14 @@ std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
   };
   return {
       {"grey-8192-progressive.jpg", flat(8192, {.grey = true, .progressive = true})},
-      {"grey-8192-point-transform-5.jpg", flat(8192, {.grey = true, .scans = point_transform_5})},
+      {"grey-8192-point-transform-5.jpg", flat(8192, {.grey = true, .scans = point_transform(5)})},
       {"grey-8192-eight-bands.jpg", flat(8192, {.grey = true, .scans = eight_bands(1)})},
       {"grey-8192-progressive-arithmetic.jpg",
        flat(8192, {.grey = true, .progressive = true, .arithmetic = true})},
+      {"grey-8192-point-transform-4-arithmetic.jpg",
+       flat(8192, {.grey = true, .scans = point_transform(4), .arithmetic = true})},
       {"grey-8192-point-transform-5-arithmetic.jpg",
-       flat(8192, {.grey = true, .scans = point_transform_5, .arithmetic = true})},
+       flat(8192, {.grey = true, .scans = point_transform(5), .arithmetic = true})},
       {"grey-8192-eight-bands-arithmetic.jpg",
        flat(8192, {.grey = true, .scans = eight_bands(1), .arithmetic = true})},
       {"ycc420-8192-progressive.jpg", flat(8192, {.subsampled = true, .progressive = true})},

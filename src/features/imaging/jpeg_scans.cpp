@@ -11,12 +11,13 @@ namespace {
 // the most for their bytes). Every scan visits every block, even where a run of empty blocks
 // carries no bits. A refinement of AC coefficients also reads the block's coefficients
 // (those of its band, Huffman-coded; arithmetic-coded, every one up to Se, looking for the
-// last one already set), so it costs twice the visit and more for each of them.
+// last one already set, and decoding a decision for each: 1.7 ns alone, more beside the
+// fit's work on the photo), so it costs twice the visit and more for each of them.
 constexpr std::uint64_t kVisit = 96;
 constexpr std::uint64_t kFirstCoefficient = 2;
 constexpr std::uint64_t kRefinementVisit = 96;
 constexpr std::uint64_t kHuffmanRefinement = 4;
-constexpr std::uint64_t kArithmeticRefinement = 7;
+constexpr std::uint64_t kArithmeticRefinement = 9;
 
 std::uint64_t block_cost(const JpegFrame& frame, const JpegScanHeader& scan) {
   // A sequential scan decodes whole blocks, whatever its header says of a band.
@@ -38,9 +39,9 @@ constexpr JpegScanHeader kSimpleProgression[] = {
 };
 // A component's scans may cost twice that: room for any progression an encoder writes (the
 // AC in eight bands at a point transform of 3, then three refinements, takes 93 % of it
-// Huffman-coded, 89 % arithmetic-coded), and for a point transform of up to 5. The format
-// allows 13, but past this a file only costs time: libjpeg accepts a first scan of a
-// coefficient again once it is complete.
+// Huffman-coded, 88 % arithmetic-coded), and for a point transform of up to 5 (4
+// arithmetic-coded). The format allows 13, but past this a file only costs time: libjpeg
+// accepts a first scan of a coefficient again once it is complete.
 constexpr std::uint64_t kProgressionsAllowed = 2;
 
 std::uint64_t blocks_across(std::uint32_t pixels, int samp, int most_samp) {

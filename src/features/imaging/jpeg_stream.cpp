@@ -1,6 +1,8 @@
 #include "imaging/jpeg_stream.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "imaging/jpeg_scans.hpp"
@@ -44,10 +46,9 @@ class MarkerReader {
   // The next marker's code; none at the end of the data, where libjpeg supposes an EOI.
   std::optional<int> next_marker() {
     while (at_ + 1 < data_.size()) {
-      if (data_[at_] != 0xFF) {
-        ++at_;
-        continue;
-      }
+      const void* found = std::memchr(data_.data() + at_, 0xFF, data_.size() - at_);
+      if (!found) break;
+      at_ = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data_.data());
       std::size_t code = at_ + 1;
       while (code < data_.size() && data_[code] == 0xFF) ++code;
       if (code == data_.size()) break;

@@ -183,6 +183,13 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
     EXPECT_FALSE(read.refused_by_libjpeg);
     const char* refusal = test.inconsistent ? "Inconsistent progression sequence" : kScansRefused;
     EXPECT_EQ(read.refusal.rfind(refusal, 0), 0u) << read.refusal;
+    // As a TIFF's JPEG strip, which libtiff's libjpeg would decode: its markers' walk counts
+    // the same scans and refuses the same one, before libtiff is handed any.
+    const JpegStreamCheck walked = check_jpeg_stream(file);
+    EXPECT_EQ(walked.scans, read.admitted);
+    EXPECT_EQ(walked.refusal, read.refusal);
+    auto from_tiff = decode_image(ImageFormat::tiff, testing::grey_tiff_of_jpeg(512, 384, file));
+    EXPECT_EQ(from_tiff ? "decoded" : from_tiff.error(), read.refusal);
     // The whole valid progression is decoded; the repeats stop after a few dozen scans at
     // most, the fewer the more each one visits.
     EXPECT_GE(read.admitted, static_cast<int>(layout.script.size()));
@@ -205,6 +212,14 @@ TEST(JpegScans, TheChargeFollowsTheBlocksNotTheScansCount) {
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->image.width, side);
   }
+}
+
+// Every block different, so that every scan carries bits.
+RgbaImage colourful_image(std::uint32_t width, std::uint32_t height) {
+  return testing::pattern_image(width, height, [](std::uint32_t x, std::uint32_t y) {
+    return testing::Pixel{std::uint8_t(x * 7 ^ y * 3), std::uint8_t(x * y), std::uint8_t(x + y * 5),
+                          255};
+  });
 }
 
 // libjpeg's own decoding of `file` at full size, as RGBA.
@@ -245,8 +260,11 @@ std::vector<JpegScan> eight_bands_refined(int components, int bits) {
 // Each component has a budget of its own, with room for the costliest progressions encoders
 // write, Huffman- or arithmetic-coded: decoded as libjpeg decodes them.
 TEST(JpegScans, CostlyProgressionsDecodeAsLibjpegDecodesThem) {
-  std::vector<JpegScan> point_transform_5 = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 5}};
-  for (int bit = 5; bit > 0; --bit) point_transform_5.push_back({{0}, 1, 63, bit, bit - 1});
+  const auto point_transform = [](int bits) {
+    std::vector<JpegScan> script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, bits}};
+    for (int bit = bits; bit > 0; --bit) script.push_back({{0}, 1, 63, bit, bit - 1});
+    return script;
+  };
   struct Case {
     const char* name;
     testing::JpegFixture options;
@@ -258,13 +276,11 @@ TEST(JpegScans, CostlyProgressionsDecodeAsLibjpegDecodesThem) {
        {.subsampled = true, .scans = eight_bands_refined(3, 3), .arithmetic = true}},
       {"grey, eight bands at a point transform of 3",
        {.grey = true, .scans = eight_bands_refined(1, 3)}},
-      {"grey, a point transform of 5, arithmetic-coded",
-       {.grey = true, .scans = point_transform_5, .arithmetic = true}},
+      {"grey, a point transform of 5", {.grey = true, .scans = point_transform(5)}},
+      {"grey, a point transform of 4, arithmetic-coded",
+       {.grey = true, .scans = point_transform(4), .arithmetic = true}},
   };
-  const RgbaImage image = testing::pattern_image(99, 70, [](std::uint32_t x, std::uint32_t y) {
-    return testing::Pixel{std::uint8_t(x * 7 ^ y * 3), std::uint8_t(x * y), std::uint8_t(x + y * 5),
-                          255};
-  });
+  const RgbaImage image = colourful_image(99, 70);
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const Bytes file = testing::jpeg_file(image, test.options);
@@ -279,56 +295,21 @@ TEST(JpegScans, CostlyProgressionsDecodeAsLibjpegDecodesThem) {
 }
 
 // A TIFF's JPEG strip reaches libtiff's libjpeg, which has none of the reader's hooks: its
-// markers are walked first, and the same scans are refused for the same reason, none of them
-// decoded; the walk counts the scans libjpeg reads, through restart markers and stuffed bytes.
-TEST(JpegScans, AJpegInsideATiffHasTheSameLimits) {
-  const std::vector<JpegScan> refined = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}};
-  const std::vector<JpegScan> whole = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}};
-  struct Case {
-    const char* name;
-    testing::RepeatedJpegScans layout;
-    const char* refusal;  // none: decoded
-  };
-  const Case cases[] = {
-      {"refinement repeated",
-       {.script = refined, .repeat_from = 2, .scans = 500},
-       "Inconsistent progression sequence"},
-      {"refinement repeated, arithmetic-coded",
-       {.script = refined, .repeat_from = 2, .scans = 500, .arithmetic = true},
-       "Inconsistent progression sequence"},
-      {"first scan and refinement in turn",
-       {.script = refined, .repeat_from = 1, .scans = 500},
-       kScansRefused},
-      {"first scan at full precision repeated, arithmetic-coded",
-       {.script = whole, .repeat_from = 1, .scans = 500, .arithmetic = true},
-       kScansRefused},
-      {"a plain progression", {.script = refined, .scans = 3}, nullptr},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.name);
-    auto layout = test.layout;
-    layout.width = 512, layout.height = 384;
-    const Bytes jpeg = testing::jpeg_with_repeated_scans(layout);
-    const Bytes tiff = testing::grey_tiff_of_jpeg(512, 384, jpeg);
-    const ScansRead read = read_scans(jpeg);
-    const JpegStreamCheck walked = check_jpeg_stream(jpeg);
-    EXPECT_EQ(walked.scans, read.admitted);
-    EXPECT_EQ(walked.refusal, read.refusal);
-    EXPECT_LE(walked.scans, 24);
-    auto decoded = decode_image(ImageFormat::tiff, tiff);
-    if (!test.refusal) {
-      ASSERT_TRUE(decoded) << decoded.error();
-      EXPECT_EQ(decoded->image.width, 512u);
-      continue;
-    }
-    ASSERT_FALSE(decoded);
-    EXPECT_EQ(decoded.error().rfind(test.refusal, 0), 0u) << decoded.error();
-  }
-  // Real encoders' output, its scans counted as libjpeg counts them.
-  const RgbaImage image = testing::pattern_image(200, 120, [](std::uint32_t x, std::uint32_t y) {
-    return testing::Pixel{std::uint8_t(x * 7 ^ y * 3), std::uint8_t(x * y), std::uint8_t(x + y * 5),
-                          255};
-  });
+// markers are walked first (the repeated scans above are refused that way), counting the
+// scans libjpeg reads, through restart markers and stuffed bytes; a plain progression is
+// decoded.
+TEST(JpegScans, TheWalkOfAJpegStripCountsTheScansLibjpegReads) {
+  testing::RepeatedJpegScans plain{
+      .width = 512,
+      .height = 384,
+      .script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}},
+      .scans = 3};
+  auto decoded =
+      decode_image(ImageFormat::tiff,
+                   testing::grey_tiff_of_jpeg(512, 384, testing::jpeg_with_repeated_scans(plain)));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->image.width, 512u);
+  const RgbaImage image = colourful_image(200, 120);
   const std::pair<testing::JpegFixture, int> files[] = {
       {{.subsampled = true, .progressive = true, .restart_interval = 3}, 10},
       {{.subsampled = true, .scans = eight_bands_refined(3, 3), .restart_interval = 1}, 23},
