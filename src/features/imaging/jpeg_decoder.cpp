@@ -24,10 +24,13 @@ struct ScanMonitor {
     auto* monitor = reinterpret_cast<ScanMonitor*>(info->progress);
     if (info->input_scan_number == monitor->scan) return;
     monitor->scan = info->input_scan_number;
-    auto admitted = monitor->work.admit(scan_of(*info));
-    if (admitted) return;
     auto* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
-    std::snprintf(trap->message, sizeof trap->message, "%s", admitted.error().c_str());
+    {
+      // Gone before the jump, which would skip its destructor.
+      const auto admitted = monitor->work.admit(scan_of(*info));
+      if (admitted) return;
+      std::snprintf(trap->message, sizeof trap->message, "%s", admitted.error().c_str());
+    }
     std::longjmp(trap->jump, 1);
   }
 };
