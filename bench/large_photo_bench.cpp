@@ -15,18 +15,23 @@
 // last row, an 8192 x 8192 progressive JPEG whose last scan is repeated 20,000 times
 // (refused within a few scans), and a 64 x 48 PNG with an eXIf chunk of 2 GiB (a sparse file);
 // and a 64 x 48 palette PNG with an unknown critical chunk of 2 GiB (sparse), refused from
-// its header, beside its plain twin; then a 16384-pixel progressive grey JPEG with its
-// refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48 JPEG behind
-// 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs of millions
-// of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192
-// x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from their file and
-// from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with compressed and
-// with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a
-// 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and
-// a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same picture plainly
-// stored. An argument keeps only the files whose name holds it (`varaza-bench-large-photos webp`).
-// Each photo is processed in a fresh process of its own, so memory kept by the allocator from
-// making the files counts for nothing.
+// its header, beside its plain twin; then 8192-pixel JPEGs in the costliest progressions the
+// scan budget admits (a point transform of 5, or 4 arithmetic-coded, whose 5 is refused; DC and
+// AC in eight bands at 3, refined three times; grey Huffman- and arithmetic-coded, and 4:2:0)
+// beside libjpeg's own progression of the same picture, and TIFFs of one JPEG strip whose
+// refinement is repeated to 100 scans (16384 pixels, beside the plain progression; 23,168, whose
+// coefficients pass the budget, beside that JPEG on its own); then a 16384-pixel progressive grey
+// JPEG with its refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48
+// JPEG behind 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs
+// of millions of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row
+// strips, an 8192 x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from
+// their file and from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with
+// compressed and with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of
+// about 50 MB, a 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the
+// photo alone, and a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same
+// picture plainly stored. An argument keeps only the files whose name holds it
+// (`varaza-bench-large-photos webp`). Each photo is processed in a fresh process of its own, so
+// memory kept by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +39,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,7 +185,74 @@ std::vector<std::pair<std::string, FileWriter>> jpeg_layouts() {
     layout.repeat_from = 2, layout.scans = 500;
     testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
   };
+  // libjpeg's own progression of a grey picture, and the costliest ones the scan budget lets
+  // through: a point transform of 5 (4 arithmetic-coded; its 5 refused), and DC and AC in eight
+  // bands at 3 with three refinements, of an 8192-pixel square (grey; 4:2:0 as jpegtran writes
+  // it, beside the same photo in libjpeg's own progression).
+  const auto flat = [](std::uint32_t side, testing::JpegFixture options) {
+    return [=](const std::string& path) {
+      testing::write_file(
+          path, testing::jpeg_of_rows(side, side, options, [=](std::uint32_t, std::uint8_t* rgba) {
+            std::memset(rgba, 128, side * 4);
+          }));
+    };
+  };
+  const auto point_transform = [](int bits) {
+    std::vector<testing::JpegScan> script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, bits}};
+    for (int bit = bits; bit > 0; --bit) script.push_back({{0}, 1, 63, bit, bit - 1});
+    return script;
+  };
+  const auto eight_bands = [](int components) {
+    std::vector<testing::JpegScan> script;
+    const std::vector<int> all = components == 1 ? std::vector<int>{0} : std::vector<int>{0, 1, 2};
+    script.push_back({all, 0, 0, 0, 3});
+    const int bands[][2] = {{1, 1}, {2, 2}, {3, 5}, {6, 9}, {10, 14}, {15, 27}, {28, 44}, {45, 63}};
+    for (const auto& band : bands) script.push_back({{0}, band[0], band[1], 0, 3});
+    for (int c = 1; c < components; ++c) script.push_back({{c}, 1, 63, 0, 3});
+    for (int bit = 3; bit > 0; --bit) {
+      script.push_back({all, 0, 0, bit, bit - 1});
+      for (int c = 0; c < components; ++c) script.push_back({{c}, 1, 63, bit, bit - 1});
+    }
+    return script;
+  };
+  // A TIFF of one JPEG strip: the arithmetic-coded refinement repeated to 100 scans (libtiff's
+  // own limit), beside the plain progression; and the same at 23,168 pixels, whose coefficients
+  // pass the budget, beside that JPEG on its own.
+  const auto tiff_strip = [=](std::uint32_t side, int scans) {
+    return [=](const std::string& path) {
+      auto layout = square;
+      layout.width = side, layout.height = side;
+      layout.repeat_from = 2, layout.scans = scans, layout.arithmetic = true;
+      testing::write_file(
+          path, testing::grey_tiff_of_jpeg(side, side, testing::jpeg_with_repeated_scans(layout)));
+    };
+  };
+  const auto jpeg_of = [=](std::uint32_t side, int scans) {
+    return [=](const std::string& path) {
+      auto layout = square;
+      layout.width = side, layout.height = side;
+      layout.repeat_from = 2, layout.scans = scans, layout.arithmetic = true;
+      testing::write_file(path, testing::jpeg_with_repeated_scans(layout));
+    };
+  };
   return {
+      {"grey-8192-progressive.jpg", flat(8192, {.grey = true, .progressive = true})},
+      {"grey-8192-point-transform-5.jpg", flat(8192, {.grey = true, .scans = point_transform(5)})},
+      {"grey-8192-eight-bands.jpg", flat(8192, {.grey = true, .scans = eight_bands(1)})},
+      {"grey-8192-progressive-arithmetic.jpg",
+       flat(8192, {.grey = true, .progressive = true, .arithmetic = true})},
+      {"grey-8192-point-transform-4-arithmetic.jpg",
+       flat(8192, {.grey = true, .scans = point_transform(4), .arithmetic = true})},
+      {"grey-8192-point-transform-5-arithmetic.jpg",
+       flat(8192, {.grey = true, .scans = point_transform(5), .arithmetic = true})},
+      {"grey-8192-eight-bands-arithmetic.jpg",
+       flat(8192, {.grey = true, .scans = eight_bands(1), .arithmetic = true})},
+      {"ycc420-8192-progressive.jpg", flat(8192, {.subsampled = true, .progressive = true})},
+      {"ycc420-8192-eight-bands.jpg", flat(8192, {.subsampled = true, .scans = eight_bands(3)})},
+      {"grey-16384-jpeg-strip-progressive.tif", tiff_strip(16384, 3)},
+      {"grey-16384-jpeg-strip-refinement-repeated.tif", tiff_strip(16384, 100)},
+      {"grey-23168-jpeg-strip-refinement-repeated.tif", tiff_strip(23168, 100)},
+      {"grey-23168-refinement-repeated-arithmetic.jpg", jpeg_of(23168, 100)},
       {"grey-16384-progressive.jpg", repeated(2, 3, false)},
       {"grey-16384-refinement-repeated.jpg", repeated(2, 500, false)},
       {"grey-16384-refinement-repeated-arithmetic.jpg", repeated(2, 500, true)},

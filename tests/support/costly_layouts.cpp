@@ -11,8 +11,11 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <tiffio.h>
 #include <webp/decode.h>
 #include <webp/encode.h>
+
+#include "support/temp_folder.hpp"
 
 namespace varaza::testing {
 namespace {
@@ -403,6 +406,25 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
   file.close();
   if (!file) throw std::runtime_error("cannot write " + path);
   std::filesystem::resize_file(path, file_size);
+}
+
+Bytes grey_tiff_of_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& jpeg) {
+  TempFolder folder;
+  const std::string path = folder / "jpeg-strip.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (!tiff) throw std::runtime_error("TIFFOpen failed");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  Bytes strip = jpeg;
+  if (TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
+    throw std::runtime_error("TIFFWriteRawStrip failed");
+  TIFFClose(tiff);
+  return read_whole_file(path);
 }
 
 // WebP

@@ -74,6 +74,10 @@ struct GreyTiffPieces {
 // within 4 GiB).
 void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout);
 
+// A grey TIFF of `width` x `height` pixels in one JPEG-compressed strip: `jpeg`, a whole
+// JPEG file of that size (tables included, as the strip may hold them), as the strip's bytes.
+Bytes grey_tiff_of_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& jpeg);
+
 // WebP
 
 // A lossy WebP of `image` at quality 90; with its alpha, when not `none`, in an ALPH chunk,

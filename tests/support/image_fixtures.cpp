@@ -175,6 +175,7 @@ Bytes jpeg_of_rows(std::uint32_t width, std::uint32_t height, const JpegFixture&
     info.num_scans = static_cast<int>(scans.size());
   }
   info.arith_code = options.arithmetic;
+  info.restart_interval = options.restart_interval;
   jpeg_start_compress(&info, TRUE);
   if (options.orientation != 0) {
     const Bytes exif = exif_with_orientation(options.orientation, true, true);

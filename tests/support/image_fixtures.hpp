@@ -45,6 +45,7 @@ struct JpegFixture {
   std::uint16_t orientation = 0;  // 0: no EXIF block
   std::vector<JpegScan> scans;    // the file's scans, when not libjpeg's choice
   bool arithmetic = false;        // arithmetic-coded instead of Huffman-coded
+  unsigned restart_interval = 0;  // MCUs between restart markers; 0: none
 };
 Bytes jpeg_file(const imaging::RgbaImage& image, const JpegFixture& options = {});
 // The same for a picture of any size whose RGBA rows `row` writes one at a time.

@@ -17,35 +17,23 @@ namespace {
 struct ScanMonitor {
   jpeg_progress_mgr manager;
   ScanWork work;
+  int scan = 0;  // the last one charged
 
   static void on_progress(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    if (reinterpret_cast<ScanMonitor*>(info->progress)->work.admit(*info)) return;
+    auto* monitor = reinterpret_cast<ScanMonitor*>(info->progress);
+    if (info->input_scan_number == monitor->scan) return;
+    monitor->scan = info->input_scan_number;
     auto* trap = reinterpret_cast<JpegErrorTrap*>(common->err);
-    std::snprintf(trap->message, sizeof trap->message,
-                  "the JPEG file's scans decode its coefficients more often than any "
-                  "progressive photo needs");
+    {
+      // Gone before the jump, which would skip its destructor.
+      const auto admitted = monitor->work.admit(scan_of(*info));
+      if (admitted) return;
+      std::snprintf(trap->message, sizeof trap->message, "%s", admitted.error().c_str());
+    }
     std::longjmp(trap->jump, 1);
   }
 };
-
-// What libjpeg holds of an image whose scans each carry only part of it (progressive, or a
-// component at a time) until its last scan: every block of DCT coefficients of every
-// component, whatever scale it is decoded at. Nothing for an image decoded in one pass, a
-// few rows at a time.
-std::uint64_t whole_image_bytes(j_decompress_ptr info) {
-  if (!jpeg_has_multiple_scans(info)) return 0;
-  const auto round_up = [](std::uint64_t count, int multiple) {
-    return (count + multiple - 1) / multiple * multiple;
-  };
-  std::uint64_t bytes = 0;
-  for (int i = 0; i < info->num_components; ++i) {
-    const jpeg_component_info& component = info->comp_info[i];
-    bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
-             round_up(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
-  }
-  return bytes;
-}
 
 // libjpeg's input from a file, pulled through a buffer as the decoder needs it; it ends
 // like libjpeg's own sources: an empty file is an error, a truncated one a warning (which
@@ -124,7 +112,8 @@ class JpegReader final : public RowReader {
     jpeg_read_header(&info_, TRUE);
     orientation_ = exif_orientation(exif_.block());
     monitor_.manager.progress_monitor = ScanMonitor::on_progress;
-    monitor_.work = ScanWork(info_);
+    const JpegFrame frame = frame_of(info_);
+    monitor_.work = ScanWork(frame);
     info_.progress = &monitor_.manager;
     cmyk_ = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
     info_.out_color_space = cmyk_ ? JCS_CMYK : JCS_EXT_RGBA;
@@ -133,8 +122,8 @@ class JpegReader final : public RowReader {
         !fits) {
       return unexpected(std::move(fits).error());
     }
-    if (auto fits =
-            check_working_size(info_.image_width, info_.image_height, whole_image_bytes(&info_));
+    if (auto fits = check_working_size(info_.image_width, info_.image_height,
+                                       whole_frame_bytes(frame, jpeg_has_multiple_scans(&info_)));
         !fits) {
       return unexpected(std::move(fits).error());
     }

@@ -20,11 +20,7 @@ void on_message(j_common_ptr info, int level) {
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
-    case JWRN_MUST_RESYNC:
-    // A scan that refines coefficients not sent at the precision it assumes: the file's
-    // scans do not make one progression, and repeating them would cost a pass over the
-    // image each.
-    case JWRN_BOGUS_PROGRESSION: jump_with_message(info);
+    case JWRN_MUST_RESYNC: jump_with_message(info);
     default: return;
   }
 }

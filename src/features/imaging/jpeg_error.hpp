@@ -18,7 +18,8 @@ struct JpegErrorTrap {
 // Makes `trap` the error manager to assign to a libjpeg object's `err`. Errors jump to
 // trap.jump; so do the warnings that mean image data is missing or damaged (a truncated
 // file, a broken entropy-coded segment), which libjpeg would otherwise paper over with
-// grey rows, and an inconsistent progression. Other warnings and trace messages are dropped.
+// grey rows. Other warnings and trace messages are dropped (an inconsistent progression is
+// refused by the scans' charge, for every route to libjpeg).
 jpeg_error_mgr* install_error_trap(JpegErrorTrap& trap);
 
 }  // namespace varaza::imaging

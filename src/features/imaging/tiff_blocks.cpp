@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "imaging/image_format.hpp"
+#include "imaging/tiff_jpeg_pieces.hpp"
 
 namespace varaza::imaging {
 namespace {
@@ -285,6 +286,12 @@ Expected<void, std::string> TiffBlocks::decode(std::uint32_t strile, std::uint8_
   if (!place) return unexpected(std::move(place).error());
   auto bytes = file_bytes(*place);
   if (!bytes) return unexpected(std::move(bytes).error());
+  // libtiff's codec gives no hook into its libjpeg: the JPEG reader's limits are checked
+  // on the piece's markers before it is handed the piece.
+  if (header.compression == COMPRESSION_JPEG) {
+    if (auto admitted = admit_jpeg_piece({*bytes, place->length}, header); !admitted)
+      return admitted;
+  }
   if (!TIFFReadFromUserBuffer(tiff, strile, *bytes, static_cast<tmsize_t>(place->length), out,
                               size) ||
       file_->failed())

@@ -12,6 +12,7 @@
 
 #include "imaging/tiff_blocks.hpp"
 #include "imaging/tiff_file.hpp"
+#include "imaging/tiff_jpeg_pieces.hpp"
 #include "imaging/tiff_sample_reader.hpp"
 
 namespace varaza::imaging {
@@ -77,6 +78,9 @@ class TiffReader final : public RowReader {
       return unexpected(std::string(*message ? message : "the TIFF image cannot be read"));
     }
     begun_ = true;
+    if (header.compression == COMPRESSION_JPEG) {
+      if (auto admitted = admit_first_jpeg_piece(*file_); !admitted) return admitted;
+    }
     // The conversion's skews between rows are signed 32-bit counts of pixels.
     if (std::max(width_, header.tiled ? header.tile_width : 0) > INT32_MAX)
       return unexpected(std::string("unsupported TIFF image or tile width (too wide)"));

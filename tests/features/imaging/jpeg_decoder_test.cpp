@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "imaging/jpeg_error.hpp"
 #include "imaging/jpeg_exif.hpp"
 #include "imaging/jpeg_scans.hpp"
+#include "imaging/jpeg_stream.hpp"
 #include "support/costly_layouts.hpp"
 #include "support/image_fixtures.hpp"
 #include "support/temp_folder.hpp"
@@ -98,10 +100,10 @@ TEST(JpegScans, EveryProgressionEncodersWriteIsDecoded) {
 }
 
 // How `file`'s scans fare when the decoder's monitor charges each as it begins: how many
-// were admitted and decoded, and whether the next was refused by the charge or by libjpeg.
+// were admitted and decoded, why the next was refused, and whether libjpeg failed first.
 struct ScansRead {
   int admitted = 0;
-  bool refused_by_charge = false;
+  std::string refusal;
   bool refused_by_libjpeg = false;
 };
 
@@ -118,14 +120,14 @@ void read_scans_into(const Bytes& file, ScansRead& read) {
   }
   jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_read_header(&info, TRUE);
-  ScanWork work(info);
+  ScanWork work(frame_of(info));
   info.buffered_image = TRUE;  // scans read one at a time, each with its header first
   jpeg_start_decompress(&info);
   for (int status = JPEG_REACHED_SOS; status != JPEG_REACHED_EOI;
        status = jpeg_consume_input(&info)) {
     if (status != JPEG_REACHED_SOS) continue;
-    if (!work.admit(info)) {
-      read.refused_by_charge = true;
+    if (auto admitted = work.admit(scan_of(info)); !admitted) {
+      read.refusal = admitted.error();
       break;
     }
     ++read.admitted;
@@ -150,7 +152,7 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
   struct Case {
     const char* name;
     testing::RepeatedJpegScans layout;
-    bool refused_by_libjpeg;  // as an inconsistent progression, at the first repeat
+    bool inconsistent;  // refused as an inconsistent progression, at the first repeat
   };
   const Case cases[] = {
       {"refinement repeated", {.script = refined, .repeat_from = 2, .scans = 500}, true},
@@ -178,8 +180,16 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
     const Bytes file = testing::jpeg_with_repeated_scans(layout);
     if (layout.arithmetic) EXPECT_LT(file.size(), 10'000u);
     const ScansRead read = read_scans(file);
-    EXPECT_EQ(read.refused_by_libjpeg, test.refused_by_libjpeg);
-    EXPECT_EQ(read.refused_by_charge, !test.refused_by_libjpeg);
+    EXPECT_FALSE(read.refused_by_libjpeg);
+    const char* refusal = test.inconsistent ? "Inconsistent progression sequence" : kScansRefused;
+    EXPECT_EQ(read.refusal.rfind(refusal, 0), 0u) << read.refusal;
+    // As a TIFF's JPEG strip, which libtiff's libjpeg would decode: its markers' walk counts
+    // the same scans and refuses the same one, before libtiff is handed any.
+    const JpegStreamCheck walked = check_jpeg_stream(file);
+    EXPECT_EQ(walked.scans, read.admitted);
+    EXPECT_EQ(walked.refusal, read.refusal);
+    auto from_tiff = decode_image(ImageFormat::tiff, testing::grey_tiff_of_jpeg(512, 384, file));
+    EXPECT_EQ(from_tiff ? "decoded" : from_tiff.error(), read.refusal);
     // The whole valid progression is decoded; the repeats stop after a few dozen scans at
     // most, the fewer the more each one visits.
     EXPECT_GE(read.admitted, static_cast<int>(layout.script.size()));
@@ -187,11 +197,7 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
 
     auto decoded = decode_image(ImageFormat::jpeg, file);
     const std::string error = decoded ? "decoded" : decoded.error();
-    if (test.refused_by_libjpeg) {
-      EXPECT_EQ(error.rfind("Inconsistent progression sequence", 0), 0u) << error;
-    } else {
-      EXPECT_EQ(error, kScansRefused);
-    }
+    EXPECT_EQ(error.rfind(refusal, 0), 0u) << error;
   }
 }
 
@@ -205,6 +211,140 @@ TEST(JpegScans, TheChargeFollowsTheBlocksNotTheScansCount) {
     auto decoded = decode_image(ImageFormat::jpeg, testing::jpeg_with_repeated_scan(side, side, 4));
     ASSERT_TRUE(decoded) << decoded.error();
     EXPECT_EQ(decoded->image.width, side);
+  }
+}
+
+// Every block different, so that every scan carries bits.
+RgbaImage colourful_image(std::uint32_t width, std::uint32_t height) {
+  return testing::pattern_image(width, height, [](std::uint32_t x, std::uint32_t y) {
+    return testing::Pixel{std::uint8_t(x * 7 ^ y * 3), std::uint8_t(x * y), std::uint8_t(x + y * 5),
+                          255};
+  });
+}
+
+// libjpeg's own decoding of `file` at full size, as RGBA.
+RgbaImage libjpeg_decode(const Bytes& file) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  RgbaImage image = RgbaImage::blank(info.output_width, info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image.row(info.output_scanline);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return image;
+}
+
+// The DC coefficients, then the first component's AC in eight bands and the others' in one,
+// all at a point transform of `bits`, then `bits` refinements of every component: as
+// jpegtran -scans writes it.
+std::vector<JpegScan> eight_bands_refined(int components, int bits) {
+  std::vector<JpegScan> script{dc_scan(components, 0, bits)};
+  const int bands[][2] = {{1, 1}, {2, 2}, {3, 5}, {6, 9}, {10, 14}, {15, 27}, {28, 44}, {45, 63}};
+  for (const auto& band : bands) script.push_back({{0}, band[0], band[1], 0, bits});
+  for (int c = 1; c < components; ++c) script.push_back({{c}, 1, 63, 0, bits});
+  for (int bit = bits; bit > 0; --bit) {
+    script.push_back(dc_scan(components, bit, bit - 1));
+    for (int c = 0; c < components; ++c) script.push_back({{c}, 1, 63, bit, bit - 1});
+  }
+  return script;
+}
+
+// Each component has a budget of its own, with room for the costliest progressions encoders
+// write, Huffman- or arithmetic-coded: decoded as libjpeg decodes them.
+TEST(JpegScans, CostlyProgressionsDecodeAsLibjpegDecodesThem) {
+  const auto point_transform = [](int bits) {
+    std::vector<JpegScan> script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, bits}};
+    for (int bit = bits; bit > 0; --bit) script.push_back({{0}, 1, 63, bit, bit - 1});
+    return script;
+  };
+  struct Case {
+    const char* name;
+    testing::JpegFixture options;
+  };
+  const Case cases[] = {
+      {"4:2:0, eight bands of the luma at a point transform of 3",
+       {.subsampled = true, .scans = eight_bands_refined(3, 3)}},
+      {"the same, arithmetic-coded",
+       {.subsampled = true, .scans = eight_bands_refined(3, 3), .arithmetic = true}},
+      {"grey, eight bands at a point transform of 3",
+       {.grey = true, .scans = eight_bands_refined(1, 3)}},
+      {"grey, a point transform of 5", {.grey = true, .scans = point_transform(5)}},
+      {"grey, a point transform of 4, arithmetic-coded",
+       {.grey = true, .scans = point_transform(4), .arithmetic = true}},
+  };
+  const RgbaImage image = colourful_image(99, 70);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const Bytes file = testing::jpeg_file(image, test.options);
+    auto decoded = decode_image(ImageFormat::jpeg, file);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const RgbaImage expected = libjpeg_decode(file);
+    ASSERT_EQ(decoded->image.width, expected.width);
+    EXPECT_TRUE(std::equal(expected.row(0),
+                           expected.row(0) + expected.row_bytes() * expected.height,
+                           decoded->image.row(0)));
+  }
+}
+
+// A TIFF's JPEG strip reaches libtiff's libjpeg, which has none of the reader's hooks: its
+// markers are walked first (the repeated scans above are refused that way), counting the
+// scans libjpeg reads, through restart markers and stuffed bytes; a plain progression is
+// decoded.
+TEST(JpegScans, TheWalkOfAJpegStripCountsTheScansLibjpegReads) {
+  testing::RepeatedJpegScans plain{
+      .width = 512,
+      .height = 384,
+      .script = {{{0}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{0}, 1, 63, 1, 0}},
+      .scans = 3};
+  auto decoded =
+      decode_image(ImageFormat::tiff,
+                   testing::grey_tiff_of_jpeg(512, 384, testing::jpeg_with_repeated_scans(plain)));
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->image.width, 512u);
+  const RgbaImage image = colourful_image(200, 120);
+  const std::pair<testing::JpegFixture, int> files[] = {
+      {{.subsampled = true, .progressive = true, .restart_interval = 3}, 10},
+      {{.subsampled = true, .scans = eight_bands_refined(3, 3), .restart_interval = 1}, 23},
+      {{.grey = true, .arithmetic = true, .restart_interval = 5}, 1},
+      {{.scans = a_component_a_scan(3)}, 3},
+  };
+  for (const auto& [options, scans] : files) {
+    const JpegStreamCheck walked = check_jpeg_stream(testing::jpeg_file(image, options));
+    EXPECT_EQ(walked.scans, scans);
+    EXPECT_EQ(walked.refusal, "");
+  }
+}
+
+// The coefficients libjpeg holds for a progressive strip count as a JPEG file's do: past the
+// budget, the strip is refused before libjpeg allocates them.
+TEST(JpegScans, AProgressiveJpegStripPastTheBudgetIsRefused) {
+  Bytes jpeg =
+      testing::jpeg_file(testing::quadrant_image(64, 48), {.grey = true, .progressive = true});
+  // Its frame header declares 23,168 pixels a side: a byte a pixel within the decoded-size
+  // limit, but twice it in coefficients.
+  for (std::size_t at = 0; at + 8 < jpeg.size(); ++at) {
+    if (jpeg[at] != 0xFF || jpeg[at + 1] != 0xC2) continue;
+    for (const std::size_t side : {at + 5, at + 7})
+      jpeg[side] = 23168 >> 8, jpeg[side + 1] = 23168 & 0xFF;
+    break;
+  }
+  const std::string too_large =
+      "the image is too large: 23168 x 23168 pixels need more than the 512 MiB allowed for one "
+      "decoded image";
+  for (const auto& [format, file] :
+       {std::pair{ImageFormat::jpeg, jpeg},
+        std::pair{ImageFormat::tiff, testing::grey_tiff_of_jpeg(23168, 23168, jpeg)}}) {
+    auto decoded = decode_image(format, file);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), too_large);
   }
 }
 
