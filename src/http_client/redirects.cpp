@@ -77,6 +77,20 @@ Hop next_hop(const Request& request, const Hop& hop, std::string next, bool take
              .with_key = with_key};
 }
 
+// Whether `prefix` is empty or a scheme and its colon: a letter, then letters, digits, "+", "-"
+// and ".".
+bool is_scheme_part(std::string_view prefix) {
+  if (prefix.empty()) return true;
+  if (prefix.size() < 2 || prefix.back() != ':' ||
+      !std::isalpha(static_cast<unsigned char>(prefix[0]))) {
+    return false;
+  }
+  prefix.remove_suffix(1);
+  return std::all_of(prefix.begin(), prefix.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
 // Why a request that carries the key goes no further than the service's own address.
 std::string key_stays_home(const SentElsewhere& moved, const std::string& next) {
   return sending_failure("a " + std::to_string(moved.status) + " answer sends the request to " +
@@ -88,10 +102,10 @@ std::string key_stays_home(const SentElsewhere& moved, const std::string& next) 
 }  // namespace
 
 std::string shown_address(std::string_view address) {
-  // The authority follows the scheme's "//" (or a leading one) up to the path, query or
+  // The authority follows a leading "//" or a scheme's ("http://"), up to the path, query or
   // fragment; what it holds up to its last "@" is the userinfo.
   const std::size_t slashes = address.find("//");
-  if (slashes == std::string_view::npos || address.find_first_of("/?#") != slashes) {
+  if (slashes == std::string_view::npos || !is_scheme_part(address.substr(0, slashes))) {
     return std::string(address);
   }
   const std::size_t start = slashes + 2;

@@ -73,6 +73,9 @@ TEST(ShownAddress, LeavesOutTheUserNameAndPasswordOnly) {
       {"//evil:pw@api.example/x", "//api.example/x"},
       {"http://api.example/mail@box", "http://api.example/mail@box"},
       {"/path//user@x/y", "/path//user@x/y"},
+      {"%//user@x/y", "%//user@x/y"},
+      {"HTTP+x.y-z://user@x/y", "HTTP+x.y-z://x/y"},
+      {"1http://user@x/y", "1http://user@x/y"},
       {"http://api.example?to=a@b", "http://api.example?to=a@b"},
       {"not an address", "not an address"},
   };
