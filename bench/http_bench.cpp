@@ -29,7 +29,7 @@ struct Summary {
 void one_call(varaza::http::Client& client, const std::string& url) {
   auto response = varaza::http::send_checked(
       client, {.method = "GET", .url = url, .bearer = "bench-key"}, {}, fallback);
-  if (!response || !varaza::http::read_answer<Summary>(*response, fallback)) {
+  if (!response || !varaza::json::read_text<Summary>(response->body)) {
     std::fprintf(stderr, "request failed\n");
     std::exit(1);
   }

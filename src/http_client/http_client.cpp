@@ -51,11 +51,16 @@ const char* non_empty_env(const char* name) {
 Expected<UrlHandle, std::string> parse_address(const std::string& url, std::string& scheme) {
   UrlHandle parsed = new_url_handle();
   const std::string refused =
-      "error building request: \"" + url + "\" is not an absolute http or https URL";
+      "error building request: \"" + shown_address(url) + "\" is not an absolute http or https URL";
   CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_URLENCODE);
   if (code != CURLUE_OK) return unexpected(refused + " (" + curl_url_strerror(code) + ")");
   scheme = url_part(parsed.get(), CURLUPART_SCHEME).value_or("");
   if (scheme != "http" && scheme != "https") return unexpected(refused);
+  // libcurl would make a Basic credential of a user name or password in the address: the key
+  // is the one credential the client sends.
+  for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    curl_url_set(parsed.get(), part, nullptr, 0);
+  }
   return parsed;
 }
 
@@ -344,6 +349,12 @@ Expected<Response, std::string> Client::Impl::transfer(const Request& request, M
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
 
+  if (outcome == CURLE_OUT_OF_MEMORY && transfer.status != 0 && !transfer.final_head) {
+    // libcurl refuses a line of a head past its limit as if memory ran out.
+    return unexpected(sending_failure("the head of a " + std::to_string(transfer.status) +
+                                      " answer is too long: its Location or another line "
+                                      "passes 100 KB"));
+  }
   if (outcome != CURLE_OK && !transfer.final_head) {
     return unexpected(
         sending_failure(curl_easy_strerror(transfer.resend_refused ? CURLE_GOT_NOTHING : outcome)));

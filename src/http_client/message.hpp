@@ -38,6 +38,10 @@ struct Request {
   // request out and left its answer elsewhere: that answer is read with a GET of the new
   // address, or, for a caller that reads none, the 303 itself ends the request.
   bool reads_answer = true;
+  // Whether a move to another address than the first one's scheme, host and port is followed
+  // there, without the key: what the service may keep behind a content network (annotation
+  // media). A request that carries the key and may not ends at such a move, unsent there.
+  bool may_follow_elsewhere = false;
 };
 
 struct Response {
@@ -54,8 +58,8 @@ struct Response {
   // this is the answer read at the new address, or that 303 for a caller that reads none.
   bool request_taken = false;
   // Set once a redirect has led the send away from the first address's scheme, host and port
-  // (whether or not the request has a key): the address this answer came from, to which no
-  // key was sent.
+  // (a request without a key, or one that may follow elsewhere): the address this answer came
+  // from, to which no key was sent.
   std::optional<std::string> keyless_address;
 
   // The first header of that name (case-insensitive), or "".
@@ -67,6 +71,9 @@ struct Response {
 struct SendFailure {
   std::string text;
   bool request_taken = false;
+  // The service moved the request where the client does not follow it (the key goes nowhere
+  // else): sent again, it would only be moved again.
+  bool move_refused = false;
 };
 
 }  // namespace varaza::http

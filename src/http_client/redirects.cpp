@@ -10,6 +10,8 @@ namespace varaza::http {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+// Far beyond any address the service names, yet short of libcurl's own limit on a header line.
+constexpr std::size_t kMaxLocationBytes = 8192;
 
 bool moves(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -37,7 +39,12 @@ Expected<std::string, std::string> new_address(const std::string& from,
                                                const SentElsewhere& moved) {
   const std::string answer = "a " + std::to_string(moved.status) + " answer";
   if (moved.location.empty()) return unexpected(sending_failure(answer + " without a Location"));
-  const std::string location = "the Location \"" + moved.location + "\" of " + answer;
+  if (moved.location.size() > kMaxLocationBytes) {
+    return unexpected(sending_failure("the Location of " + answer + " is too long (over " +
+                                      std::to_string(kMaxLocationBytes) + " bytes)"));
+  }
+  const std::string location =
+      "the Location \"" + shown_address(moved.location) + "\" of " + answer;
   UrlHandle next = new_url_handle();
   CURLUcode code = curl_url_set(next.get(), CURLUPART_URL, from.c_str(), 0);
   if (code == CURLUE_OK) {
@@ -52,6 +59,11 @@ Expected<std::string, std::string> new_address(const std::string& from,
   if (scheme != "http" && scheme != "https") {
     return unexpected(sending_failure(location + " is not an http or https address"));
   }
+  // Credentials an answer writes into an address are never sent: not to that address, and
+  // not to the service.
+  if (url_part(next.get(), CURLUPART_USER) || url_part(next.get(), CURLUPART_PASSWORD)) {
+    return unexpected(sending_failure(location + " holds a user name or password"));
+  }
   return url_part(next.get(), CURLUPART_URL).value_or(std::string());
 }
 
@@ -65,7 +77,43 @@ Hop next_hop(const Request& request, const Hop& hop, std::string next, bool take
              .with_key = with_key};
 }
 
+// Whether `prefix` is empty or a scheme and its colon: a letter, then letters, digits, "+", "-"
+// and ".".
+bool is_scheme_part(std::string_view prefix) {
+  if (prefix.empty()) return true;
+  if (prefix.size() < 2 || prefix.back() != ':' ||
+      !std::isalpha(static_cast<unsigned char>(prefix[0]))) {
+    return false;
+  }
+  prefix.remove_suffix(1);
+  return std::all_of(prefix.begin(), prefix.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  });
+}
+
+// Why a request that carries the key goes no further than the service's own address.
+std::string key_stays_home(const SentElsewhere& moved, const std::string& next) {
+  return sending_failure("a " + std::to_string(moved.status) + " answer sends the request to " +
+                         shown_address(next) +
+                         ", another address: the key is sent only to the service's address, so "
+                         "nothing more is sent");
+}
+
 }  // namespace
+
+std::string shown_address(std::string_view address) {
+  // The authority follows a leading "//" or a scheme's ("http://"), up to the path, query or
+  // fragment; what it holds up to its last "@" is the userinfo.
+  const std::size_t slashes = address.find("//");
+  if (slashes == std::string_view::npos || !is_scheme_part(address.substr(0, slashes))) {
+    return std::string(address);
+  }
+  const std::size_t start = slashes + 2;
+  const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+  const std::size_t at = address.substr(start, end - start).rfind('@');
+  if (at == std::string_view::npos) return std::string(address);
+  return std::string(address.substr(0, start)) + std::string(address.substr(start + at + 1));
+}
 
 bool keeps_key(std::string_view first, std::string_view next) {
   const auto a = origin_of(first);
@@ -119,6 +167,9 @@ Expected<Response, SendFailure> follow_redirects(const Request& request,
     }
     auto next = new_address(hop.url, moved);
     if (!next) return failed(std::move(next).error());
+    if (request.bearer && !request.may_follow_elsewhere && !keeps_key(request.url, *next)) {
+      return unexpected(SendFailure{key_stays_home(moved, *next), taken, true});
+    }
     hop = next_hop(request, hop, std::move(*next), taken);
   }
 }

@@ -9,10 +9,54 @@
 //   any other         nothing more: it is the answer
 //
 // A request once answered 303 is never sent again, whatever follows: every later hop is the GET
-// of no body. The key goes only as long as every address so far has the first one's scheme,
-// host and port (http to https included): once a hop has gone elsewhere, no later hop of that
-// send carries it, whatever address it names, the first one included. An answer so received
-// carries the address it came from, also for a request that has no key.
+// of no body. A is the first request's scheme, host and port (http and https of one host are
+// two). A request with the key never leaves A: a move to anywhere else ends the send there,
+// nothing sent to that address. A request without a key, or one that may follow elsewhere,
+// goes on, and once a hop has left A no later hop of that send carries the key, whatever
+// address it names, A included; an answer so received carries the address it came from. A
+// Location holding a user name or password, or longer than 8 KiB, ends the send too.
+//
+// The calls of the service under this rule ({id}: a gallery's or photo's id; {kind}: audio or
+// drawing). Every move within A is followed by the table above, a record after a change's 303
+// read with its GET, and whatever fails there being the call's "... may have been ..." case.
+//
+//   call                       request                      key  success           out      body
+//   gallery creation [1]       POST /galleries              yes  2xx record        ends     record
+//   photo upload [1]           POST /galleries/{id}/photos  yes  2xx, 303 [2]      ends     unread
+//   upload_logo                PUT /me/logo                 yes  2xx, 303          ends     unread
+//   delete_account_logo        DELETE /me/logo              yes  2xx, 303          ends     unread
+//   get_account_settings       GET /me                      yes  2xx record        ends     record
+//   update_notification_email  PUT /me                      yes  2xx record        ends     record
+//   list_languages             GET /languages               no   2xx record        follows  record
+//   update_language            PUT /me/language             yes  2xx record        ends     record
+//   list_galleries             GET /galleries               yes  2xx record        ends     record
+//   delete_gallery             DELETE /galleries/{id}       yes  2xx, 303          ends     unread
+//   unlock_gallery             PUT /galleries/{id}/unlock   yes  2xx, 303          ends     unread
+//   fetch_selections           GET .../selections           yes  2xx record        ends     record
+//   fetch_annotated_photos     GET .../annotated-photos     yes  2xx record        ends     record
+//   annotation media [3]       GET .../annotation/{kind}    yes  2xx not 206, 226  follows  media
+//
+//   303: the service's own, at A, ending the call as done.
+//   [1] of publish_gallery, which stops before any photo when the creation fails.
+//   [2] tried three times in all after a transport failure, 408, 429 or 5xx; never after a 303.
+//   [3] of download_annotations and export_selected; each its own client.
+//   out: what a move to another address makes of the call.
+//   ends: nothing is sent there; the call fails with its fallback case naming the address and
+//     saying the key is sent only to the service's address ("... may have been ..." after A's
+//     own 303), and is never tried again.
+//   follows: the move is followed there without the key (a service may keep media behind a
+//     content network and send each media request to its signed address); a status from there
+//     other than a 2xx is the fallback naming that address.
+//   record: a coded body broken or stopping before its coded stream's end, an unknown coding, or
+//     two different Content-Lengths is a body error (the fallback, naming the coding; "... may
+//     have been ..." after a change); a body past kMaxAnswerBodyBytes is refused, the detail
+//     saying so. A ranged or unframed body is read as it came: a record cut there is not JSON.
+//   unread: the answer's body is not looked at, whatever it is.
+//   media: a body coded and cut or broken, a 200 with Content-Range, two different
+//     Content-Lengths, a body with neither a length nor chunked framing, one past
+//     kMaxAnswerBodyBytes, or one the call's media budget (kMaxCallMediaBytes in all) has no
+//     room for, is that photo's failure with a detail saying so; the existing file keeps its
+//     bytes.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -28,6 +72,9 @@ namespace varaza::http {
 // scheme, host and port (letter case aside, a default port written or not, an IPv6 host however
 // it is written). An address that cannot be read keeps nothing.
 bool keeps_key(std::string_view first, std::string_view next);
+
+// `address` as a text shows it: without the user name and password its authority may hold.
+std::string shown_address(std::string_view address);
 
 // One request of a send, as it goes to one address: the caller's request under its own method
 // with its body, or the GET of no body that reads a 303's answer; with the key or without.

@@ -60,18 +60,13 @@ struct ServiceRequest {
   // reader's text. When none, the fallback with that detail: never a case of a refused key.
   const Fallback* answer_lost = nullptr;
   const RetryPolicy* retry = nullptr;
+  // Whether a move to another address is followed there, without the key (Request's own).
+  bool may_follow_elsewhere = false;
 };
 
-// Reads a 2xx answer's whole body strictly as T, as UTF-8 JSON whatever charset the answer
-// names (a byte-order mark or an invalid sequence makes it unreadable); a body that was cut
-// short or is not the record gives the fallback with the reader's text.
-template <class T>
-Result<T> read_answer(const Response& response, const Fallback& fallback) {
-  if (response.body_error) return unexpected(fallback(*response.body_error));
-  auto parsed = json::read_text<T>(response.body);
-  if (!parsed) return unexpected(fallback("error decoding response body: " + parsed.error()));
-  return std::move(*parsed);
-}
+// Reads a 2xx answer whose body arrived whole: nothing when it is what the call expects, else
+// the reader's text.
+using AnswerReader = std::function<std::optional<std::string>(const Response& response)>;
 
 // The service as one command call reaches it: the page's `serverUrl` with every trailing "/"
 // removed, the account's key as the bearer credential (none for a request made without the
@@ -88,24 +83,32 @@ class Service {
   // segment, a transport failure and a body that broke off give the fallback with the
   // reason's text (before anything is sent for the first; the request's `answer_lost` for a
   // body that broke off after a change, a request other than a GET); another status is classified
-  // with `known_codes`. A 4xx from an address a redirect led to, where the key was not sent, is the
-  // fallback naming that address. What follows a request the service took is the request's
-  // `answer_lost`.
+  // with `known_codes`. Any other status from an address a redirect led to, where the key was
+  // not sent, is the fallback naming that address. A request with the key that is moved to
+  // another address (unless it may follow there) ends at that move: the fallback, or
+  // `answer_lost` when the service took it, saying the key goes only to the service's address.
+  // What follows a request the service took is the request's `answer_lost`.
   Result<Response> send(ServiceRequest request);
 
   // send, for a request whose answer holds nothing to read: a 2xx answer, or a 303 (the
   // service carried the request out), is its success, and nothing more is sent after a 303.
   Result<void> carry_out(ServiceRequest request);
 
-  // send, then the whole 2xx answer read as T.
+  // send, then the whole 2xx answer read strictly as T, as UTF-8 JSON whatever charset the
+  // answer names (a byte-order mark or an invalid sequence makes it unreadable): one that is
+  // not the record gives the fallback with the reader's text, `answer_lost` when the service
+  // took the request.
   template <class T>
   Result<T> fetch(ServiceRequest request) {
-    const Fallback& fallback = fallback_of(request);
-    const Fallback& answer_lost = answer_lost_of(request);
-    // A body that broke off was judged by send; a taken request's answer that is not the
-    // record still says the change may have been made.
-    return send(std::move(request)).and_then([&](Response response) {
-      return read_answer<T>(response, response.request_taken ? answer_lost : fallback);
+    std::optional<T> record;
+    const AnswerReader read = [&record](const Response& response) -> std::optional<std::string> {
+      auto parsed = json::read_text<T>(response.body);
+      if (!parsed) return "error decoding response body: " + parsed.error();
+      record = std::move(*parsed);
+      return std::nullopt;
+    };
+    return exchange(std::move(request), true, &read).transform([&](const Response&) {
+      return std::move(*record);
     });
   }
 
@@ -116,7 +119,7 @@ class Service {
   const Fallback& answer_lost_of(const ServiceRequest& request) const {
     return request.answer_lost ? *request.answer_lost : fallback_of(request);
   }
-  Result<Response> exchange(ServiceRequest request, bool reads_answer);
+  Result<Response> exchange(ServiceRequest request, bool reads_answer, const AnswerReader* read);
 
   std::string base_;
   std::optional<std::string> api_key_;
@@ -124,10 +127,10 @@ class Service {
   std::optional<Client> client_;
 };
 
-// Sends `request`: a transport failure gives the fallback with the client's text; a
-// status outside 200..299 is classified with `known_codes` (a 4xx from where the key was not
-// sent being the fallback); a 2xx answer (read to its end when the caller reads it), or the
-// 303 that ends a request whose answer is not read, is returned.
+// Sends `request`: a transport failure gives the fallback with the client's text; a status
+// outside 200..299 is classified with `known_codes` (one from where the key was not sent being
+// the fallback naming that address); a 2xx answer (read to its end when the caller reads it),
+// or the 303 that ends a request whose answer is not read, is returned.
 Result<Response> send_checked(Client& client, const Request& request,
                               std::span<const KnownCode> known_codes, const Fallback& fallback);
 

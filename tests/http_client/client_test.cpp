@@ -272,12 +272,12 @@ TEST(Client, ARedirectedRequestIsSentAgainOrItsAnswerFetched) {
   }
 }
 
-// The key goes after a redirect only to the first request's scheme, host and port; the
-// answer from elsewhere says where the key was not sent, also to a request that has none.
+// A request with the key ends at a move to another scheme, host or port, nothing sent there; one
+// without a key goes on, and the answer from elsewhere says where the key was not sent.
 TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
   for (const std::string method : {"GET", "POST"}) {
     for (const int status : {301, 303, 307}) {
-      for (const std::optional<std::string> key :
+      for (const std::optional<std::string>& key :
            {std::optional<std::string>("k"), std::optional<std::string>()}) {
         SCOPED_TRACE(method + " answered " + std::to_string(status) +
                      (key ? "" : " without a key"));
@@ -292,6 +292,17 @@ TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
         Request request{.method = method, .url = service.url() + "/old", .bearer = key};
         if (method == "POST") request.json = "{}";
         auto response = client.send(request);
+        if (key) {
+          ASSERT_FALSE(response);
+          EXPECT_EQ(response.error().text,
+                    "error sending request: a " + std::to_string(status) +
+                        " answer sends the request to " + other.url() +
+                        "/new, another address: the key is sent only to the service's address, "
+                        "so nothing more is sent");
+          EXPECT_EQ(response.error().request_taken, method == "POST" && status == 303);
+          EXPECT_TRUE(other.requests().empty());
+          continue;
+        }
         ASSERT_TRUE(response) << response.error().text;
         const bool read_elsewhere = method == "GET" || status == 303;
         EXPECT_EQ(response->status, read_elsewhere ? 200 : 201);
@@ -304,18 +315,21 @@ TEST(Client, ARedirectTakesTheKeyToNoOtherOrigin) {
   }
 }
 
-// Once a send has gone to another address, the key stays off for the rest of it: that address
-// chose where the request goes next, even when it names the first address again.
+// Once a send that may follow elsewhere has gone to another address, the key stays off for the
+// rest of it: that address chose where the request goes next, even when it names the first
+// address again.
 TEST(Client, TheKeyNeverComesBackOnceASendHasLeftTheFirstAddress) {
   struct Call {
     std::string label;
     Request request;
   };
   const Call calls[] = {
-      {"removal", {.method = "DELETE", .reads_answer = false}},
-      {"account update", {.method = "PUT", .json = R"({"notificationEmail":null})"}},
-      {"photo upload",
-       {.method = "POST", .form = {{"photos", "a.jpg", "photo bytes"}}, .reads_answer = false}},
+      {"media", {.method = "GET", .may_follow_elsewhere = true}},
+      {"a form allowed elsewhere",
+       {.method = "POST",
+        .form = {{"photos", "a.jpg", "photo bytes"}},
+        .reads_answer = false,
+        .may_follow_elsewhere = true}},
   };
   for (const Call& call : calls) {
     for (const int status : {307, 308}) {
@@ -347,6 +361,63 @@ TEST(Client, TheKeyNeverComesBackOnceASendHasLeftTheFirstAddress) {
       EXPECT_FALSE(back.has_header("Authorization"));
       EXPECT_EQ(back.body, at_first[0].body);
     }
+  }
+}
+
+// A user name or password in an address never becomes a credential: a Location holding one is
+// not followed, and libcurl gets the first address without it. No text shows them.
+TEST(Client, NoUserNameOrPasswordInAnAddressIsSentOrShown) {
+  FakeService service;
+  const std::string host = "127.0.0.1:" + std::to_string(service.port());
+  service.on(
+      "GET", "/old",
+      ScriptedAnswer{.status = 307, .headers = {{"Location", "http://evil:pw@" + host + "/new"}}});
+  service.on("GET", "/new", ScriptedAnswer{.status = 200});
+  Client client = new_client();
+  for (const std::optional<std::string>& key :
+       {std::optional<std::string>("k"), std::optional<std::string>()}) {
+    auto moved = client.send({.method = "GET", .url = service.url() + "/old", .bearer = key});
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().text, "error sending request: the Location \"http://" + host +
+                                      "/new\" of a 307 answer holds a user name or password");
+  }
+  auto given = client.send({.method = "GET", .url = "http://evil:pw@" + host + "/new"});
+  ASSERT_TRUE(given) << given.error().text;
+  auto unreadable = client.send({.method = "GET", .url = "http://evil:pw@[::1/new"});
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().text.find("evil"), std::string::npos) << unreadable.error().text;
+
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[2].raw_path, "/new");
+  for (const RecordedRequest& request : requests) {
+    EXPECT_NE(request.header("Authorization").rfind("Basic", 0), 0u) << request.raw_path;
+  }
+}
+
+// A Location far beyond any address says it is too long, whether the client's limit or
+// libcurl's on a header line stops it.
+TEST(Client, ALocationTooLongSaysSo) {
+  struct Case {
+    std::size_t length;
+    std::string error;
+  } cases[] = {
+      {9'000, "error sending request: the Location of a 302 answer is too long (over 8192 bytes)"},
+      {120'000,
+       "error sending request: the head of a 302 answer is too long: its Location or another "
+       "line passes 100 KB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    FakeService service;
+    service.on(
+        "GET", "/old",
+        ScriptedAnswer{.status = 302, .headers = {{"Location", "/" + std::string(c.length, 'x')}}});
+    Client client = new_client();
+    auto response = client.send({.method = "GET", .url = service.url() + "/old"});
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error().text, c.error);
+    EXPECT_EQ(service.requests().size(), 1u);
   }
 }
 

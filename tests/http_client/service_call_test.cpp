@@ -254,10 +254,15 @@ TEST(ServiceCall, ARetryEndsOnceTheServiceTookTheRequest) {
   struct Case {
     std::string location;
     std::string detail;
+    std::optional<std::string> key = "k";
   } cases[] = {
       {"/answer", "HTTP 500 Internal Server Error"},
       {"/refused", "HTTP 401 Unauthorized"},
-      {gone_url + "/answer", "error sending request: Couldn't connect to server"},
+      {gone_url + "/answer", "error sending request: Couldn't connect to server", std::nullopt},
+      {gone_url + "/answer",
+       "error sending request: a 303 answer sends the request to " + gone_url +
+           "/answer, another address: the key is sent only to the service's address, so nothing "
+           "more is sent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.location);
@@ -267,7 +272,7 @@ TEST(ServiceCall, ARetryEndsOnceTheServiceTookTheRequest) {
     service.on("GET", "/answer", ScriptedAnswer{.status = 500});
     service.on("GET", "/refused", ScriptedAnswer{.status = 401});
     auto result =
-        Service(service.url(), "k", fallback)
+        Service(service.url(), c.key, fallback)
             .send({.method = "POST", .path = {"/galleries"}, .json = "{}", .retry = &retry});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().detail(), c.detail);

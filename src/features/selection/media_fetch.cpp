@@ -50,7 +50,9 @@ Result<std::string> fetch_media(const GalleryMedia& gallery, std::string_view ph
   return service
       .send({.method = "GET",
              .path = {"/galleries/", http::Id{gallery.gallery_id}, "/photos/", http::Id{photo_id},
-                      "/annotation/", kind}})
+                      "/annotation/", kind},
+             // The service may keep media behind a content network, signed for each request.
+             .may_follow_elsewhere = true})
       .and_then([](http::Response response) -> Result<std::string> {
         if (const std::string reason = not_whole(response); !reason.empty()) {
           return unexpected(fetch_failed(http::status_words(response.status) + ": " + reason));

@@ -178,7 +178,9 @@ TEST(JpegScans, RepeatedScansAreRefusedBeforeTheyAreDecoded) {
     auto layout = test.layout;
     layout.width = 512, layout.height = 384;
     const Bytes file = testing::jpeg_with_repeated_scans(layout);
-    if (layout.arithmetic) EXPECT_LT(file.size(), 10'000u);
+    if (layout.arithmetic) {
+      EXPECT_LT(file.size(), 10'000u);
+    }
     const ScansRead read = read_scans(file);
     EXPECT_FALSE(read.refused_by_libjpeg);
     const char* refusal = test.inconsistent ? "Inconsistent progression sequence" : kScansRefused;
