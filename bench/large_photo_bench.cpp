@@ -330,7 +330,8 @@ std::vector<std::pair<std::string, FileWriter>> webp_layouts() {
        }},
       {"huffman-groups-65536-1024.webp",
        [](const std::string& path) {
-         testing::write_file(path, testing::lossless_webp_with_groups(1024, 1024, 65536));
+         testing::write_file(path, testing::lossless_webp_with_groups(
+                                       {.width = 1024, .height = 1024, .groups = 65536}));
        }},
   };
 }
