@@ -641,4 +641,12 @@ Bytes alpha_with_groups(const LosslessGroups& layout) {
   return bits.take();
 }
 
+Bytes lossy_webp_with_alpha_groups(const imaging::RgbaImage& photo, LosslessGroups layout) {
+  layout.width = photo.width;
+  layout.height = photo.height;
+  std::vector<WebpChunk> chunks = extended_webp_chunks(lossy_webp(photo, WebpAlpha::compressed));
+  chunks.at(1) = {"ALPH", alpha_with_groups(layout)};
+  return webp_of_chunks(chunks);
+}
+
 }  // namespace varaza::testing

@@ -120,5 +120,7 @@ Bytes lossless_webp_with_groups(const LosslessGroups& layout);
 // The same picture as a compressed ALPH chunk's data (its byte of flags, then the image
 // stream, which has no header of its own), its alpha taken from green (black: transparent).
 Bytes alpha_with_groups(const LosslessGroups& layout);
+// A lossy WebP of `photo` whose ALPH chunk is that of `layout`, given the photo's size.
+Bytes lossy_webp_with_alpha_groups(const imaging::RgbaImage& photo, LosslessGroups layout);
 
 }  // namespace varaza::testing

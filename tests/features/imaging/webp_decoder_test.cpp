@@ -292,14 +292,6 @@ TEST(WebpDecoder, KnowsALosslessFrameBehindALongChunk) {
   EXPECT_NE(refused.error().find("512 MiB"), std::string::npos) << refused.error();
 }
 
-// A lossy WebP of `side` x `side` whose ALPH chunk is the lossless stream of `layout`.
-Bytes lossy_with_alpha_groups(std::uint32_t side, const testing::LosslessGroups& layout) {
-  const Bytes photo = testing::lossy_webp(translucent_photo(side, side), WebpAlpha::compressed);
-  std::vector<WebpChunk> chunks = testing::extended_webp_chunks(photo);
-  chunks.at(1) = {"ALPH", testing::alpha_with_groups(layout)};
-  return testing::webp_of_chunks(chunks);
-}
-
 // A lossless stream's groups, the frame's or a lossy frame's alpha, cost what the picture's
 // pixels can use, or the file is refused at opening: 65,536 groups of a 1024 x 1024 picture
 // would take about a gigabyte of tables, a thousand large ones on a small picture take
@@ -326,7 +318,8 @@ TEST(WebpDecoder, RefusesLosslessGroupsPastWhatThePixelsCanUse) {
            {.width = 128, .height = 128, .groups = 65536, .only_ends_named = true}),
        past_pixels},
       {"alpha of 4,096 groups on 256 x 256",
-       lossy_with_alpha_groups(256, {.width = 256, .height = 256, .groups = 4096}), past_pixels},
+       testing::lossy_webp_with_alpha_groups(translucent_photo(256, 256), {.groups = 4096}),
+       past_pixels},
       {"16 large groups of 128 x 128",
        testing::lossless_webp_with_groups(
            {.width = 128, .height = 128, .groups = 16, .large = true}),
@@ -334,7 +327,8 @@ TEST(WebpDecoder, RefusesLosslessGroupsPastWhatThePixelsCanUse) {
       {"256 groups of 1024 x 1024",
        testing::lossless_webp_with_groups({.width = 1024, .height = 1024, .groups = 256}), ""},
       {"alpha of 16 large groups on 256 x 256",
-       lossy_with_alpha_groups(256, {.width = 256, .height = 256, .groups = 16, .large = true}),
+       testing::lossy_webp_with_alpha_groups(translucent_photo(256, 256),
+                                             {.groups = 16, .large = true}),
        ""},
   };
   for (const Case& c : cases) {
@@ -385,7 +379,8 @@ TEST(WebpMemory, HuffmanTablesAreCountedAsLibwebpAllocatesThem) {
   };
   const Case cases[] = {
       {"a lossless frame", lossless, vp8l_frame_groups(lossless_stream(lossless))},
-      {"a lossy frame's alpha", lossy_with_alpha_groups(1024, layout),
+      {"a lossy frame's alpha",
+       testing::lossy_webp_with_alpha_groups(translucent_photo(1024, 1024), layout),
        vp8l_alpha_groups(testing::alpha_with_groups(layout), 1024, 1024)},
   };
   // Beside the tables: the RGBA image and libwebp's own pixels, a few of each pixel.
