@@ -24,8 +24,8 @@
 // with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a
 // 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and
 // 1024 x 1024 lossless pictures naming 65,536 Huffman groups, 20,000 large ones, 65,536 of which
-// two are used, and 460 large ones (about the most admitted), against the same picture plainly
-// stored, and a 1024 x 1024 lossy photo whose alpha names 65,536 groups or 460 large ones against
+// two are used, and 230 large ones (about the most admitted), against the same picture plainly
+// stored, and a 1024 x 1024 lossy photo whose alpha names 65,536 groups or 230 large ones against
 // the same photo with cwebp's alpha. The PNGs with a palette or transparency chunk of 2 GiB
 // (sparse) stand beside the palette PNG. An argument keeps only the files whose name holds it
 // (`varaza-bench-large-photos webp`). Each photo is processed in a fresh process of its own, so
@@ -357,10 +357,10 @@ std::vector<std::pair<std::string, FileWriter>> webp_layouts() {
       {"huffman-large-groups-20000-1024.webp", groups({.groups = 20000, .large = true})},
       {"huffman-groups-65536-two-named-1024.webp",
        groups({.groups = 65536, .only_ends_named = true})},
-      {"huffman-large-groups-460-1024.webp", groups({.groups = 460, .large = true})},
+      {"huffman-large-groups-230-1024.webp", groups({.groups = 230, .large = true})},
       {"lossy-alpha-1024.webp", photo(1024, testing::WebpAlpha::compressed)},
       {"alpha-groups-65536-lossy-1024.webp", alpha_groups({.groups = 65536})},
-      {"alpha-large-groups-460-lossy-1024.webp", alpha_groups({.groups = 460, .large = true})},
+      {"alpha-large-groups-230-lossy-1024.webp", alpha_groups({.groups = 230, .large = true})},
   };
 }
 

@@ -29,12 +29,15 @@ constexpr std::uint64_t kTableEntryBytes = 4;
 constexpr std::uint64_t kGroupRecordBytes = 600;
 // The ALPH chunk's compression method for a lossless stream.
 constexpr std::uint32_t kLosslessAlpha = 1;
-// The groups' work, in steps of about a table entry filled: 2 to 5 ns each, measured with
+// The groups' work, in steps of about a table entry filled (2 to 6 ns each), measured with
 // libwebp 1.2.4 on groups of a single symbol a code, named or not, and on groups of every
-// symbol of an 11-bit colour cache's alphabet. Each symbol of a group's alphabet takes at
-// most about seven, its length read, counted and sorted; each entry of the tables of a
-// group built, one.
+// symbol of an 11-bit colour cache's alphabet. Each symbol of a group's five alphabets takes
+// at most about seven, its length read, counted and sorted; each symbol a colour cache adds
+// to the green alphabet, about twenty (a group of such long codes took 150 microseconds
+// where one of single symbols took 20); each entry of a built group's tables, one. cwebp
+// names many groups only with small caches, and a photo's large cache with a few groups.
 constexpr std::uint64_t kWorkPerSymbol = 7;
+constexpr std::uint64_t kWorkPerCacheSymbol = 20;
 // The work a picture may take: about ten milliseconds for any picture, and beyond it about
 // what its pixels take to decode. cwebp at its most thorough (-m 6 -q 100) names up to 450
 // groups on a 512 x 512 picture of many textures, 18 steps a pixel, within this; at 1024 x
@@ -252,9 +255,9 @@ std::uint64_t Vp8lGroups::table_bytes() const {
 }
 
 std::uint64_t Vp8lGroups::work() const {
-  const std::uint64_t symbols =
-      4 * kLiteralCodes + kLengthCodes + kDistanceCodes + (cache_bits > 0 ? 1u << cache_bits : 0);
-  return in_stream * symbols * kWorkPerSymbol +
+  const std::uint64_t symbols = 4 * kLiteralCodes + kLengthCodes + kDistanceCodes;
+  const std::uint64_t cache_symbols = cache_bits > 0 ? 1u << cache_bits : 0;
+  return in_stream * (symbols * kWorkPerSymbol + cache_symbols * kWorkPerCacheSymbol) +
          built * kTableEntries[static_cast<std::size_t>(cache_bits)];
 }
 
