@@ -28,8 +28,12 @@
 // their file and from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with
 // compressed and with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of
 // about 50 MB, a 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the
-// photo alone, and a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same
-// picture plainly stored. An argument keeps only the files whose name holds it
+// photo alone, and 1024 x 1024 lossless pictures naming 65,536 Huffman groups, 20,000 large ones,
+// 65,536 of which two are used, and 230 large ones (about the most admitted), against the same
+// picture plainly stored, and a 1024 x 1024 lossy photo whose alpha names 65,536 groups or 230
+// large ones against the same photo with cwebp's alpha. The PNGs with a palette or transparency
+// chunk of 2 GiB (sparse) stand beside the palette PNG. An argument keeps only the files whose
+// name holds it
 // (`varaza-bench-large-photos webp`). Each photo is processed in a fresh process of its own, so
 // memory kept by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
@@ -61,8 +65,11 @@ using namespace varaza::watermark;
 // The refusals a costly layout is meant to meet: a size past the limits, a PNG's unknown
 // critical chunk, a TIFF's tiles under 16 pixels, and JPEG scans past what a progression needs or
 // out of its order.
-const char* const kExpectedRefusals[] = {"512 MiB allowed", "unknown critical chunk",
-                                         "unsupported TIFF tile size", "the JPEG file's scans",
+const char* const kExpectedRefusals[] = {"512 MiB allowed",
+                                         "unknown critical chunk",
+                                         "more than such a chunk holds",
+                                         "unsupported TIFF tile size",
+                                         "the JPEG file's scans",
                                          "Inconsistent progression sequence"};
 
 long status_kib(const char* field) {
@@ -158,6 +165,11 @@ const std::pair<std::string, FileWriter> kCostlyLayouts[] = {
      [](const std::string& path) { testing::write_png_with_chunk(path, "ABCD", 0x7FFF'FFFF); }},
     {"palette-64x48.png",
      [](const std::string& path) { testing::write_png_with_chunk(path, "abCD", 0); }},
+    // PNG: a palette, and transparency, longer than their kind can be.
+    {"palette-2gib-64x48.png",
+     [](const std::string& path) { testing::write_png_with_chunk(path, "PLTE", 0x7FFF'FFFF); }},
+    {"transparency-2gib-64x48.png",
+     [](const std::string& path) { testing::write_png_with_chunk(path, "tRNS", 0x7FFF'FFFF); }},
 };
 
 // JPEG: a 16384-pixel grey square (the largest the coefficient limit lets through) in three
@@ -350,7 +362,9 @@ int measure_webp_decode(const std::string& path, bool from_memory) {
   const double peak_mb = (status_kib("VmHWM:") - before) / 1024.0;
   std::printf("  decoded from %s: %s, peak %.1f MB, %.0f ms\n", from_memory ? "memory" : "the file",
               decoded ? "fitted" : decoded.error().c_str(), peak_mb, ms);
-  return decoded || decoded.error().find("512 MiB allowed") != std::string::npos ? 0 : 1;
+  const bool refused = !decoded && (decoded.error().find("512 MiB allowed") != std::string::npos ||
+                                    decoded.error().find("more than its") != std::string::npos);
+  return decoded || refused ? 0 : 1;
 }
 
 std::uint8_t noise(std::uint32_t x, std::uint32_t y) {
@@ -374,6 +388,18 @@ std::vector<std::pair<std::string, FileWriter>> webp_layouts() {
   const auto photo = [](std::uint32_t side, testing::WebpAlpha alpha) {
     return [=](const std::string& path) {
       testing::write_file(path, testing::lossy_webp(grainy_photo(side), alpha));
+    };
+  };
+  // A 1024 x 1024 picture whose frame, or a lossy photo's alpha, names `layout`'s groups.
+  const auto groups = [](testing::LosslessGroups layout) {
+    layout.width = layout.height = 1024;
+    return [=](const std::string& path) {
+      testing::write_file(path, testing::lossless_webp_with_groups(layout));
+    };
+  };
+  const auto alpha_groups = [](const testing::LosslessGroups& layout) {
+    return [=](const std::string& path) {
+      testing::write_file(path, testing::lossy_webp_with_alpha_groups(grainy_photo(1024), layout));
     };
   };
   return {
@@ -401,10 +427,14 @@ std::vector<std::pair<std::string, FileWriter>> webp_layouts() {
          testing::write_file(path,
                              testing::webp_file(testing::solid_image(1024, 1024, {0, 0, 0, 255})));
        }},
-      {"huffman-groups-65536-1024.webp",
-       [](const std::string& path) {
-         testing::write_file(path, testing::lossless_webp_with_groups(1024, 1024, 65536));
-       }},
+      {"huffman-groups-65536-1024.webp", groups({.groups = 65536})},
+      {"huffman-large-groups-20000-1024.webp", groups({.groups = 20000, .large = true})},
+      {"huffman-groups-65536-two-named-1024.webp",
+       groups({.groups = 65536, .only_ends_named = true})},
+      {"huffman-large-groups-230-1024.webp", groups({.groups = 230, .large = true})},
+      {"lossy-alpha-1024.webp", photo(1024, testing::WebpAlpha::compressed)},
+      {"alpha-groups-65536-lossy-1024.webp", alpha_groups({.groups = 65536})},
+      {"alpha-large-groups-230-lossy-1024.webp", alpha_groups({.groups = 230, .large = true})},
   };
 }
 

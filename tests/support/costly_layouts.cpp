@@ -585,35 +585,90 @@ Bytes lossless_webp_header(std::uint32_t width, std::uint32_t height) {
   return bits.take();
 }
 
-Bytes lossless_webp_with_groups(std::uint32_t width, std::uint32_t height, std::uint32_t groups) {
-  BitWriter bits;
-  bits.put(0x2F, 8);  // the signature
-  bits.put(width - 1, 14);
-  bits.put(height - 1, 14);
-  bits.put(0, 1 + 3);  // no alpha, version 0
-  bits.put(0, 1);      // no transform
-  bits.put(0, 1);      // no colour cache
-  bits.put(1, 1);      // meta Huffman codes,
-  bits.put(0, 3);      // one per 4 x 4 block
+namespace {
+
+constexpr int kLargeCacheBits = 11;
+constexpr int kLargeGreenSymbols = 256 + 24 + (1 << kLargeCacheBits);
+// A complete code over the large green alphabet: this many symbols of 11 bits, the rest 12.
+constexpr int kElevenBitCodes = 2 * (1 << 11) - kLargeGreenSymbols;
+
+// A code of every one of `symbols` symbols at 11 or 12 bits, each length one bit through a
+// code-length code of those two lengths alone.
+void put_eleven_twelve_code(BitWriter& bits, int symbols) {
+  bits.put(0, 1);       // not a simple code
+  bits.put(16 - 4, 4);  // 16 code-length code lengths; the 15th and 16th are those of 11 and 12
+  for (int i = 0; i < 16; ++i) bits.put(i >= 14 ? 1 : 0, 3);
+  bits.put(0, 1);  // every symbol's length given
+  for (int symbol = 0; symbol < symbols; ++symbol) bits.put(symbol < kElevenBitCodes ? 0 : 1, 1);
+}
+
+// The image stream of the picture, from its transforms on (none).
+void put_grouped_stream(BitWriter& bits, const LosslessGroups& layout) {
+  bits.put(0, 1);  // no transform
+  if (layout.large) {
+    bits.put(1, 1);  // a colour cache,
+    bits.put(kLargeCacheBits, 4);
+  } else {
+    bits.put(0, 1);  // no colour cache
+  }
+  bits.put(1, 1);  // meta Huffman codes,
+  bits.put(0, 3);  // one per 4 x 4 block
   // The entropy image: each of its pixels names its group in red and green.
   bits.put(0, 1);                                                // no colour cache
   bits.put_flat_code();                                          // green
   bits.put_flat_code();                                          // red
   for (int code = 0; code < 3; ++code) bits.put_trivial_code();  // blue, alpha, distance
-  const std::uint32_t blocks = (width / 4) * (height / 4);
+  const std::uint32_t blocks = (layout.width / 4) * (layout.height / 4);
   for (std::uint32_t block = 0; block < blocks; ++block) {
-    const std::uint32_t group = block % groups;
+    const std::uint32_t group =
+        layout.only_ends_named ? (block == 0 ? 0 : layout.groups - 1) : block % layout.groups;
     bits.put_flat_symbol(std::uint8_t(group));
     bits.put_flat_symbol(std::uint8_t(group >> 8));
   }
-  // Each group's five codes, opaque black; the pixels then take no bits at all.
-  for (std::uint32_t group = 0; group < groups; ++group) {
-    for (int code = 0; code < 3; ++code) bits.put_trivial_code();  // green, red, blue
-    bits.put_single_code(255);                                     // alpha
-    bits.put_trivial_code();                                       // distance
+  for (std::uint32_t group = 0; group < layout.groups; ++group) {
+    if (layout.large) {
+      put_eleven_twelve_code(bits, kLargeGreenSymbols);
+      for (int code = 0; code < 3; ++code) bits.put_flat_code();  // red, blue, alpha
+    } else {
+      for (int code = 0; code < 3; ++code) bits.put_trivial_code();  // green, red, blue
+      bits.put_single_code(255);                                     // alpha
+    }
+    bits.put_trivial_code();  // distance
+  }
+  // The pixels: opaque black, which takes no bits but through large codes (green 0 is the
+  // first code of 11 bits, all zeros).
+  for (std::uint64_t pixel = 0; layout.large && pixel < std::uint64_t{blocks} * 16; ++pixel) {
+    bits.put(0, 11 + 8 + 8);    // green, red, blue 0
+    bits.put_flat_symbol(255);  // alpha
   }
   bits.put(0, 64);
+}
+
+}  // namespace
+
+Bytes lossless_webp_with_groups(const LosslessGroups& layout) {
+  BitWriter bits;
+  bits.put(0x2F, 8);  // the signature
+  bits.put(layout.width - 1, 14);
+  bits.put(layout.height - 1, 14);
+  bits.put(0, 1 + 3);  // no alpha, version 0
+  put_grouped_stream(bits, layout);
   return webp_of_chunks({{"VP8L", bits.take()}});
+}
+
+Bytes alpha_with_groups(const LosslessGroups& layout) {
+  BitWriter bits;
+  bits.put(1, 8);  // compressed losslessly, no filter, no preprocessing
+  put_grouped_stream(bits, layout);
+  return bits.take();
+}
+
+Bytes lossy_webp_with_alpha_groups(const imaging::RgbaImage& photo, LosslessGroups layout) {
+  layout.width = photo.width;
+  layout.height = photo.height;
+  std::vector<WebpChunk> chunks = extended_webp_chunks(lossy_webp(photo, WebpAlpha::compressed));
+  chunks.at(1) = {"ALPH", alpha_with_groups(layout)};
+  return webp_of_chunks(chunks);
 }
 
 }  // namespace varaza::testing

@@ -106,9 +106,25 @@ void write_webp_chunks(const std::string& path, const std::vector<WebpChunk>& ch
 // images refused from their header, too large to write in a test.
 Bytes lossless_webp_header(std::uint32_t width, std::uint32_t height);
 
-// A lossless WebP of `width` x `height` black pixels (both multiples of 4) whose header names
-// `groups` Huffman groups (at most 65,536 and one per 4 x 4 block), each of trivial codes:
-// libwebp builds every group's tables before it decodes a pixel.
-Bytes lossless_webp_with_groups(std::uint32_t width, std::uint32_t height, std::uint32_t groups);
+// A lossless picture of `width` x `height` pixels (both multiples of 4) whose header names
+// `groups` Huffman groups, the 4 x 4 blocks naming them in turn (or only the first and the
+// last), every block then opaque black: libwebp builds every group's tables before it
+// decodes a pixel.
+struct LosslessGroups {
+  std::uint32_t width = 64;
+  std::uint32_t height = 64;
+  std::uint32_t groups = 1;  // at most 65,536, and one per block unless only the ends are named
+  // Each group's codes as long as they come: a colour cache of 11 bits, green over its 2,328
+  // symbols, red, blue and alpha over their 256; otherwise each a single symbol, of no bits.
+  bool large = false;
+  bool only_ends_named = false;
+};
+// The picture as a lossless WebP file.
+Bytes lossless_webp_with_groups(const LosslessGroups& layout);
+// The same picture as a compressed ALPH chunk's data (its byte of flags, then the image
+// stream, which has no header of its own), its alpha taken from green (black: transparent).
+Bytes alpha_with_groups(const LosslessGroups& layout);
+// A lossy WebP of `photo` whose ALPH chunk is that of `layout`, given the photo's size.
+Bytes lossy_webp_with_alpha_groups(const imaging::RgbaImage& photo, LosslessGroups layout);
 
 }  // namespace varaza::testing

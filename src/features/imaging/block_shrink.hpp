@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "imaging/resample.hpp"
+#include "imaging/size.hpp"
 #include "imaging/resample_kernels.hpp"
 
 namespace varaza::imaging {
@@ -26,6 +26,9 @@ class BlockShrink {
  public:
   // Told of `count` rows of blocks, each of blocks_across() means, valid until it returns.
   using RowsOfBlocks = std::function<void(const Float4* rows, std::uint32_t count)>;
+  // The most samples a block may hold on a side: a column's sum of a block's rows of 8-bit
+  // samples is held in 32 bits.
+  static constexpr std::uint32_t kMostShrink = UINT32_MAX / 255;
 
   BlockShrink(Size source, Size block, std::uint32_t batch);
   // What a BlockShrink allocates: its column sums and its batch of rows of blocks.

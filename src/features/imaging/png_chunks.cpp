@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "imaging/orientation.hpp"
 
@@ -27,6 +28,23 @@ bool is_read_critical(const char* type) {
   static constexpr const char* kRead[] = {"IHDR", "PLTE", "IDAT", "IEND"};
   return std::any_of(std::begin(kRead), std::end(kRead),
                      [type](const char* name) { return std::memcmp(type, name, 4) == 0; });
+}
+
+// The most data a chunk of a kind of fixed size can hold: its header's exact length, a
+// palette's 256 colours, a transparency value for each of them.
+struct ChunkBound {
+  const char* type;
+  std::uint32_t most;
+  bool refused;  // when longer: the image cannot be read without it
+};
+constexpr ChunkBound kChunkBounds[] = {
+    {"IHDR", 13, true}, {"PLTE", 3 * 256, true}, {"tRNS", 256, false}};
+
+const ChunkBound* bound_of(const char* type) {
+  const auto found = std::find_if(
+      std::begin(kChunkBounds), std::end(kChunkBounds),
+      [type](const ChunkBound& bound) { return std::memcmp(type, bound.type, 4) == 0; });
+  return found == std::end(kChunkBounds) ? nullptr : found;
 }
 
 }  // namespace
@@ -54,9 +72,11 @@ Expected<void, std::string> PngChunks::read(std::uint8_t* out, std::size_t lengt
 }
 
 // Of the critical chunks (a capital first letter), those libpng reads are given, and of the
-// ancillary ones transparency, which the pixels need, and the first EXIF block within the
-// limit. Any other critical chunk makes the image unreadable, so it is refused from its
-// header, its data unread; a type that is not four letters is given, for libpng to refuse.
+// ancillary ones transparency, which the pixels need; of the first EXIF block, its start is
+// kept for the orientation. Any other critical chunk makes the image unreadable, so it is
+// refused from its header, its data unread, as is a header or palette longer than its kind
+// can be; a longer transparency chunk, which libpng would drop, is passed over. A type that
+// is not four letters is given, for libpng to refuse.
 Expected<void, std::string> PngChunks::next_chunk() {
   for (;;) {
     if (auto read = read_from_file(header_, sizeof header_); !read) return read;
@@ -67,15 +87,29 @@ Expected<void, std::string> PngChunks::next_chunk() {
       return unexpected("the PNG file has an unknown critical chunk \"" + std::string(type, 4) +
                         "\", which the decoder cannot read");
     }
-    const bool exif = std::memcmp(type, "eXIf", 4) == 0 && !exif_given_ && length <= kExifBytesKept;
-    if (critical || exif || std::memcmp(type, "tRNS", 4) == 0) {
-      exif_given_ = exif_given_ || exif;
+    const ChunkBound* bound = bound_of(type);
+    if (bound && length > bound->most && bound->refused) {
+      return unexpected("the PNG file's \"" + std::string(type, 4) + "\" chunk declares " +
+                        std::to_string(length) + " bytes, more than such a chunk holds");
+    }
+    if (std::memcmp(type, "eXIf", 4) == 0 && !exif_seen_) {
+      if (auto kept = keep_exif(length); !kept) return kept;
+    } else if (critical || (bound && length <= bound->most)) {
       header_left_ = sizeof header_;
       data_left_ = std::uint64_t{length} + kCrcBytes;
       return {};
     }
     input_.skip(std::uint64_t{length} + kCrcBytes);
   }
+}
+
+Expected<void, std::string> PngChunks::keep_exif(std::uint32_t length) {
+  exif_seen_ = true;
+  exif_.resize(std::min(length, kExifBytesKept));
+  auto read = source_.read_at(input_.position(), exif_);
+  if (!read) return unexpected(std::move(read).error());
+  exif_.resize(*read);
+  return {};
 }
 
 Expected<void, std::string> PngChunks::read_from_file(std::uint8_t* out, std::size_t length) {

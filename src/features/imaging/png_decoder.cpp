@@ -12,7 +12,6 @@
 namespace varaza::imaging {
 namespace {
 
-constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
 // Once the last row is out the rest of the stream is of no use, yet libpng inflates it to
 // its end to check it: a few kilobytes of zeros stand for gigabytes. So nothing is read
 // after the last row, and the piece of the stream in hand then inflates to at most
@@ -126,18 +125,6 @@ class PngReader final : public RowReader {
   }
 
  private:
-  // The orientation of the EXIF chunk, the one ancillary chunk but transparency that
-  // PngChunks gives. An ancillary chunk counts as handled, so libpng drops it; a critical
-  // one it does not know, which PngChunks refuses before, would still fail the image.
-  static int on_chunk(png_structp png, png_unknown_chunkp chunk) {
-    auto* reader = static_cast<PngReader*>(png_get_user_chunk_ptr(png));
-    if (std::memcmp(chunk->name, kExifChunk, 4) == 0) {
-      reader->orientation_ = exif_orientation({chunk->data, chunk->size});
-    }
-    const bool ancillary = (chunk->name[0] & 0x20) != 0;  // a lower-case first letter
-    return ancillary ? 1 : 0;
-  }
-
   // libpng counts a row as read before it finishes the stream, and an interlaced image's
   // passes the same way.
   bool rows_out() const {
@@ -151,15 +138,10 @@ class PngReader final : public RowReader {
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, this, read_bytes);
     png_set_user_limits(png_, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // no limit on width or height
-    // libpng's own handlers allocate an ancillary chunk (EXIF, text) at whatever length it
-    // declares before reading it, and keep every one. So the one EXIF chunk that reaches it
-    // goes to its handling of unknown chunks, which reads a chunk only within this limit,
-    // then to on_chunk, which keeps none.
-    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    png_set_read_user_chunk_fn(png_, this, on_chunk);
-    png_set_chunk_malloc_max(png_, kExifBytesKept);
     png_set_compression_buffer_size(png_, kLastPiece);
     png_read_info(png_, info_);
+    // An EXIF block comes before the image data, so PngChunks has passed it by now.
+    orientation_ = exif_orientation(chunks_.exif());
     stream_row_bytes_ = png_get_rowbytes(png_, info_) + 1;  // with its filter byte
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);

@@ -38,8 +38,6 @@ constexpr std::uint64_t kMostLanczosFactor = 8;
 // The blocks are small enough to leave at least this factor to Lanczos, so that it still
 // does the low-pass at the fitted size and the box only takes away what lies far above it.
 constexpr std::uint64_t kLeastLanczosFactor = 4;
-// Per-column sums of a block's rows are held in 32 bits.
-constexpr std::uint32_t kMostShrink = UINT32_MAX / 255;
 
 double lanczos(double x) {
   if (x == 0) return 1;
@@ -74,7 +72,7 @@ struct Axis {
 Axis axis_of(std::uint32_t source, std::uint32_t target) {
   if (target == 0 || source <= kMostLanczosFactor * target) return {source, target, 1};
   const auto shrink = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(source / (kLeastLanczosFactor * target), kMostShrink));
+      std::min<std::uint64_t>(source / (kLeastLanczosFactor * target), BlockShrink::kMostShrink));
   return {source, target, shrink};
 }
 

@@ -9,14 +9,9 @@
 #include <vector>
 
 #include "imaging/rgba_image.hpp"
+#include "imaging/size.hpp"
 
 namespace varaza::imaging {
-
-struct Size {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  bool operator==(const Size&) const = default;
-};
 
 inline Size size_of(const RgbaImage& image) { return {image.width, image.height}; }
 

@@ -11,7 +11,7 @@
 #include "imaging/byte_source.hpp"
 #include "imaging/image_format.hpp"
 #include "imaging/orientation.hpp"
-#include "imaging/resample.hpp"
+#include "imaging/size.hpp"
 
 namespace varaza::imaging {
 

@@ -1,6 +1,7 @@
 #include "imaging/vp8l_header.hpp"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace varaza::imaging {
@@ -26,6 +27,23 @@ constexpr std::array<std::uint64_t, kMaxCacheBits + 1> kTableEntries = {
 constexpr std::uint64_t kTableEntryBytes = 4;
 // A group's record beside its tables: five pointers, flags and a packed table of 64 entries.
 constexpr std::uint64_t kGroupRecordBytes = 600;
+// The ALPH chunk's compression method for a lossless stream.
+constexpr std::uint32_t kLosslessAlpha = 1;
+// The groups' work, in steps of about a table entry filled (2 to 6 ns each), measured with
+// libwebp 1.2.4 on groups of a single symbol a code, named or not, and on groups of every
+// symbol of an 11-bit colour cache's alphabet. Each symbol of a group's five alphabets takes
+// at most about seven, its length read, counted and sorted; each symbol a colour cache adds
+// to the green alphabet, about twenty (a group of such long codes took 150 microseconds
+// where one of single symbols took 20); each entry of a built group's tables, one. cwebp
+// names many groups only with small caches, and a photo's large cache with a few groups.
+constexpr std::uint64_t kWorkPerSymbol = 7;
+constexpr std::uint64_t kWorkPerCacheSymbol = 20;
+// The work a picture may take: about ten milliseconds for any picture, and beyond it about
+// what its pixels take to decode. cwebp at its most thorough (-m 6 -q 100) names up to 450
+// groups on a 512 x 512 picture of many textures, 18 steps a pixel, within this; at 1024 x
+// 1024 and more it names a few dozen.
+constexpr std::uint64_t kFreeTableWork = 4 << 20;
+constexpr std::uint64_t kTableWorkPerPixel = 8;
 
 // The stream's bits, the lowest of each byte first. A read past the end gives zeros and is
 // remembered, as libwebp's reader does.
@@ -190,15 +208,9 @@ bool read_image(BitReader& bits, std::uint32_t width, std::uint32_t height,
   return true;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> vp8l_huffman_table_bytes(std::span<const std::uint8_t> stream) {
-  BitReader bits(stream);
-  if (bits.read(8) != 0x2F) return std::nullopt;
-  std::uint32_t width = bits.read(14) + 1;
-  const std::uint32_t height = bits.read(14) + 1;
-  bits.read(1);                                // alpha is used
-  if (bits.read(3) != 0) return std::nullopt;  // version
+// The groups of the image stream at `bits`, from its transforms on, of a picture of
+// `width` x `height` pixels.
+std::optional<Vp8lGroups> read_groups(BitReader& bits, std::uint32_t width, std::uint32_t height) {
   for (unsigned seen = 0; bits.read(1);) {
     const unsigned type = bits.read(2);
     if (seen & (1u << type)) return std::nullopt;
@@ -213,28 +225,65 @@ std::optional<std::uint64_t> vp8l_huffman_table_bytes(std::span<const std::uint8
       width = subsampled(width, colours > 16 ? 0 : colours > 4 ? 1 : colours > 2 ? 2 : 3);
     }
   }
-  int cache_bits = 0;
+  Vp8lGroups groups;
   if (bits.read(1)) {
-    cache_bits = static_cast<int>(bits.read(4));
-    if (cache_bits < 1 || cache_bits > kMaxCacheBits) return std::nullopt;
+    groups.cache_bits = static_cast<int>(bits.read(4));
+    if (groups.cache_bits < 1 || groups.cache_bits > kMaxCacheBits) return std::nullopt;
   }
-  std::uint64_t groups = 1;
   if (bits.read(1)) {
     const int block_bits = static_cast<int>(bits.read(3)) + 2;
     std::vector<bool> named(kGroupIndexes, false);
     if (!read_image(bits, subsampled(width, block_bits), subsampled(height, block_bits), &named))
       return std::nullopt;
-    std::uint64_t distinct = 0, highest = 0;
+    groups.named = 0;
     for (std::uint32_t group = 0; group < kGroupIndexes; ++group) {
-      if (named[group]) ++distinct, highest = group;
+      if (named[group]) ++groups.named, groups.in_stream = group + 1;
     }
-    const bool only_named =
-        highest + 1 > kGroupsBuiltUpToTheHighest || highest + 1 > std::uint64_t{width} * height;
-    groups = only_named ? distinct : highest + 1;
   }
   if (bits.past_end()) return std::nullopt;
-  return groups * (kTableEntries[static_cast<std::size_t>(cache_bits)] * kTableEntryBytes +
-                   kGroupRecordBytes);
+  const bool only_named = groups.in_stream > kGroupsBuiltUpToTheHighest ||
+                          groups.in_stream > std::uint64_t{width} * height;
+  groups.built = only_named ? groups.named : groups.in_stream;
+  return groups;
+}
+
+}  // namespace
+
+std::uint64_t Vp8lGroups::table_bytes() const {
+  return built * (kTableEntries[static_cast<std::size_t>(cache_bits)] * kTableEntryBytes +
+                  kGroupRecordBytes);
+}
+
+std::uint64_t Vp8lGroups::work() const {
+  const std::uint64_t symbols = 4 * kLiteralCodes + kLengthCodes + kDistanceCodes;
+  const std::uint64_t cache_symbols = cache_bits > 0 ? 1u << cache_bits : 0;
+  return in_stream * (symbols * kWorkPerSymbol + cache_symbols * kWorkPerCacheSymbol) +
+         built * kTableEntries[static_cast<std::size_t>(cache_bits)];
+}
+
+std::optional<Vp8lGroups> vp8l_frame_groups(std::span<const std::uint8_t> stream) {
+  BitReader bits(stream);
+  if (bits.read(8) != 0x2F) return std::nullopt;
+  const std::uint32_t width = bits.read(14) + 1;
+  const std::uint32_t height = bits.read(14) + 1;
+  bits.read(1);                                // alpha is used
+  if (bits.read(3) != 0) return std::nullopt;  // version
+  return read_groups(bits, width, height);
+}
+
+std::optional<Vp8lGroups> vp8l_alpha_groups(std::span<const std::uint8_t> alpha,
+                                            std::uint32_t width, std::uint32_t height) {
+  BitReader bits(alpha);
+  if (bits.read(2) != kLosslessAlpha) return kNoGroups;
+  bits.read(6);  // filter and preprocessing, reserved bits
+  return read_groups(bits, width, height);
+}
+
+std::optional<std::string> groups_past_their_pixels(const Vp8lGroups& groups,
+                                                    std::uint64_t pixels) {
+  if (groups.work() <= kFreeTableWork + kTableWorkPerPixel * pixels) return std::nullopt;
+  return "the WebP image's lossless stream names " + std::to_string(groups.in_stream) +
+         " Huffman groups, more than its " + std::to_string(pixels) + " pixels can use";
 }
 
 }  // namespace varaza::imaging

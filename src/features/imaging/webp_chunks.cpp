@@ -107,6 +107,12 @@ std::uint64_t WebpChunks::frame_data_in_input() const {
   return head.size() + (alpha ? padded(alpha->length) : 0) + (head.empty() ? 0 : kChunkHeader);
 }
 
+std::uint64_t WebpChunks::alpha_data_in_input() const { return head.size() + kChunkHeader; }
+
+std::uint64_t WebpChunks::alpha_data_length() const {
+  return alpha ? alpha->length - kChunkHeader : 0;
+}
+
 Expected<WebpChunks, std::string> find_webp_chunks(const ByteSource& source) {
   WebpChunks chunks;
   std::uint8_t riff[kRiffHeader];

@@ -38,6 +38,9 @@ struct WebpChunks {
   std::uint64_t input_size() const;
   // Where in them the frame's data begins, after its chunk's header.
   std::uint64_t frame_data_in_input() const;
+  // Where in them the ALPH chunk's data begins, after its header, and how long it is.
+  std::uint64_t alpha_data_in_input() const;
+  std::uint64_t alpha_data_length() const;
 };
 
 // The chunks of the RIFF file `source` holds, walked by their headers. Refuses with

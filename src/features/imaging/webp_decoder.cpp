@@ -60,9 +60,7 @@ class WebpReader final : public RowReader {
     if (auto fits = check_decoded_size(width_, height_, channels_); !fits) {
       return unexpected(std::move(fits).error());
     }
-    if (config_.input.format == kLosslessFormat) {
-      if (auto counted = count_huffman_tables(); !counted) return counted;
-    }
+    if (auto counted = count_huffman_tables(); !counted) return counted;
     orientation_ = webp_orientation(source_, chunks_);
     return {};
   }
@@ -71,13 +69,13 @@ class WebpReader final : public RowReader {
   Orientation orientation() const override { return orientation_; }
 
   // A lossless image is decoded whole into libwebp's own 32-bit pixels, and a lossy one's
-  // alpha into a whole plane, both at the stored size, whatever the scaling; a lossless
-  // header's Huffman tables come beside. The chunks libwebp is handed are the file's own
-  // layout, not counted here.
+  // alpha into a whole plane, both at the stored size, whatever the scaling; the Huffman
+  // tables of a lossless stream's header, the frame's or the alpha's, come beside. The
+  // chunks libwebp is handed are the file's own layout, not counted here.
   std::uint64_t extra_buffer_bytes() const override {
     const std::uint64_t stored = std::uint64_t(config_.input.width) * config_.input.height;
     if (config_.input.format == kLosslessFormat) return stored * 4 + huffman_table_bytes_;
-    return config_.input.has_alpha ? stored : 0;
+    return (config_.input.has_alpha ? stored : 0) + huffman_table_bytes_;
   }
 
   // libwebp's own scaling while decoding, by the largest of 1/8, 1/4 and 1/2 that still
@@ -116,20 +114,30 @@ class WebpReader final : public RowReader {
   }
 
  private:
-  // A lossless frame is read at opening, for what its header's Huffman tables will take.
+  // A lossless stream, the frame's or a lossy frame's alpha, is read at opening, for what its
+  // header's Huffman groups will take.
   Expected<void, std::string> count_huffman_tables() {
+    const bool lossless = config_.input.format == kLosslessFormat;
+    if (!lossless && !chunks_.alpha) return {};
     auto input = decoder_input(source_, chunks_);
     if (!input) return unexpected(std::move(input).error());
     input_ = std::move(*input);
-    const auto stream = std::span<const std::uint8_t>(input_).subspan(
-        static_cast<std::size_t>(chunks_.frame_data_in_input()));
+    const std::span<const std::uint8_t> bytes(input_);
     // A header that cannot be read through is libwebp's to refuse.
-    huffman_table_bytes_ = vp8l_huffman_table_bytes(stream).value_or(0);
+    const Vp8lGroups groups =
+        (lossless ? vp8l_frame_groups(bytes.subspan(chunks_.frame_data_in_input()))
+                  : vp8l_alpha_groups(
+                        bytes.subspan(chunks_.alpha_data_in_input(), chunks_.alpha_data_length()),
+                        width_, height_))
+            .value_or(kNoGroups);
+    huffman_table_bytes_ = groups.table_bytes();
     if (huffman_table_bytes_ > kDecodedSizeLimit) {
       return unexpected(std::string(
           "the WebP image's lossless header names Huffman codes whose tables need more than "
           "the 512 MiB allowed for one decoded image"));
     }
+    if (auto refusal = groups_past_their_pixels(groups, std::uint64_t{width_} * height_))
+      return unexpected(std::move(*refusal));
     return {};
   }
 

@@ -1,5 +1,5 @@
 // PNG layouts that would cost far more than their pixels: a stream that goes on after the
-// last row, EXIF chunks long or many, a long chunk the decoder does not know.
+// last row, EXIF chunks long or many, a long chunk the decoder does not know or cannot use.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,8 +44,9 @@ std::uint64_t bytes_read() {
   return 0;
 }
 
-// One EXIF block is held, the first within 64 KiB; the other chunks are passed over
-// unread. The child measures what is mapped, and counts what it reads.
+// One EXIF block is held, the first 64 KiB of the first, however long, which turns the
+// photo; the other chunks are passed over unread. The child measures what is mapped, and
+// counts what it reads.
 TEST(PngMemory, ExifIsHeldWithinSixtyFourKibInAll) {
   struct Case {
     const char* name;
@@ -55,8 +56,9 @@ TEST(PngMemory, ExifIsHeldWithinSixtyFourKibInAll) {
   };
   const Case cases[] = {
       {"one of 64 KiB", 64 * kKiB, 1, Orientation::rotate_90},
-      {"one a byte longer", 64 * kKiB + 1, 1, Orientation::upright},
-      {"one of 256 MiB", 256 * kMiB, 1, Orientation::upright},
+      {"one a byte longer", 64 * kKiB + 1, 1, Orientation::rotate_90},
+      {"one of 70,000 bytes", 70000, 1, Orientation::rotate_90},
+      {"one of 256 MiB", 256 * kMiB, 1, Orientation::rotate_90},
       {"a thousand of 64 KiB", 64 * kKiB, 1000, Orientation::rotate_90},
   };
   testing::TempFolder folder;
@@ -76,23 +78,33 @@ TEST(PngMemory, ExifIsHeldWithinSixtyFourKibInAll) {
   }
 }
 
-// A critical chunk the decoder does not know makes the image unreadable: the file is
-// refused at its header, its data unread, whether a hole of 2 GiB or not in the file at all;
-// an ancillary one as long is passed over, the palette still read.
-TEST(PngChunks, UnknownCriticalChunkIsRefusedFromItsHeader) {
+// A chunk the decoder cannot use is judged from its header, its data unread, whether a hole
+// of 2 GiB or not in the file at all: a critical one it does not know makes the image
+// unreadable, as does a header or palette longer than its kind can be; an ancillary one,
+// and a transparency chunk longer than a palette's colours, are passed over, the palette
+// still read.
+TEST(PngChunks, ChunksTheDecoderCannotUseAreJudgedFromTheirHeader) {
   constexpr std::uint32_t kLongest = 0x7FFF'FFFF;  // the longest a chunk may be
-  const std::string refusal =
+  const std::string unknown =
       "the PNG file has an unknown critical chunk \"ABCD\", which the decoder cannot read";
+  const auto overlong = [](const char* type) {
+    return "the PNG file's \"" + std::string(type) +
+           "\" chunk declares 2147483647 bytes, more than such a chunk holds";
+  };
   struct Case {
     const char* name;
     const char* type;
     bool cut_after_header;
-    bool refused;
+    std::string error;  // empty: the image decodes
   };
   const Case cases[] = {
-      {"a critical one of 2 GiB", "ABCD", false, true},
-      {"a critical one, the file ending at its header", "ABCD", true, true},
-      {"an ancillary one of 2 GiB", "abCD", false, false},
+      {"a critical one of 2 GiB", "ABCD", false, unknown},
+      {"a critical one, the file ending at its header", "ABCD", true, unknown},
+      {"an ancillary one of 2 GiB", "abCD", false, ""},
+      {"a palette of 2 GiB", "PLTE", false, overlong("PLTE")},
+      {"a palette of 2 GiB, the file ending at its header", "PLTE", true, overlong("PLTE")},
+      {"a header of 2 GiB", "IHDR", false, overlong("IHDR")},
+      {"transparency of 2 GiB", "tRNS", false, ""},
   };
   testing::TempFolder folder;
   for (const Case& c : cases) {
@@ -105,9 +117,9 @@ TEST(PngChunks, UnknownCriticalChunkIsRefusedFromItsHeader) {
     const std::uint64_t before = bytes_read();
     auto decoded = decode_image(ImageFormat::png, *file);
     EXPECT_LT(bytes_read() - before, kMiB);
-    if (c.refused) {
+    if (!c.error.empty()) {
       ASSERT_FALSE(decoded);
-      EXPECT_EQ(decoded.error(), refusal);
+      EXPECT_EQ(decoded.error(), c.error);
     } else {
       ASSERT_TRUE(decoded) << decoded.error();
       EXPECT_EQ(decoded->image.pixels, image.pixels);

@@ -6,7 +6,11 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +140,7 @@ TEST(WebpDecoder, GivesLibwebpsPixelsOfTheWholeFile) {
       {"lossy, alpha compressed", compressed},
       {"lossy, alpha raw", raw},
       {"lossless", lossless},
-      {"lossless, groups", testing::lossless_webp_with_groups(64, 64, 256)},
+      {"lossless, groups", testing::lossless_webp_with_groups({.groups = 64})},
       {"lossy extended", testing::webp_of_chunks(testing::extended_webp_chunks(lossy))},
       {"ICC profile, EXIF, XMP",
        testing::webp_of_chunks(with_chunks(
@@ -227,6 +231,13 @@ Bytes lossless_stream(const Bytes& webp) {
                input.end());
 }
 
+// What the groups of the lossless stream `stream` take; none when it cannot be read through.
+std::optional<std::uint64_t> table_bytes(const Bytes& stream) {
+  const auto groups = vp8l_frame_groups(stream);
+  if (!groups) return std::nullopt;
+  return groups->table_bytes();
+}
+
 // The header's small images are read through as libwebp reads them, whatever the encoder
 // chose for them (transforms, colour caches, backward references, a palette), and the
 // groups they name are counted before libwebp builds their tables.
@@ -243,21 +254,22 @@ TEST(Vp8lHeader, TellsWhatTheHuffmanTablesOfItsGroupsTake) {
       testing::webp_file(testing::quadrant_image(300, 200)),
   };
   for (const Bytes& file : encoded) {
-    const auto bytes = vp8l_huffman_table_bytes(lossless_stream(file));
+    const auto bytes = table_bytes(lossless_stream(file));
     ASSERT_TRUE(bytes.has_value());
     EXPECT_GT(*bytes, 0u);
     EXPECT_TRUE(decode_image(ImageFormat::webp, file));
   }
-  const auto one = vp8l_huffman_table_bytes(
+  const auto one = table_bytes(
       lossless_stream(testing::webp_file(testing::solid_image(64, 64, {0, 0, 0, 255}))));
-  const auto named = vp8l_huffman_table_bytes(
-      lossless_stream(testing::lossless_webp_with_groups(1024, 1024, 4096)));
+  const auto named = table_bytes(lossless_stream(
+      testing::lossless_webp_with_groups({.width = 1024, .height = 1024, .groups = 4096})));
   ASSERT_TRUE(one && named);
   EXPECT_EQ(*named, 4096 * *one);
   // A damaged header is libwebp's to refuse.
-  Bytes cut = lossless_stream(testing::lossless_webp_with_groups(1024, 1024, 4096));
+  Bytes cut = lossless_stream(
+      testing::lossless_webp_with_groups({.width = 1024, .height = 1024, .groups = 4096}));
   cut.resize(cut.size() / 2);
-  EXPECT_FALSE(vp8l_huffman_table_bytes(cut));
+  EXPECT_FALSE(table_bytes(cut));
 }
 
 // A lossless frame behind a chunk of more than 64 KiB is known as lossless from its own
@@ -280,19 +292,108 @@ TEST(WebpDecoder, KnowsALosslessFrameBehindALongChunk) {
   EXPECT_NE(refused.error().find("512 MiB"), std::string::npos) << refused.error();
 }
 
-// 65,536 groups of a 1024 x 1024 picture would take about a gigabyte of tables: refused
-// at opening. A few thousand decode.
-TEST(WebpDecoder, RefusesALosslessHeaderWhoseTablesPassTheLimit) {
-  const Bytes many = testing::lossless_webp_with_groups(1024, 1024, 65536);
-  auto refused = FittedDecoder::open(ImageFormat::webp, ByteSource::of(many), 2048);
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().find("Huffman codes whose tables need more than the 512 MiB"),
-            std::string::npos)
-      << refused.error();
-  auto decoded =
-      decode_image(ImageFormat::webp, testing::lossless_webp_with_groups(1024, 1024, 4096));
-  ASSERT_TRUE(decoded) << decoded.error();
-  EXPECT_EQ(testing::pixel_at(decoded->image, 1023, 1023), (Pixel{0, 0, 0, 255}));
+// A lossless stream's groups, the frame's or a lossy frame's alpha, cost what the picture's
+// pixels can use, or the file is refused at opening: 65,536 groups of a 1024 x 1024 picture
+// would take about a gigabyte of tables, a thousand large ones on a small picture take
+// tens of times its decoding, and groups the picture never names are read all the same.
+// What is admitted decodes as libwebp decodes it.
+TEST(WebpDecoder, RefusesLosslessGroupsPastWhatThePixelsCanUse) {
+  const std::string too_large = "Huffman codes whose tables need more than the 512 MiB";
+  const std::string past_pixels = "Huffman groups, more than its";
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string error;  // a part of it; empty: decodes
+  };
+  const Case cases[] = {
+      {"65,536 groups of 1024 x 1024",
+       testing::lossless_webp_with_groups({.width = 1024, .height = 1024, .groups = 65536}),
+       too_large},
+      {"1,000 large groups of 128 x 128",
+       testing::lossless_webp_with_groups(
+           {.width = 128, .height = 128, .groups = 1000, .large = true}),
+       past_pixels},
+      {"65,536 groups of 128 x 128, two named",
+       testing::lossless_webp_with_groups(
+           {.width = 128, .height = 128, .groups = 65536, .only_ends_named = true}),
+       past_pixels},
+      {"alpha of 4,096 groups on 256 x 256",
+       testing::lossy_webp_with_alpha_groups(translucent_photo(256, 256), {.groups = 4096}),
+       past_pixels},
+      {"16 large groups of 128 x 128",
+       testing::lossless_webp_with_groups(
+           {.width = 128, .height = 128, .groups = 16, .large = true}),
+       ""},
+      {"256 groups of 1024 x 1024",
+       testing::lossless_webp_with_groups({.width = 1024, .height = 1024, .groups = 256}), ""},
+      {"alpha of 16 large groups on 256 x 256",
+       testing::lossy_webp_with_alpha_groups(translucent_photo(256, 256),
+                                             {.groups = 16, .large = true}),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto opened = FittedDecoder::open(ImageFormat::webp, ByteSource::of(c.file), 2048);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(opened);
+      EXPECT_NE(opened.error().find(c.error), std::string::npos) << opened.error();
+      continue;
+    }
+    ASSERT_TRUE(opened) << opened.error();
+    auto decoded = decode_image(ImageFormat::webp, c.file);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->image.pixels, libwebp_decode(c.file));
+  }
+}
+
+// The data memory this process has mapped (VmData), in bytes.
+std::uint64_t data_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmData:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// Whether libwebp decodes `file` with `more` bytes of data memory to spare.
+bool decodes_with(const Bytes& file, std::uint64_t more) {
+  const std::uint64_t cap = data_bytes() + more;
+  const rlimit limit{cap, cap};
+  return ::setrlimit(RLIMIT_DATA, &limit) == 0 && !libwebp_decode(file).empty();
+}
+
+// What the groups' tables are counted at is what libwebp allocates for them, within a
+// tenth: given a little more, beside the picture's own buffers, it decodes the picture;
+// given less, it cannot. A version of libwebp that allocates otherwise fails here, its
+// figures to be measured again.
+TEST(WebpMemory, HuffmanTablesAreCountedAsLibwebpAllocatesThem) {
+  const int version = WebPGetDecoderVersion();
+  SCOPED_TRACE("libwebp " + std::to_string(version >> 16) + "." +
+               std::to_string((version >> 8) & 0xFF) + "." + std::to_string(version & 0xFF));
+  const testing::LosslessGroups layout{.width = 1024, .height = 1024, .groups = 8192};
+  const Bytes lossless = testing::lossless_webp_with_groups(layout);
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::optional<Vp8lGroups> groups;
+  };
+  const Case cases[] = {
+      {"a lossless frame", lossless, vp8l_frame_groups(lossless_stream(lossless))},
+      {"a lossy frame's alpha",
+       testing::lossy_webp_with_alpha_groups(translucent_photo(1024, 1024), layout),
+       vp8l_alpha_groups(testing::alpha_with_groups(layout), 1024, 1024)},
+  };
+  // Beside the tables: the RGBA image and libwebp's own pixels, a few of each pixel.
+  constexpr std::uint64_t kPictureBuffers = 12 * kMiB;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.groups);
+    const std::uint64_t tables = c.groups->table_bytes();
+    testing::expect_within_memory(
+        1024 * kMiB, [&] { return decodes_with(c.file, tables * 11 / 10 + kPictureBuffers); });
+    testing::expect_within_memory(1024 * kMiB,
+                                  [&] { return !decodes_with(c.file, tables * 9 / 10); });
+  }
 }
 
 }  // namespace
