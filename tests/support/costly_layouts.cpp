@@ -317,7 +317,8 @@ class LittleEndianWriter {
   Bytes buffer_;
 };
 
-int type_bytes(std::uint16_t type) { return type == kByte ? 1 : type == kShort ? 2 : 4; }
+// Of the types these files use: BYTE, ASCII and UNDEFINED, SHORT, LONG.
+int type_bytes(std::uint16_t type) { return type == kShort ? 2 : type == kLong ? 4 : 1; }
 
 }  // namespace
 
@@ -403,6 +404,62 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
   file.close();
   if (!file) throw std::runtime_error("cannot write " + path);
   std::filesystem::resize_file(path, file_size);
+}
+
+void write_grey_tiff_with_tags(const std::string& path, const GreyTiffWithTags& layout) {
+  constexpr std::uint32_t kWidth = 64, kHeight = 48;
+  const bool big = layout.big_tiff;
+  const int word = big ? 8 : 4;
+  Bytes out;
+  const auto put = [&](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      const int shift = 8 * (layout.big_endian ? bytes - 1 - i : i);
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  };
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint64_t count, value;
+  };
+  std::vector<Entry> entries = {
+      {256, kShort, 1, kWidth}, {257, kShort, 1, kHeight}, {258, kShort, 1, 8},
+      {259, kShort, 1, 1},      {262, kShort, 1, 1},       {273, kLong, 1, 0},
+      {277, kShort, 1, 1},      {278, kShort, 1, kHeight}, {279, kLong, 1, kWidth * kHeight}};
+  const std::uint64_t header_bytes = big ? 16 : 8;
+  const std::uint64_t directory_bytes =
+      (big ? 8 : 2) + (entries.size() + layout.tags.size()) * (4 + 2 * word) + word;
+  const std::uint64_t pixels_at = header_bytes + directory_bytes;
+  std::uint64_t data_at = pixels_at + kWidth * kHeight;
+  for (Entry& entry : entries) {
+    if (entry.tag == 273) entry.value = pixels_at;
+  }
+  for (const TiffTag& tag : layout.tags) {
+    entries.push_back({tag.tag, tag.type, tag.count, data_at});
+    data_at += tag.count * type_bytes(tag.type);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+  put(layout.big_endian ? 'M' * 0x101 : 'I' * 0x101, 2);
+  put(big ? 43 : 42, 2);
+  if (big) put(8, 2), put(0, 2);
+  put(header_bytes, word);
+  put(entries.size(), big ? 8 : 2);
+  for (const Entry& entry : entries) {
+    put(entry.tag, 2), put(entry.type, 2), put(entry.count, word);
+    // A value that fits the field starts at its first byte.
+    const int bytes = type_bytes(entry.type);
+    if (entry.count == 1 && bytes <= word) {
+      put(entry.value, bytes), put(0, word - bytes);
+    } else {
+      put(entry.value, word);
+    }
+  }
+  put(0, word);  // no further directory
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) out.push_back(std::uint8_t(5 * x + 3 * y));
+  }
+  write_file(path, out);
+  std::filesystem::resize_file(path, data_at);
 }
 
 // WebP

@@ -74,6 +74,22 @@ struct GreyTiffPieces {
 // within 4 GiB).
 void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout);
 
+// A tag of a TIFF's first directory, its data `count` values of `type`, all zeros.
+struct TiffTag {
+  std::uint16_t tag = 0;
+  std::uint16_t type = 1;  // BYTE
+  std::uint64_t count = 0;
+};
+struct GreyTiffWithTags {
+  std::vector<TiffTag> tags;
+  bool big_endian = false;
+  bool big_tiff = false;
+};
+// Writes to `path` a 64 x 48 grey TIFF in one strip, pixel (x, y) being (5x + 3y) mod 256,
+// whose first directory also holds `layout.tags`. Their data is left as a hole at the end of
+// the file, so that tags of gigabytes cost little disk.
+void write_grey_tiff_with_tags(const std::string& path, const GreyTiffWithTags& layout);
+
 // WebP
 
 // A lossy WebP of `image` at quality 90; with its alpha, when not `none`, in an ALPH chunk,

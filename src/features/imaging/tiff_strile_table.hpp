@@ -9,6 +9,7 @@
 
 #include "result/expected.hpp"
 #include "imaging/byte_source.hpp"
+#include "imaging/tiff_directory.hpp"
 
 namespace varaza::imaging {
 
@@ -23,11 +24,12 @@ class TiffStrileTable {
     std::uint64_t byte_count = 0;
   };
 
-  // The table of the first directory of `source` (which must outlive it), when that lists
-  // exactly `striles` offsets and byte counts, each an unsigned integer of 1 to 8 bytes;
-  // none otherwise (byte counts left out, or libtiff's count differing from the file's
-  // where it cut a single strip up), for libtiff's own arrays to answer.
-  static std::optional<TiffStrileTable> find(const ByteSource& source, bool tiled,
+  // The table of `directory`, the first of `source` (which must outlive it), when that
+  // lists exactly `striles` offsets and byte counts, each an unsigned integer of 1 to 8
+  // bytes; none otherwise (byte counts left out, or libtiff's count differing from the
+  // file's where it cut a single strip up), for libtiff's own arrays to answer.
+  static std::optional<TiffStrileTable> find(const ByteSource& source,
+                                             const TiffDirectory& directory, bool tiled,
                                              std::uint32_t striles);
 
   // The place of strip or tile `strile`, under the count. The error: the arrays cannot be

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,16 +99,17 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
                   .separate_planes = true,
                   .tile_size = 64,
                   .tile_length = 48})},
-      // More strips than libtiff's own arrays are read for.
+      // More strips than libtiff's own arrays are read for, each wide enough to be worth
+      // its codec's start (LZW, or Deflate with a predictor).
       {"grey in one-row strips",
-       eight_bit({.width = 3, .height = 70000, .colour = TiffColour::grey, .rows_per_strip = 1})},
-      {"grey in one-row strips with a predictor", eight_bit({.width = 3,
+       eight_bit({.width = 16, .height = 70000, .colour = TiffColour::grey, .rows_per_strip = 1})},
+      {"grey in one-row strips with a predictor", eight_bit({.width = 80,
                                                              .height = 70000,
                                                              .colour = TiffColour::grey,
                                                              .predictor = true,
                                                              .rows_per_strip = 1})},
       {"RGB in separate planes of one-row strips",
-       eight_bit({.width = 2, .height = 30000, .separate_planes = true, .rows_per_strip = 1})},
+       eight_bit({.width = 20, .height = 30000, .separate_planes = true, .rows_per_strip = 1})},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,13 +200,15 @@ TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
   }
 }
 
-// A column of 70,000 one-row strips written by libtiff in `mode`, stored as they are or
-// LZW-compressed: more strips than libtiff's own arrays are read for.
+// A picture of 16 x 70,000 pixels in one-row strips written by libtiff in `mode`, stored as
+// they are or LZW-compressed (each row wide enough to be worth a start of its codec): more
+// strips than libtiff's own arrays are read for. Row y is grey 3y.
+constexpr std::uint32_t kColumnWidth = 16;
 Bytes column_of_strips(const char* mode, std::uint16_t compression) {
   testing::TempFolder folder;
   const std::string path = folder / "column.tif";
   TIFF* tiff = TIFFOpen(path.c_str(), mode);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kColumnWidth);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 70000);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
@@ -211,8 +216,9 @@ Bytes column_of_strips(const char* mode, std::uint16_t compression) {
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
   for (std::uint32_t y = 0; y < 70000; ++y) {
-    std::uint8_t grey = static_cast<std::uint8_t>(3 * y);
-    TIFFWriteScanline(tiff, &grey, y, 0);
+    std::uint8_t row[kColumnWidth];
+    std::fill(std::begin(row), std::end(row), static_cast<std::uint8_t>(3 * y));
+    TIFFWriteScanline(tiff, row, y, 0);
   }
   TIFFClose(tiff);
   return testing::read_whole_file(path);
@@ -234,11 +240,12 @@ TEST(TiffLayout, StripsAreFoundInEveryKindOfDirectory) {
     const ByteSource source = ByteSource::of(file);  // outliving the reader
     auto reader = open_row_reader(ImageFormat::tiff, source);
     ASSERT_TRUE(reader) << reader.error();
-    Bytes rgba(70000 * 4);
+    Bytes rgba(kColumnWidth * 70000 * 4);
     auto read = (*reader)->read_rows(rgba.data(), 70000);
     ASSERT_TRUE(read) << read.error();
     std::uint32_t wrong = 0;
-    for (std::uint32_t y = 0; y < 70000; ++y) wrong += rgba[y * 4] != std::uint8_t(3 * y);
+    for (std::uint32_t i = 0; i < kColumnWidth * 70000; ++i)
+      wrong += rgba[i * 4] != std::uint8_t(3 * (i / kColumnWidth));
     EXPECT_EQ(wrong, 0u);
   }
 }

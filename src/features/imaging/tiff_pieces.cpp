@@ -1,0 +1,236 @@
+#include "imaging/tiff_pieces.hpp"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/image_format.hpp"
+
+namespace varaza::imaging {
+namespace {
+
+// The most of the file read at once for the pieces of a block, which may be many small ones.
+constexpr std::uint64_t kMostRunRead = std::uint64_t{4} << 20;
+// A piece past this many bytes is checked against what its samples could take.
+constexpr std::uint64_t kLeastCheckedBytes = std::uint64_t{1} << 20;
+// libtiff holds an offset and a byte count of 64 bits for each strip or tile, all of them
+// from the first read on. Past this many, the places are read from the file's own arrays a
+// window at a time instead, where its directory holds them plainly.
+constexpr std::uint64_t kLibtiffStrileBytes = 2 * sizeof(std::uint64_t);
+constexpr std::uint32_t kMostLibtiffStriles = 1 << 16;
+
+// What a pixel costs at the least through decoding and fitting (a stored grey one), in
+// nanoseconds: the pieces' fixed work may take as long again, and a millisecond besides,
+// less than opening and encoding any photo takes, so that a small picture may have a few
+// hundred pieces of any kind.
+constexpr std::uint64_t kPixelWork = 3;
+constexpr std::uint64_t kLeastPieceWork = 1'000'000;
+
+// The fixed work of handing one piece to libtiff's codec for `compression`, in nanoseconds,
+// measured with pieces of a pixel or a few: the call itself, and the codec's start.
+std::uint64_t piece_work(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:  // bits reversed or bytes swapped
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_LZW: return 60;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 170;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 240;
+    // libjpeg's start, and at most that for the codecs not measured (zstd's is a sixth).
+    default: return 3500;
+  }
+}
+
+}  // namespace
+
+Expected<void, std::string> check_piece_work(const TiffHeader& header, std::uint64_t pieces,
+                                             std::uint64_t pixels) {
+  const std::uint64_t allowed =
+      std::min(saturating_product(pixels, kPixelWork), UINT64_MAX - kLeastPieceWork) +
+      kLeastPieceWork;
+  if (saturating_product(pieces, piece_work(header.compression)) > allowed) {
+    return unexpected(std::string(header.tiled ? "the TIFF file has more compressed tiles"
+                                               : "the TIFF file has more compressed strips") +
+                      " than its pixels are worth decoding (each costs its codec a start)");
+  }
+  return {};
+}
+
+TiffPieces::TiffPieces(const TiffFile& file, bool stored_as_decoded)
+    : file_(&file), stored_as_decoded_(stored_as_decoded) {
+  const TiffHeader& header = file.header();
+  // A JPEG codec may read libtiff's arrays as the file opens (for its subsampling), and an
+  // old-style one reads the file itself.
+  if (header.striles > kMostLibtiffStriles && header.compression != COMPRESSION_JPEG &&
+      header.compression != COMPRESSION_OJPEG && file.directory()) {
+    table_ = TiffStrileTable::find(file.source(), *file.directory(), header.tiled, header.striles);
+  }
+  places_.reserve(kMostPieces);
+}
+
+std::uint64_t TiffPieces::libtiff_arrays_bytes() const {
+  return table_ ? 0 : saturating_product(file_->header().striles, kLibtiffStrileBytes);
+}
+
+Expected<bool, std::string> TiffPieces::read_stored_run(std::uint32_t first, std::uint32_t count,
+                                                        std::uint64_t step, std::uint8_t* out,
+                                                        std::uint64_t used) {
+  TIFF* tiff = file_->tiff();
+  std::optional<std::uint64_t> at;
+  if (table_) {
+    auto run = table_->even_run(first, count, step);
+    if (!run) return unexpected(std::move(run).error());
+    at = *run;
+  } else {
+    int error = 0;
+    at = TIFFGetStrileOffsetWithErr(tiff, first, &error);
+    for (std::uint32_t i = 1; i < count && at; ++i) {
+      if (TIFFGetStrileOffsetWithErr(tiff, first + i, &error) != *at + i * step) at.reset();
+    }
+    if (error || file_->failed())
+      return unexpected(file_->error_or("the TIFF strips' places cannot be read"));
+  }
+  if (!at) return false;
+  auto read = file_->source().read_at(*at, {out, used});
+  if (!read) return unexpected(std::move(read).error());
+  if (*read < used) return unexpected(std::string("the TIFF image data is truncated"));
+  return true;
+}
+
+Expected<void, std::string> TiffPieces::read(std::span<const Piece> pieces) {
+  if (file_->header().compression == COMPRESSION_OJPEG) {
+    for (const Piece& piece : pieces) {
+      if (auto decoded = decode_from_file(piece); !decoded) return decoded;
+    }
+    return {};
+  }
+  places_.clear();
+  for (const Piece& piece : pieces) {
+    auto place = place_of(piece);
+    if (!place) return unexpected(std::move(place).error());
+    places_.push_back(*place);
+  }
+  if (auto found = find_run(); !found) return found;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    auto bytes = file_bytes(places_[i]);
+    if (!bytes) return unexpected(std::move(bytes).error());
+    if (stored_as_decoded_) {
+      std::memcpy(pieces[i].out, *bytes, pieces[i].wanted);
+    } else if (auto decoded = decode(pieces[i], *bytes, places_[i]); !decoded) {
+      return decoded;
+    }
+  }
+  return {};
+}
+
+Expected<TiffPieces::FilePlace, std::string> TiffPieces::place_of(const Piece& piece) {
+  TIFF* tiff = file_->tiff();
+  const TiffHeader& header = file_->header();
+  FilePlace place;
+  if (table_) {
+    auto found = table_->place(piece.strile);
+    if (!found) return unexpected(std::move(found).error());
+    place = {found->offset, found->byte_count};
+  } else {
+    int offset_error = 0;
+    int length_error = 0;
+    // The first of these reads libtiff's arrays, which the memory figure counts.
+    place = {TIFFGetStrileOffsetWithErr(tiff, piece.strile, &offset_error),
+             TIFFGetStrileByteCountWithErr(tiff, piece.strile, &length_error)};
+    if (offset_error || length_error || file_->failed())
+      return unexpected(file_->error_or("the TIFF strips' or tiles' places cannot be read"));
+  }
+  const auto refused = [&](const char* why) {
+    return unexpected(std::string(header.tiled ? "the TIFF tile " : "the TIFF strip ") +
+                      std::to_string(piece.strile) + why);
+  };
+  const std::uint64_t whole = header.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+  if (header.compression == COMPRESSION_NONE) {
+    // Samples stored as they are take as many bytes as their rows, whatever the byte count
+    // says, as libtiff reads them.
+    place.length = piece.wanted;
+  } else if (place.length == 0) {
+    return refused(" has no bytes");
+  } else if (place.length > kDecodedSizeLimit ||
+             (place.length > kLeastCheckedBytes && (place.length - 4096) / 10 > whole)) {
+    // Beyond what any codec takes for the samples of one strip or tile (libtiff's own bound).
+    return refused(" declares more bytes than its samples could take");
+  }
+  const std::uint64_t size = file_->source().size();
+  if (place.offset > size || place.length > size - place.offset)
+    return refused(" ends past the end of the file");
+  return place;
+}
+
+Expected<void, std::string> TiffPieces::find_run() {
+  std::uint64_t first = UINT64_MAX;
+  std::uint64_t last = 0;
+  std::uint64_t used = 0;
+  bool in_order = true;
+  for (const FilePlace& place : places_) {
+    in_order = in_order && (first == UINT64_MAX || place.offset >= last);
+    first = std::min(first, place.offset);
+    last = std::max(last, place.offset + place.length);
+    used += place.length;
+  }
+  if (places_.empty()) return {};
+  const std::uint64_t extent = last - first;
+  run_end_ = 0;
+  // Pieces in any order within a few megabytes, at least a quarter of it theirs (a plane's
+  // among those of three others, stored strip by strip), are read at once.
+  if (extent <= kMostRunRead && extent / 4 <= used) {
+    file_bytes_.resize(extent);
+    file_place_ = {first, 0};  // nothing held unless it is all read
+    auto read = file_->source().read_at(first, file_bytes_);
+    if (!read) return unexpected(std::move(read).error());
+    if (*read == extent) file_place_.length = extent;
+    return {};
+  }
+  // Further ones in order a few megabytes at a time, reading no byte past the last of them
+  // and none twice; others each on its own, as libtiff reads them.
+  if (in_order) run_end_ = last;
+  return {};
+}
+
+Expected<std::uint8_t*, std::string> TiffPieces::file_bytes(FilePlace place) {
+  if (place.offset >= file_place_.offset &&
+      place.offset - file_place_.offset <= file_place_.length &&
+      place.length <= file_place_.length - (place.offset - file_place_.offset)) {
+    return file_bytes_.data() + (place.offset - file_place_.offset);
+  }
+  const std::uint64_t run_left = run_end_ > place.offset ? run_end_ - place.offset : 0;
+  file_bytes_.resize(std::max(place.length, std::min(run_left, kMostRunRead)));
+  file_place_ = {place.offset, 0};  // nothing held unless it is all read
+  auto read = file_->source().read_at(place.offset, file_bytes_);
+  if (!read) return unexpected(std::move(read).error());
+  if (*read < place.length) return unexpected(std::string("the TIFF image data is truncated"));
+  file_place_.length = *read;
+  return file_bytes_.data();
+}
+
+Expected<void, std::string> TiffPieces::decode(const Piece& piece, std::uint8_t* bytes,
+                                               FilePlace place) {
+  if (!TIFFReadFromUserBuffer(file_->tiff(), piece.strile, bytes,
+                              static_cast<tmsize_t>(place.length), piece.out,
+                              static_cast<tmsize_t>(piece.wanted)) ||
+      file_->failed())
+    return unexpected(file_->error_or("the TIFF image data cannot be decoded"));
+  return {};
+}
+
+Expected<void, std::string> TiffPieces::decode_from_file(const Piece& piece) {
+  TIFF* tiff = file_->tiff();
+  const auto size = static_cast<tmsize_t>(piece.wanted);
+  const tmsize_t read = file_->header().tiled
+                            ? TIFFReadEncodedTile(tiff, piece.strile, piece.out, size)
+                            : TIFFReadEncodedStrip(tiff, piece.strile, piece.out, size);
+  if (read < 0 || file_->failed())
+    return unexpected(file_->error_or("the TIFF image data cannot be decoded"));
+  return {};
+}
+
+}  // namespace varaza::imaging
