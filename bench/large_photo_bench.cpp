@@ -19,14 +19,18 @@
 // refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48 JPEG behind
 // 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs of millions
 // of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192
-// x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from their file and
-// from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with compressed and
-// with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a
-// 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the photo alone, and
-// a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same picture plainly
-// stored. An argument keeps only the files whose name holds it (`varaza-bench-large-photos webp`).
-// Each photo is processed in a fresh process of its own, so memory kept by the allocator from
-// making the files counts for nothing.
+// x 8192 one in one-pixel tiles; TIFFs whose strips all name one place in the file (1 x 67,000,000
+// one-row strips of one byte; 1 x 67,000,000 and 1 x 4,194,304 in 8-row JPEG strips; 1 x
+// 16,000,000 and 1 x 400,000,000 in one-row Deflate strips of one 9-byte stream); and 64 x 48 grey
+// TIFFs with 400 MB tags (sparse files: five of kinds it has no use for, one XMP packet, eight
+// unknown ones) against the same picture without them. WebP layouts are decoded and fitted alone,
+// from their file and from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo
+// with compressed and with raw alpha against the same without alpha, a 4096 x 4096 lossless photo
+// of about 50 MB, a 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the
+// photo alone, and a 1024 x 1024 lossless picture naming 65,536 Huffman groups against the same
+// picture plainly stored. An argument keeps only the files whose name holds it
+// (`varaza-bench-large-photos webp`). Each photo is processed in a fresh process of its own, so
+// memory kept by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,8 +59,11 @@ using namespace varaza::watermark;
 // The refusals a costly layout is meant to meet: a size past the limits, a PNG's unknown
 // critical chunk, a TIFF's tiles under 16 pixels, and JPEG scans past what a progression needs or
 // out of its order.
-const char* const kExpectedRefusals[] = {"512 MiB allowed", "unknown critical chunk",
-                                         "unsupported TIFF tile size", "the JPEG file's scans",
+const char* const kExpectedRefusals[] = {"512 MiB allowed",
+                                         "unknown critical chunk",
+                                         "unsupported TIFF tile size",
+                                         "than its pixels are worth decoding",
+                                         "the JPEG file's scans",
                                          "Inconsistent progression sequence"};
 
 long status_kib(const char* field) {
@@ -258,6 +265,46 @@ const std::pair<std::string, testing::GreyTiffPieces> kTiffPieces[] = {
     {"grey-8192x8192-one-strip.tif", {.width = 8192, .height = 8192, .piece_length = 8192}},
 };
 
+// TIFF: millions of strips in a few bytes, every strip the same piece at one place; then a
+// small picture with tags of hundreds of megabytes, against the same without them.
+std::vector<std::pair<std::string, FileWriter>> tiff_piece_and_tag_layouts() {
+  const testing::Bytes one_deflated_byte = {0x78, 0x9C, 0x6B, 0x00, 0x00, 0x00, 0x81, 0x00, 0x81};
+  const std::pair<std::string, testing::SharedStripTiff> shared[] = {
+      {"grey-1x67000000-one-row-strips-one-place.tif", {.width = 1, .height = 67'000'000}},
+      {"grey-1x67000000-8-row-jpeg-strips.tif",
+       {.width = 1, .height = 67'000'000, .rows_per_strip = 8, .compression = 7}},
+      {"grey-1x4194304-8-row-jpeg-strips.tif",
+       {.width = 1, .height = 4'194'304, .rows_per_strip = 8, .compression = 7}},
+      {"grey-1x16000000-one-row-deflate-strips.tif",
+       {.width = 1, .height = 16'000'000, .compression = 8, .piece = one_deflated_byte}},
+      {"grey-1x400000000-one-row-deflate-strips.tif",
+       {.width = 1, .height = 400'000'000, .compression = 8, .piece = one_deflated_byte}},
+  };
+  constexpr std::uint64_t kTag = 400'000'000;
+  const testing::TiffTag five[] = {
+      {270, 2, kTag}, {700, 1, kTag}, {34377, 1, kTag}, {34675, 7, kTag}, {60000, 7, kTag}};
+  testing::GreyTiffWithTags unknown;
+  for (std::uint16_t tag = 60000; tag < 60008; ++tag) unknown.tags.push_back({tag, 7, kTag});
+  const std::pair<std::string, testing::GreyTiffWithTags> tagged[] = {
+      {"grey-64x48-plain.tif", {}},
+      {"grey-64x48-five-400mb-tags.tif", {{std::begin(five), std::end(five)}}},
+      {"grey-64x48-400mb-xmp.tif", {{{700, 1, kTag}}}},
+      {"grey-64x48-eight-unknown-400mb-tags.tif", unknown},
+  };
+  std::vector<std::pair<std::string, FileWriter>> layouts;
+  for (const auto& [name, layout] : shared) {
+    layouts.push_back({name, [layout](const std::string& path) {
+                         testing::write_tiff_of_one_shared_strip(path, layout);
+                       }});
+  }
+  for (const auto& [name, layout] : tagged) {
+    layouts.push_back({name, [layout](const std::string& path) {
+                         testing::write_grey_tiff_with_tags(path, layout);
+                       }});
+  }
+  return layouts;
+}
+
 // WebP
 
 // Decodes and fits to 2048 the WebP photo at `path`, from the file or from its bytes read
@@ -399,11 +446,13 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, FileWriter>> layouts(std::begin(kCostlyLayouts),
                                                           std::end(kCostlyLayouts));
   for (auto& layout : jpeg_layouts()) layouts.push_back(std::move(layout));
+  for (auto& layout : tiff_piece_and_tag_layouts()) layouts.push_back(std::move(layout));
   for (const auto& [name, write] : layouts) {
     if (!wanted(name)) continue;
     const std::string path = (folder / name).string();
     write(path);
     if (!measured_in_child(argv[0], path)) status = 1;
+    std::filesystem::remove(path);
   }
   for (const auto& [name, layout] : kTiffPieces) {
     if (!wanted(name)) continue;

@@ -406,6 +406,45 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
   std::filesystem::resize_file(path, file_size);
 }
 
+void write_tiff_of_one_shared_strip(const std::string& path, const SharedStripTiff& layout) {
+  const std::uint64_t strips =
+      (std::uint64_t{layout.height} + layout.rows_per_strip - 1) / layout.rows_per_strip;
+  const std::uint16_t count_type = layout.piece.size() <= 0xFF ? kByte : kShort;
+  const std::uint64_t entries = 10;
+  const std::uint64_t piece_at = 8 + 2 + entries * 12 + 4;
+  const std::uint64_t offsets_at = piece_at + layout.piece.size();
+  const std::uint64_t counts_at = offsets_at + strips * 2;
+  const std::uint64_t file_size = counts_at + strips * type_bytes(count_type);
+  // The arrays lie outside the directory.
+  if (strips < 5 || piece_at > 0xFFFF || file_size > UINT32_MAX)
+    throw std::invalid_argument("write_tiff_of_one_shared_strip: too few or too many strips");
+  std::ofstream file(path, std::ios::binary);
+  {
+    LittleEndianWriter out(file);
+    out.put('I' | 'I' << 8, 2), out.put(42, 2), out.put(8, 4);
+    out.put(entries, 2);
+    const std::uint64_t entry[][4] = {{256, kLong, 1, layout.width},
+                                      {257, kLong, 1, layout.height},
+                                      {258, kShort, 1, 8},
+                                      {259, kShort, 1, layout.compression},
+                                      {262, kShort, 1, 1},  // black is zero
+                                      {273, kShort, strips, offsets_at},
+                                      {277, kShort, 1, 1},
+                                      {278, kLong, 1, layout.rows_per_strip},
+                                      {279, count_type, strips, counts_at},
+                                      {284, kShort, 1, 1}};
+    for (const auto& [tag, type, count, value] : entry) {
+      out.put(tag, 2), out.put(type, 2), out.put(count, 4), out.put(value, 4);
+    }
+    out.put(0, 4);  // no further directory
+    for (const std::uint8_t byte : layout.piece) out.put(byte, 1);
+    for (std::uint64_t i = 0; i < strips; ++i) out.put(piece_at, 2);
+    for (std::uint64_t i = 0; i < strips; ++i) out.put(layout.piece.size(), type_bytes(count_type));
+  }
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 void write_grey_tiff_with_tags(const std::string& path, const GreyTiffWithTags& layout) {
   constexpr std::uint32_t kWidth = 64, kHeight = 48;
   const bool big = layout.big_tiff;

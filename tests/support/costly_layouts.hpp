@@ -74,6 +74,20 @@ struct GreyTiffPieces {
 // within 4 GiB).
 void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& layout);
 
+// A grey picture of `width` x `height` pixels in strips of `rows_per_strip` rows under
+// `compression`, every strip's bytes the same `piece`, at one place in the file that every
+// strip's offset names (a SHORT), with BYTE or SHORT byte counts: millions of strips in a few
+// bytes of data.
+struct SharedStripTiff {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint32_t rows_per_strip = 1;
+  std::uint16_t compression = 1;  // stored as it is
+  Bytes piece = {0x80};
+};
+// Writes it to `path` a megabyte at a time (the file must stay within 4 GiB).
+void write_tiff_of_one_shared_strip(const std::string& path, const SharedStripTiff& layout);
+
 // A tag of a TIFF's first directory, its data `count` values of `type`, all zeros.
 struct TiffTag {
   std::uint16_t tag = 0;

@@ -113,63 +113,59 @@ Expected<void, std::string> TiffBlocks::hold_block_of(std::uint32_t row) {
   for (std::size_t plane = 0; plane < planes_.size(); ++plane) {
     std::vector<std::uint8_t>& out = planes_[plane];
     out.resize(pieces_across_ * piece_bytes_);
-    if (stored_as_decoded_) {
-      auto read = read_as_stored(samples_[plane], end, out.data());
-      if (!read) return unexpected(std::move(read).error());
-      if (*read) continue;
-    }
-    if (auto decoded = decode_pieces(samples_[plane], end, out.data()); !decoded) return decoded;
+    auto read = stored_as_decoded_ ? read_as_stored(samples_[plane], end, out.data())
+                                   : decode_pieces(samples_[plane], end, out.data());
+    if (!read) return read;
   }
   block_end_ = end;
   return {};
 }
 
 template <class Visit>
-Expected<void, std::string> TiffBlocks::for_each_piece(std::uint16_t sample, std::uint32_t end,
-                                                       const Visit& visit) const {
+void TiffBlocks::for_each_piece(std::uint16_t sample, std::uint32_t end, const Visit& visit) const {
   TIFF* tiff = file_->tiff();
   if (file_->header().tiled) {
     const std::uint64_t wanted = bytes_of_rows(end - block_start_);
     for (std::uint32_t piece = 0; piece < pieces_across_; ++piece) {
       const std::uint32_t tile =
           TIFFComputeTile(tiff, piece * piece_width_, block_start_, 0, sample);
-      if (auto visited = visit(tile, piece * piece_bytes_, wanted); !visited) return visited;
+      if (!visit(tile, piece * piece_bytes_, wanted)) return;
     }
-    return {};
+    return;
   }
-  // Strips one under the other.
+  // Strips one under the other, numbered on down a plane.
   std::uint64_t at = 0;
-  for (std::uint64_t top = block_start_; top < end; top += piece_rows_) {
-    const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(piece_rows_, end - top));
-    const std::uint32_t strip = TIFFComputeStrip(tiff, static_cast<std::uint32_t>(top), sample);
-    if (auto visited = visit(strip, at, bytes_of_rows(rows)); !visited) return visited;
-    at += bytes_of_rows(rows);
+  std::uint32_t strip = TIFFComputeStrip(tiff, block_start_, sample);
+  const std::uint64_t whole = bytes_of_rows(piece_rows_);
+  for (std::uint64_t top = block_start_; top < end; top += piece_rows_, ++strip) {
+    const std::uint64_t wanted =
+        end - top < piece_rows_ ? bytes_of_rows(static_cast<std::uint32_t>(end - top)) : whole;
+    if (!visit(strip, at, wanted)) return;
+    at += wanted;
   }
-  return {};
 }
 
-Expected<bool, std::string> TiffBlocks::read_as_stored(std::uint16_t sample, std::uint32_t end,
+Expected<void, std::string> TiffBlocks::read_as_stored(std::uint16_t sample, std::uint32_t end,
                                                        std::uint8_t* out) {
   const std::uint32_t first = TIFFComputeStrip(file_->tiff(), block_start_, sample);
   const std::uint32_t strips = (end - block_start_ - 1) / piece_rows_ + 1;
-  return pieces_.read_stored_run(first, strips, bytes_of_rows(piece_rows_), out,
-                                 bytes_of_rows(end - block_start_));
+  return pieces_.read_stored(first, strips, bytes_of_rows(piece_rows_), out,
+                             bytes_of_rows(end - block_start_));
 }
 
 // The pieces are read a batch at a time, each batch's places held while it is read.
 Expected<void, std::string> TiffBlocks::decode_pieces(std::uint16_t sample, std::uint32_t end,
                                                       std::uint8_t* out) {
   batch_.clear();
-  auto visited = for_each_piece(sample, end,
-                                [&](std::uint32_t strile, std::uint64_t at,
-                                    std::uint64_t wanted) -> Expected<void, std::string> {
-                                  batch_.push_back({strile, out + at, wanted});
-                                  if (batch_.size() < TiffPieces::kMostPieces) return {};
-                                  auto read = pieces_.read(batch_);
-                                  batch_.clear();
-                                  return read;
-                                });
-  if (!visited) return visited;
+  Expected<void, std::string> read;
+  for_each_piece(sample, end, [&](std::uint32_t strile, std::uint64_t at, std::uint64_t wanted) {
+    batch_.push_back({strile, out + at, wanted});
+    if (batch_.size() < TiffPieces::kMostPieces) return true;
+    read = pieces_.read(batch_);
+    batch_.clear();
+    return read.has_value();
+  });
+  if (!read) return read;
   return pieces_.read(batch_);
 }
 

@@ -53,19 +53,17 @@ class TiffBlocks {
         samples_(std::move(planes)),
         planes_(samples_.size()),
         stored_as_decoded_(stored_as_decoded),
-        pieces_(file, stored_as_decoded) {}
+        pieces_(file) {}
 
   Expected<void, std::string> hold_block_of(std::uint32_t row);
   // Calls `visit(strile, at, wanted)` for each strip or tile of plane `sample` in the block
-  // from block_start_ to `end`: `at` where it goes in the plane's block, `wanted` how many
-  // of its decoded bytes.
+  // from block_start_ to `end`, while it answers true: `at` where it goes in the plane's
+  // block, `wanted` how many of its decoded bytes.
   template <class Visit>
-  Expected<void, std::string> for_each_piece(std::uint16_t sample, std::uint32_t end,
-                                             const Visit& visit) const;
-  // Strips stored as they decode, each right after the one above it, are the block as it
-  // is in the file: reads those of plane `sample` straight into `out`, the plane's block,
-  // when they are. Whether they were.
-  Expected<bool, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
+  void for_each_piece(std::uint16_t sample, std::uint32_t end, const Visit& visit) const;
+  // Reads the block's strips of plane `sample`, stored as they decode, into `out`, the
+  // plane's block: straight where each lies right after the one above it.
+  Expected<void, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
                                              std::uint8_t* out);
   // Decodes the block's pieces of plane `sample` into `out`, the plane's block.
   Expected<void, std::string> decode_pieces(std::uint16_t sample, std::uint32_t end,

@@ -20,6 +20,8 @@ constexpr std::uint64_t kLeastCheckedBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kLibtiffStrileBytes = 2 * sizeof(std::uint64_t);
 constexpr std::uint32_t kMostLibtiffStriles = 1 << 16;
 
+constexpr const char* kTruncated = "the TIFF image data is truncated";
+
 // What a pixel costs at the least through decoding and fitting (a stored grey one), in
 // nanoseconds: the pieces' fixed work may take as long again, and a millisecond besides,
 // less than opening and encoding any photo takes, so that a small picture may have a few
@@ -60,8 +62,7 @@ Expected<void, std::string> check_piece_work(const TiffHeader& header, std::uint
   return {};
 }
 
-TiffPieces::TiffPieces(const TiffFile& file, bool stored_as_decoded)
-    : file_(&file), stored_as_decoded_(stored_as_decoded) {
+TiffPieces::TiffPieces(const TiffFile& file) : file_(&file) {
   const TiffHeader& header = file.header();
   // A JPEG codec may read libtiff's arrays as the file opens (for its subsampling), and an
   // old-style one reads the file itself.
@@ -76,29 +77,80 @@ std::uint64_t TiffPieces::libtiff_arrays_bytes() const {
   return table_ ? 0 : saturating_product(file_->header().striles, kLibtiffStrileBytes);
 }
 
-Expected<bool, std::string> TiffPieces::read_stored_run(std::uint32_t first, std::uint32_t count,
-                                                        std::uint64_t step, std::uint8_t* out,
-                                                        std::uint64_t used) {
-  TIFF* tiff = file_->tiff();
-  std::optional<std::uint64_t> at;
-  if (table_) {
-    auto run = table_->even_run(first, count, step);
-    if (!run) return unexpected(std::move(run).error());
-    at = *run;
-  } else {
-    int error = 0;
-    at = TIFFGetStrileOffsetWithErr(tiff, first, &error);
-    for (std::uint32_t i = 1; i < count && at; ++i) {
-      if (TIFFGetStrileOffsetWithErr(tiff, first + i, &error) != *at + i * step) at.reset();
-    }
-    if (error || file_->failed())
-      return unexpected(file_->error_or("the TIFF strips' places cannot be read"));
+Expected<void, std::string> TiffPieces::read_stored(std::uint32_t first, std::uint32_t count,
+                                                    std::uint64_t step, std::uint8_t* out,
+                                                    std::uint64_t used) {
+  auto run = even_run(first, count, step);
+  if (!run) return unexpected(std::move(run).error());
+  if (*run) {
+    auto read = file_->source().read_at(**run, {out, used});
+    if (!read) return unexpected(std::move(read).error());
+    if (*read < used) return unexpected(std::string(kTruncated));
+    return {};
   }
-  if (!at) return false;
-  auto read = file_->source().read_at(*at, {out, used});
-  if (!read) return unexpected(std::move(read).error());
-  if (*read < used) return unexpected(std::string("the TIFF image data is truncated"));
-  return true;
+  const std::uint64_t size = file_->source().size();
+  for (std::uint32_t done = 0; done < count;) {
+    const auto batch =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(count - done, kMostPieces));
+    offsets_.resize(batch);
+    if (auto found = strip_offsets(first + done); !found) return found;
+    places_.resize(batch);
+    for (std::uint32_t i = 0; i < batch; ++i) {
+      const std::uint64_t length =
+          done + i + 1 < count ? step : used - std::uint64_t{count - 1} * step;
+      if (offsets_[i] > size || length > size - offsets_[i])
+        return unexpected(std::string(kTruncated));
+      places_[i] = {offsets_[i], length};
+    }
+    auto held = find_run();
+    if (!held) return unexpected(std::move(held).error());
+    for (std::uint32_t i = 0; i < batch; ++i) {
+      const std::uint8_t* bytes = *held ? held_bytes(places_[i]) : nullptr;
+      if (bytes == nullptr) {
+        auto read = bytes_at(places_[i]);
+        if (!read) return unexpected(std::move(read).error());
+        bytes = *read;
+      }
+      // One-byte strips, by the million, are copied without a call each.
+      std::uint8_t* to = out + std::uint64_t{done + i} * step;
+      if (places_[i].length == 1) {
+        *to = *bytes;
+      } else {
+        std::memcpy(to, bytes, places_[i].length);
+      }
+    }
+    done += batch;
+  }
+  return {};
+}
+
+Expected<std::optional<std::uint64_t>, std::string> TiffPieces::even_run(std::uint32_t first,
+                                                                         std::uint32_t count,
+                                                                         std::uint64_t step) {
+  if (table_) return table_->even_run(first, count, step);
+  TIFF* tiff = file_->tiff();
+  int error = 0;
+  std::optional<std::uint64_t> at = TIFFGetStrileOffsetWithErr(tiff, first, &error);
+  for (std::uint32_t i = 1; i < count && at; ++i) {
+    if (TIFFGetStrileOffsetWithErr(tiff, first + i, &error) != *at + i * step) at.reset();
+  }
+  if (error || file_->failed()) return unexpected(file_->error_or(TiffStrileTable::kUnreadable));
+  return at;
+}
+
+Expected<void, std::string> TiffPieces::strip_offsets(std::uint32_t first) {
+  if (table_) {
+    if (!table_->offsets(first, offsets_))
+      return unexpected(std::string(TiffStrileTable::kUnreadable));
+    return {};
+  }
+  int error = 0;
+  for (std::size_t i = 0; i < offsets_.size(); ++i) {
+    offsets_[i] =
+        TIFFGetStrileOffsetWithErr(file_->tiff(), first + static_cast<std::uint32_t>(i), &error);
+  }
+  if (error || file_->failed()) return unexpected(file_->error_or(TiffStrileTable::kUnreadable));
+  return {};
 }
 
 Expected<void, std::string> TiffPieces::read(std::span<const Piece> pieces) {
@@ -108,32 +160,31 @@ Expected<void, std::string> TiffPieces::read(std::span<const Piece> pieces) {
     }
     return {};
   }
-  places_.clear();
-  for (const Piece& piece : pieces) {
-    auto place = place_of(piece);
-    if (!place) return unexpected(std::move(place).error());
-    places_.push_back(*place);
-  }
-  if (auto found = find_run(); !found) return found;
+  places_.resize(pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    auto bytes = file_bytes(places_[i]);
-    if (!bytes) return unexpected(std::move(bytes).error());
-    if (stored_as_decoded_) {
-      std::memcpy(pieces[i].out, *bytes, pieces[i].wanted);
-    } else if (auto decoded = decode(pieces[i], *bytes, places_[i]); !decoded) {
-      return decoded;
+    if (auto refused = place_of(pieces[i], places_[i])) return unexpected(std::move(*refused));
+  }
+  auto held = find_run();
+  if (!held) return unexpected(std::move(held).error());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::uint8_t* bytes = *held ? held_bytes(places_[i]) : nullptr;
+    if (bytes == nullptr) {
+      auto read = bytes_at(places_[i]);
+      if (!read) return unexpected(std::move(read).error());
+      bytes = *read;
     }
+    if (auto decoded = decode(pieces[i], bytes, places_[i]); !decoded) return decoded;
   }
   return {};
 }
 
-Expected<TiffPieces::FilePlace, std::string> TiffPieces::place_of(const Piece& piece) {
+std::optional<std::string> TiffPieces::place_of(const Piece& piece, FilePlace& place) {
   TIFF* tiff = file_->tiff();
   const TiffHeader& header = file_->header();
-  FilePlace place;
+  const bool stored = header.compression == COMPRESSION_NONE;
   if (table_) {
-    auto found = table_->place(piece.strile);
-    if (!found) return unexpected(std::move(found).error());
+    const auto found = table_->place(piece.strile);
+    if (!found) return std::string(TiffStrileTable::kUnreadable);
     place = {found->offset, found->byte_count};
   } else {
     int offset_error = 0;
@@ -142,31 +193,32 @@ Expected<TiffPieces::FilePlace, std::string> TiffPieces::place_of(const Piece& p
     place = {TIFFGetStrileOffsetWithErr(tiff, piece.strile, &offset_error),
              TIFFGetStrileByteCountWithErr(tiff, piece.strile, &length_error)};
     if (offset_error || length_error || file_->failed())
-      return unexpected(file_->error_or("the TIFF strips' or tiles' places cannot be read"));
+      return file_->error_or(TiffStrileTable::kUnreadable);
   }
   const auto refused = [&](const char* why) {
-    return unexpected(std::string(header.tiled ? "the TIFF tile " : "the TIFF strip ") +
-                      std::to_string(piece.strile) + why);
+    return std::string(header.tiled ? "the TIFF tile " : "the TIFF strip ") +
+           std::to_string(piece.strile) + why;
   };
-  const std::uint64_t whole = header.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
-  if (header.compression == COMPRESSION_NONE) {
+  if (stored) {
     // Samples stored as they are take as many bytes as their rows, whatever the byte count
     // says, as libtiff reads them.
     place.length = piece.wanted;
   } else if (place.length == 0) {
     return refused(" has no bytes");
   } else if (place.length > kDecodedSizeLimit ||
-             (place.length > kLeastCheckedBytes && (place.length - 4096) / 10 > whole)) {
+             (place.length > kLeastCheckedBytes &&
+              (place.length - 4096) / 10 >
+                  (header.tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff)))) {
     // Beyond what any codec takes for the samples of one strip or tile (libtiff's own bound).
     return refused(" declares more bytes than its samples could take");
   }
   const std::uint64_t size = file_->source().size();
   if (place.offset > size || place.length > size - place.offset)
     return refused(" ends past the end of the file");
-  return place;
+  return std::nullopt;
 }
 
-Expected<void, std::string> TiffPieces::find_run() {
+Expected<bool, std::string> TiffPieces::find_run() {
   std::uint64_t first = UINT64_MAX;
   std::uint64_t last = 0;
   std::uint64_t used = 0;
@@ -177,26 +229,29 @@ Expected<void, std::string> TiffPieces::find_run() {
     last = std::max(last, place.offset + place.length);
     used += place.length;
   }
-  if (places_.empty()) return {};
+  if (places_.empty()) return false;
   const std::uint64_t extent = last - first;
   run_end_ = 0;
   // Pieces in any order within a few megabytes, at least a quarter of it theirs (a plane's
   // among those of three others, stored strip by strip), are read at once.
   if (extent <= kMostRunRead && extent / 4 <= used) {
+    if (first >= file_place_.offset && last <= file_place_.offset + file_place_.length)
+      return true;  // held from the last read
     file_bytes_.resize(extent);
     file_place_ = {first, 0};  // nothing held unless it is all read
     auto read = file_->source().read_at(first, file_bytes_);
     if (!read) return unexpected(std::move(read).error());
-    if (*read == extent) file_place_.length = extent;
-    return {};
+    if (*read < extent) return false;
+    file_place_.length = extent;
+    return true;
   }
   // Further ones in order a few megabytes at a time, reading no byte past the last of them
   // and none twice; others each on its own, as libtiff reads them.
   if (in_order) run_end_ = last;
-  return {};
+  return false;
 }
 
-Expected<std::uint8_t*, std::string> TiffPieces::file_bytes(FilePlace place) {
+Expected<const std::uint8_t*, std::string> TiffPieces::bytes_at(FilePlace place) {
   if (place.offset >= file_place_.offset &&
       place.offset - file_place_.offset <= file_place_.length &&
       place.length <= file_place_.length - (place.offset - file_place_.offset)) {
@@ -207,14 +262,15 @@ Expected<std::uint8_t*, std::string> TiffPieces::file_bytes(FilePlace place) {
   file_place_ = {place.offset, 0};  // nothing held unless it is all read
   auto read = file_->source().read_at(place.offset, file_bytes_);
   if (!read) return unexpected(std::move(read).error());
-  if (*read < place.length) return unexpected(std::string("the TIFF image data is truncated"));
+  if (*read < place.length) return unexpected(std::string(kTruncated));
   file_place_.length = *read;
   return file_bytes_.data();
 }
 
-Expected<void, std::string> TiffPieces::decode(const Piece& piece, std::uint8_t* bytes,
+Expected<void, std::string> TiffPieces::decode(const Piece& piece, const std::uint8_t* bytes,
                                                FilePlace place) {
-  if (!TIFFReadFromUserBuffer(file_->tiff(), piece.strile, bytes,
+  // libtiff's codecs only read the bytes they are given.
+  if (!TIFFReadFromUserBuffer(file_->tiff(), piece.strile, const_cast<std::uint8_t*>(bytes),
                               static_cast<tmsize_t>(place.length), piece.out,
                               static_cast<tmsize_t>(piece.wanted)) ||
       file_->failed())

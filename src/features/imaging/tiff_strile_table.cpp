@@ -89,13 +89,25 @@ std::optional<TiffStrileTable> TiffStrileTable::find(const ByteSource& source,
   return table;
 }
 
-Expected<TiffStrileTable::Place, std::string> TiffStrileTable::place(std::uint32_t strile) {
-  if (strile >= count_) return unexpected(std::string("no such TIFF strip or tile"));
-  auto offset = value(offsets_, strile);
-  if (!offset) return unexpected(std::move(offset).error());
-  auto byte_count = value(byte_counts_, strile);
-  if (!byte_count) return unexpected(std::move(byte_count).error());
+std::optional<TiffStrileTable::Place> TiffStrileTable::place(std::uint32_t strile) {
+  const auto offset = strile < count_ ? value(offsets_, strile) : std::nullopt;
+  const auto byte_count = offset ? value(byte_counts_, strile) : std::nullopt;
+  if (!byte_count) return std::nullopt;
   return Place{*offset, *byte_count};
+}
+
+bool TiffStrileTable::offsets(std::uint32_t first, std::span<std::uint64_t> out) {
+  if (first >= count_ || out.size() > count_ - first) return false;
+  // A window's values at a time.
+  for (std::size_t i = 0; i < out.size();) {
+    if (!value(offsets_, first + static_cast<std::uint32_t>(i))) return false;
+    const std::size_t from = first + i - offsets_.window_first;
+    const std::size_t n = std::min(out.size() - i, offsets_.window.size() - from);
+    std::copy_n(offsets_.window.begin() + static_cast<std::ptrdiff_t>(from), n,
+                out.begin() + static_cast<std::ptrdiff_t>(i));
+    i += n;
+  }
+  return true;
 }
 
 Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(std::uint32_t first,
@@ -103,13 +115,12 @@ Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(st
                                                                               std::uint64_t step) {
   if (count == 0 || first >= count_ || count > count_ - first)
     return unexpected(std::string("no such TIFF strip or tile"));
-  auto start = value(offsets_, first);
-  if (!start) return unexpected(std::move(start).error());
+  const auto start = value(offsets_, first);
+  if (!start) return unexpected(std::string(kUnreadable));
   // A window's values at a time: a run of millions of one-byte strips is checked in a
   // fraction of the time its bytes take to read.
   for (std::uint32_t i = 0; i < count;) {
-    if (auto moved = value(offsets_, first + i); !moved)
-      return unexpected(std::move(moved).error());
+    if (!value(offsets_, first + i)) return unexpected(std::string(kUnreadable));
     const std::uint32_t from = first + i - offsets_.window_first;
     const std::uint32_t end =
         from + std::min<std::uint32_t>(count - i,
@@ -122,14 +133,14 @@ Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(st
   return std::optional<std::uint64_t>(*start);
 }
 
-Expected<std::uint64_t, std::string> TiffStrileTable::value(Values& values, std::uint32_t index) {
+std::optional<std::uint64_t> TiffStrileTable::value(Values& values, std::uint32_t index) {
   if (index < values.window_first || index - values.window_first >= values.window.size()) {
     const std::uint32_t count = std::min(kWindowValues, count_ - index);
     std::vector<std::uint8_t> bytes(std::size_t{count} * values.width);
     const std::uint64_t at = std::uint64_t{index} * values.width;
     if (values.at > source_->size() || at > source_->size() - values.at ||
         !read_exactly(*source_, values.at + at, bytes)) {
-      return unexpected(std::string("the TIFF strips' or tiles' places cannot be read"));
+      return std::nullopt;
     }
     values.window.resize(count);
     load_all(bytes, values.width, big_endian_, values.window);

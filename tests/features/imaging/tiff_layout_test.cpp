@@ -25,15 +25,15 @@ using testing::Bytes;
 using testing::SampleTiffFixture;
 using testing::TiffColour;
 
-// The bytes this process has read from files so far.
-std::uint64_t bytes_read_by_process() {
+// What this process has read from files so far: bytes ("rchar:") or reads ("syscr:").
+std::uint64_t read_by_process(const char* what = "rchar:") {
   std::ifstream io("/proc/self/io");
   std::string key;
   std::uint64_t value = 0;
   while (io >> key >> value) {
-    if (key == "rchar:") return value;
+    if (key == what) return value;
   }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
+  ADD_FAILURE() << "no " << what << " in /proc/self/io";
   return 0;
 }
 
@@ -121,7 +121,7 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
     auto source = ByteSource::open(FilePath::from_text(path).value());
     ASSERT_TRUE(source) << source.error();
 
-    const std::uint64_t read_before = bytes_read_by_process();
+    const std::uint64_t read_before = read_by_process();
     auto reader = open_row_reader(ImageFormat::tiff, *source);
     ASSERT_TRUE(reader) << reader.error();
     Bytes rgba(samples.size() / channels_of(c.options) * 4);
@@ -132,7 +132,7 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
       auto read = (*reader)->read_rows(&rgba[std::size_t{row} * c.options.width * 4], count);
       ASSERT_TRUE(read) << read.error();
     }
-    const std::uint64_t read = bytes_read_by_process() - read_before;
+    const std::uint64_t read = read_by_process() - read_before;
 
     EXPECT_LE(read, file.size() + file.size() / 4);
     EXPECT_TRUE(rgba == expected_rgba(samples, c.options));
@@ -246,6 +246,59 @@ TEST(TiffLayout, StripsAreFoundInEveryKindOfDirectory) {
     std::uint32_t wrong = 0;
     for (std::uint32_t i = 0; i < kColumnWidth * 70000; ++i)
       wrong += rgba[i * 4] != std::uint8_t(3 * (i / kColumnWidth));
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+// Pieces by the hundred thousand in a few bytes: stored ones all at one place are read at
+// once, a batch at a time, and copied; compressed ones cost a start of their codec each, more
+// than their pixels are worth, and are refused at open, before any is read.
+TEST(TiffLayout, ManyPiecesCostWhatTheirPixelsDoOrAreRefusedAtOpen) {
+  struct Case {
+    const char* name;
+    testing::SharedStripTiff layout;
+    const char* refusal = nullptr;  // none: decoded, every pixel the piece's byte
+  };
+  const char* const kRefused = "more compressed strips than its pixels are worth decoding";
+  const Bytes one_deflated_row = {0x78, 0x9C, 0x6B, 0x00, 0x00, 0x00, 0x81, 0x00, 0x81};
+  const Case cases[] = {
+      {"100,000 one-row strips of one byte, all at one place", {.width = 1, .height = 100'000}},
+      {"100,000 two-pixel rows in one-row strips, all at one place",
+       {.width = 2, .height = 100'000, .piece = {0x80, 0x80}}},
+      {"100,000 rows of a pixel in 8-row JPEG strips",
+       {.width = 1, .height = 100'000, .rows_per_strip = 8, .compression = COMPRESSION_JPEG},
+       kRefused},
+      {"100,000 one-row Deflate strips sharing one stream",
+       {.width = 1,
+        .height = 100'000,
+        .compression = COMPRESSION_ADOBE_DEFLATE,
+        .piece = one_deflated_row},
+       kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    const std::string path = folder / "shared.tif";
+    testing::write_tiff_of_one_shared_strip(path, c.layout);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+    const std::uint64_t reads_before = read_by_process("syscr:");
+    const std::uint64_t bytes_before = read_by_process();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    if (c.refusal) {
+      ASSERT_FALSE(reader);
+      EXPECT_NE(reader.error().find(c.refusal), std::string::npos) << reader.error();
+      EXPECT_LT(read_by_process() - bytes_before, 4096u);
+      continue;
+    }
+    ASSERT_TRUE(reader) << reader.error();
+    Bytes rgba(std::size_t{c.layout.width} * c.layout.height * 4);
+    auto read = (*reader)->read_rows(rgba.data(), c.layout.height);
+    ASSERT_TRUE(read) << read.error();
+    // The directory, a window of each array and the one place for every 4096 strips.
+    EXPECT_LT(read_by_process("syscr:") - reads_before, 100u);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) wrong += rgba[i] != 0x80;
     EXPECT_EQ(wrong, 0u);
   }
 }
