@@ -384,12 +384,22 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
           out.put(entry.value, 4);
     }
     out.put(0, 4);  // no further directory
+    // Where each piece is in the order stored, and the piece stored at each place.
+    const auto rank_of = [&](std::uint64_t piece) {
+      return layout.column_by_column ? piece % across * down + piece / across : piece;
+    };
+    const auto stored = [&](std::uint64_t rank) {
+      return layout.column_by_column ? rank % down * across + rank / down : rank;
+    };
     std::uint64_t at = pixels_at;
-    for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++))
-      out.put(at, 4);
+    for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++)) {
+      // Tiles stored column by column are all of one size.
+      out.put(layout.column_by_column ? pixels_at + rank_of(piece) * piece_bytes : at, 4);
+    }
     for (std::uint64_t piece = 0; counts_bytes > 4 && piece < pieces; ++piece)
       out.put(bytes_of(piece), type_bytes(count_type));
-    for (std::uint64_t piece = 0; piece < pieces; ++piece) {
+    for (std::uint64_t rank = 0; rank < pieces; ++rank) {
+      const std::uint64_t piece = stored(rank);
       const std::uint64_t left = piece % across * piece_width;
       const std::uint64_t top = piece / across * layout.piece_length;
       const std::uint64_t rows = bytes_of(piece) / piece_width;

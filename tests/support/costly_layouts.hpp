@@ -69,6 +69,7 @@ struct GreyTiffPieces {
   std::uint32_t height = 1;
   std::uint32_t piece_width = 0;
   std::uint32_t piece_length = 1;
+  bool column_by_column = false;  // tiles stored a column of them after another, not a row
 };
 // Writes it to `path` a megabyte at a time, however many pieces it has (the file must stay
 // within 4 GiB).

@@ -245,9 +245,11 @@ Expected<bool, std::string> TiffPieces::find_run() {
     file_place_.length = extent;
     return true;
   }
-  // Further ones in order a few megabytes at a time, reading no byte past the last of them
-  // and none twice; others each on its own, as libtiff reads them.
-  if (in_order) run_end_ = last;
+  // Further ones in order, as close together, a few megabytes at a time, reading no byte past
+  // the last of them and none twice; others each on its own, as libtiff reads them (reading
+  // on past a piece would read mostly the bytes between them: a row of tiles stored column
+  // by column would be read whole for each row).
+  if (in_order && extent / 4 <= used) run_end_ = last;
   return false;
 }
 

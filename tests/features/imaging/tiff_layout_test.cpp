@@ -178,6 +178,32 @@ TEST(TiffLayout, StoredSamplesGiveTheSamePictureInEveryLayout) {
   }
 }
 
+// A row of tiles stored column by column lies across the whole file: each tile is read on its
+// own, not the bytes between them with it, so the file is read about once.
+TEST(TiffLayout, TilesStoredColumnByColumnAreReadOnce) {
+  testing::TempFolder folder;
+  const std::string path = folder / "columns.tif";
+  const testing::GreyTiffPieces layout{.width = 1024,
+                                       .height = 1024,
+                                       .piece_width = 16,
+                                       .piece_length = 16,
+                                       .column_by_column = true};
+  testing::write_grey_tiff_in_pieces(path, layout);
+  auto source = ByteSource::open(FilePath::from_text(path).value());
+  ASSERT_TRUE(source) << source.error();
+  const std::uint64_t read_before = read_by_process();
+  auto reader = open_row_reader(ImageFormat::tiff, *source);
+  ASSERT_TRUE(reader) << reader.error();
+  Bytes rgba(std::size_t{1024} * 1024 * 4);
+  auto read = (*reader)->read_rows(rgba.data(), 1024);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_LE(read_by_process() - read_before, source->size() + source->size() / 4);
+  std::uint32_t wrong = 0;
+  for (std::uint32_t i = 0; i < 1024 * 1024; ++i)
+    wrong += rgba[i * 4] != static_cast<std::uint8_t>(5 * (i % 1024) + 3 * (i / 1024));
+  EXPECT_EQ(wrong, 0u);
+}
+
 // Tiles smaller than the format's 16 pixels a side, which libtiff reads with a warning:
 // an 8192-pixel square of one-pixel tiles would cost 67 million of them.
 TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
