@@ -19,7 +19,8 @@
 // refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48 JPEG behind
 // 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs of millions
 // of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row strips, an 8192
-// x 8192 one in one-pixel tiles; TIFFs whose strips all name one place in the file (1 x 67,000,000
+// x 8192 one in one-pixel tiles and in 16 x 16 tiles stored row by row or column by column; TIFFs
+// whose strips all name one place in the file (1 x 67,000,000
 // one-row strips of one byte; 1 x 67,000,000 and 1 x 4,194,304 in 8-row JPEG strips; 1 x
 // 16,000,000 and 1 x 400,000,000 in one-row Deflate strips of one 9-byte stream); and 64 x 48 grey
 // TIFFs with 400 MB tags (sparse files: five of kinds it has no use for, one XMP packet, eight
@@ -263,6 +264,14 @@ const std::pair<std::string, testing::GreyTiffPieces> kTiffPieces[] = {
     {"grey-8192x8192-1x1-tiles.tif",
      {.width = 8192, .height = 8192, .piece_width = 1, .piece_length = 1}},
     {"grey-8192x8192-one-strip.tif", {.width = 8192, .height = 8192, .piece_length = 8192}},
+    {"grey-8192x8192-16x16-tiles.tif",
+     {.width = 8192, .height = 8192, .piece_width = 16, .piece_length = 16}},
+    {"grey-8192x8192-16x16-tiles-column-by-column.tif",
+     {.width = 8192,
+      .height = 8192,
+      .piece_width = 16,
+      .piece_length = 16,
+      .column_by_column = true}},
 };
 
 // TIFF: millions of strips in a few bytes, every strip the same piece at one place; then a
