@@ -89,34 +89,37 @@ Expected<void, std::string> TiffPieces::read_stored(std::uint32_t first, std::ui
     return {};
   }
   const std::uint64_t size = file_->source().size();
+  const std::uint64_t last_length = used - std::uint64_t{count - 1} * step;
   for (std::uint32_t done = 0; done < count;) {
     const auto batch =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(count - done, kMostPieces));
     offsets_.resize(batch);
     if (auto found = strip_offsets(first + done); !found) return found;
-    places_.resize(batch);
+    const auto length = [&](std::uint32_t i) { return done + i + 1 < count ? step : last_length; };
+    std::uint64_t first_byte = UINT64_MAX;
+    std::uint64_t end = 0;
     for (std::uint32_t i = 0; i < batch; ++i) {
-      const std::uint64_t length =
-          done + i + 1 < count ? step : used - std::uint64_t{count - 1} * step;
-      if (offsets_[i] > size || length > size - offsets_[i])
+      if (offsets_[i] > size || length(i) > size - offsets_[i])
         return unexpected(std::string(kTruncated));
-      places_[i] = {offsets_[i], length};
+      first_byte = std::min(first_byte, offsets_[i]);
+      end = std::max(end, offsets_[i] + length(i));
     }
-    auto held = find_run();
+    auto held = hold_span(first_byte, end, std::uint64_t{batch} * step);
     if (!held) return unexpected(std::move(held).error());
     for (std::uint32_t i = 0; i < batch; ++i) {
-      const std::uint8_t* bytes = *held ? held_bytes(places_[i]) : nullptr;
+      const FilePlace place{offsets_[i], length(i)};
+      const std::uint8_t* bytes = *held ? held_bytes(place) : nullptr;
       if (bytes == nullptr) {
-        auto read = bytes_at(places_[i]);
+        auto read = bytes_at(place);
         if (!read) return unexpected(std::move(read).error());
         bytes = *read;
       }
       // One-byte strips, by the million, are copied without a call each.
       std::uint8_t* to = out + std::uint64_t{done + i} * step;
-      if (places_[i].length == 1) {
+      if (place.length == 1) {
         *to = *bytes;
       } else {
-        std::memcpy(to, bytes, places_[i].length);
+        std::memcpy(to, bytes, place.length);
       }
     }
     done += batch;
@@ -230,27 +233,32 @@ Expected<bool, std::string> TiffPieces::find_run() {
     used += place.length;
   }
   if (places_.empty()) return false;
-  const std::uint64_t extent = last - first;
-  run_end_ = 0;
-  // Pieces in any order within a few megabytes, at least a quarter of it theirs (a plane's
-  // among those of three others, stored strip by strip), are read at once.
-  if (extent <= kMostRunRead && extent / 4 <= used) {
-    if (first >= file_place_.offset && last <= file_place_.offset + file_place_.length)
-      return true;  // held from the last read
-    file_bytes_.resize(extent);
-    file_place_ = {first, 0};  // nothing held unless it is all read
-    auto read = file_->source().read_at(first, file_bytes_);
-    if (!read) return unexpected(std::move(read).error());
-    if (*read < extent) return false;
-    file_place_.length = extent;
-    return true;
-  }
+  auto held = hold_span(first, last, used);
+  if (!held || *held) return held;
   // Further ones in order, as close together, a few megabytes at a time, reading no byte past
   // the last of them and none twice; others each on its own, as libtiff reads them (reading
   // on past a piece would read mostly the bytes between them: a row of tiles stored column
   // by column would be read whole for each row).
-  if (in_order && extent / 4 <= used) run_end_ = last;
+  if (in_order && (last - first) / 4 <= used) run_end_ = last;
   return false;
+}
+
+Expected<bool, std::string> TiffPieces::hold_span(std::uint64_t first, std::uint64_t end,
+                                                  std::uint64_t used) {
+  const std::uint64_t extent = end - first;
+  run_end_ = 0;
+  // Pieces in any order within a few megabytes, at least a quarter of it theirs (a plane's
+  // among those of three others, stored strip by strip), are read at once.
+  if (extent > kMostRunRead || extent / 4 > used) return false;
+  if (first >= file_place_.offset && end <= file_place_.offset + file_place_.length)
+    return true;  // held from the last read
+  file_bytes_.resize(extent);
+  file_place_ = {first, 0};  // nothing held unless it is all read
+  auto read = file_->source().read_at(first, file_bytes_);
+  if (!read) return unexpected(std::move(read).error());
+  if (*read < extent) return false;
+  file_place_.length = extent;
+  return true;
 }
 
 Expected<const std::uint8_t*, std::string> TiffPieces::bytes_at(FilePlace place) {

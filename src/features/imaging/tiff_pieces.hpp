@@ -71,6 +71,10 @@ class TiffPieces {
   // they lie in order, sets run_end_ to the end of the last of them for bytes_at to read on
   // to (0 otherwise). Whether the bytes read hold every one of them.
   Expected<bool, std::string> find_run();
+  // Reads the bytes from `first` to `end` at once when they lie within a few megabytes and a
+  // quarter of them at least are the `used` bytes of pieces, unless the last read holds
+  // them. Whether they are held.
+  Expected<bool, std::string> hold_span(std::uint64_t first, std::uint64_t end, std::uint64_t used);
   // The bytes at `place`, which the last read holds.
   const std::uint8_t* held_bytes(FilePlace place) const {
     return file_bytes_.data() + (place.offset - file_place_.offset);
