@@ -329,60 +329,26 @@ TEST(TiffLayout, ManyPiecesCostWhatTheirPixelsDoOrAreRefusedAtOpen) {
   }
 }
 
-struct CodecCase {
-  const char* name;
-  std::uint16_t compression;
-  bool bilevel = false;
-  std::uint16_t fill_order = FILLORDER_MSB2LSB;
-};
-
-// A 96 x 64 picture in 16-row strips of `c`: an RGB gradient (YCbCr subsampled 2 x 2 for
-// JPEG), or black and white squares.
-Bytes picture_with_codec(const CodecCase& c) {
-  testing::TempFolder folder;
-  const std::string path = folder / "codec.tif";
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  constexpr std::uint32_t kWidth = 96, kHeight = 64;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bilevel ? 1 : 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, c.bilevel ? 1 : 3);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, c.compression);
-  TIFFSetField(tiff, TIFFTAG_FILLORDER, c.fill_order);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-  const bool jpeg = c.compression == COMPRESSION_JPEG;
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-               c.bilevel ? PHOTOMETRIC_MINISWHITE
-               : jpeg    ? PHOTOMETRIC_YCBCR
-                         : PHOTOMETRIC_RGB);
-  if (jpeg) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-  Bytes row(c.bilevel ? kWidth / 8 : kWidth * 3);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      row[i] = c.bilevel ? ((y / 8 + i) % 2 ? 0xFF : 0x00) : static_cast<std::uint8_t>(i + 3 * y);
-    }
-    TIFFWriteScanline(tiff, row.data(), y, 0);
-  }
-  TIFFClose(tiff);
-  return testing::read_whole_file(path);
-}
-
 // The readers decode each strip from bytes they read themselves; libtiff's own reading of
 // the whole image is what they must agree with, codec by codec.
 TEST(TiffLayout, EveryCodecGivesWhatLibtiffsOwnReadingGives) {
+  struct CodecCase {
+    const char* name;
+    testing::CodecTiffFixture options;
+  };
   const CodecCase cases[] = {
-      {"stored as it is", COMPRESSION_NONE},
-      {"stored as it is, bits reversed", COMPRESSION_NONE, true, FILLORDER_LSB2MSB},
-      {"LZW", COMPRESSION_LZW},
-      {"PackBits", COMPRESSION_PACKBITS},
-      {"Deflate", COMPRESSION_ADOBE_DEFLATE},
-      {"JPEG, YCbCr subsampled", COMPRESSION_JPEG},
-      {"CCITT group 4", COMPRESSION_CCITTFAX4, true},
-      {"CCITT group 3, bits reversed", COMPRESSION_CCITTFAX3, true, FILLORDER_LSB2MSB},
+      {"stored as it is", {COMPRESSION_NONE}},
+      {"stored as it is, bits reversed", {COMPRESSION_NONE, true, FILLORDER_LSB2MSB}},
+      {"LZW", {COMPRESSION_LZW}},
+      {"PackBits", {COMPRESSION_PACKBITS}},
+      {"Deflate", {COMPRESSION_ADOBE_DEFLATE}},
+      {"JPEG, YCbCr subsampled", {COMPRESSION_JPEG}},
+      {"CCITT group 4", {COMPRESSION_CCITTFAX4, true}},
+      {"CCITT group 3, bits reversed", {COMPRESSION_CCITTFAX3, true, FILLORDER_LSB2MSB}},
   };
   for (const CodecCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = picture_with_codec(c);
+    const Bytes file = testing::codec_tiff(c.options);
     testing::TempFolder folder;
     const std::string path = folder / "codec.tif";
     testing::write_file(path, file);

@@ -92,45 +92,17 @@ TEST(TiffTags, TagDataIsPassedOverOrRefusedBeforeLibtiffReadsIt) {
   }
 }
 
-// A 96 x 64 RGB gradient written by libtiff under `compression` (JPEG as YCbCr subsampled
-// 2 x 2, the others with a predictor) with an XMP packet of `xmp_bytes`.
-Bytes picture_with_xmp(std::uint16_t compression, std::uint32_t xmp_bytes) {
-  testing::TempFolder folder;
-  const std::string path = folder / "xmp.tif";
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  constexpr std::uint32_t kWidth = 96, kHeight = 64;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-  const Bytes xmp(xmp_bytes, ' ');
-  TIFFSetField(tiff, TIFFTAG_XMLPACKET, xmp_bytes, xmp.data());
-  if (compression == COMPRESSION_JPEG) {
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-  } else {
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-  }
-  Bytes row(kWidth * 3);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i + 3 * y);
-    TIFFWriteScanline(tiff, row.data(), y, 0);
-  }
-  TIFFClose(tiff);
-  return testing::read_whole_file(path);
-}
-
 // The tags the decoding uses are kept in libtiff's view of a directory its own writer laid
 // out, whatever the codec: the picture is the one libtiff decodes reading every tag.
 TEST(TiffTags, APassedOverTagLeavesEveryCodecItsTags) {
   for (const std::uint16_t compression :
        {COMPRESSION_JPEG, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE}) {
     SCOPED_TRACE(compression);
-    const Bytes small = picture_with_xmp(compression, 1000);
-    const Bytes large = picture_with_xmp(compression, 17 << 20);
+    const bool predictor = compression != COMPRESSION_JPEG;
+    const Bytes small = testing::codec_tiff(
+        {.compression = compression, .predictor = predictor, .xmp_bytes = 1000});
+    const Bytes large = testing::codec_tiff(
+        {.compression = compression, .predictor = predictor, .xmp_bytes = 17 << 20});
     auto expected = decode_fitted(ImageFormat::tiff, small, 1600);
     ASSERT_TRUE(expected) << expected.error();
     auto decoded = decode_fitted(ImageFormat::tiff, large, 1600);
