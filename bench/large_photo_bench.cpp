@@ -24,16 +24,21 @@
 // JPEG with its refinement repeated (Huffman, arithmetic) or its last scans cycled, and a 64 x 48
 // JPEG behind 100,000 empty or 16,000 64 KB APP1 markers, against the same files plain; then TIFFs
 // of millions of pieces against their one-strip twins: a 1 x 67,000,000 grey picture in one-row
-// strips, an 8192 x 8192 one in one-pixel tiles. WebP layouts are decoded and fitted alone, from
-// their file and from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with
-// compressed and with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of
-// about 50 MB, a 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the
-// photo alone, and 1024 x 1024 lossless pictures naming 65,536 Huffman groups, 20,000 large ones,
-// 65,536 of which two are used, and 230 large ones (about the most admitted), against the same
-// picture plainly stored, and a 1024 x 1024 lossy photo whose alpha names 65,536 groups or 230
-// large ones against the same photo with cwebp's alpha. The PNGs with a palette or transparency
-// chunk of 2 GiB (sparse) stand beside the palette PNG. An argument keeps only the files whose
-// name holds it
+// strips, an 8192 x 8192 one in one-pixel tiles and in 16 x 16 tiles stored row by row or column
+// by column; TIFFs whose strips all name one place in the file (1 x 67,000,000 one-row strips of
+// one byte; 1 x 67,000,000 and 1 x 4,194,304 in 8-row JPEG strips; 1 x 16,000,000 and 1 x
+// 400,000,000 in one-row Deflate strips of one 9-byte stream); and 64 x 48 grey TIFFs with 400 MB
+// tags (sparse files: five of kinds it has no use for, one XMP packet, eight unknown ones) against
+// the same picture without them. WebP layouts are decoded and fitted alone, from their file and
+// from their bytes in memory, beside their twins: an 8192 x 8192 lossy photo with compressed and
+// with raw alpha against the same without alpha, a 4096 x 4096 lossless photo of about 50 MB, a
+// 1024 x 1024 lossy photo behind a 64 MiB ICC profile (a sparse file) against the photo alone,
+// and 1024 x 1024 lossless pictures naming 65,536 Huffman groups, 20,000 large ones, 65,536 of
+// which two are used, and 230 large ones (about the most admitted), against the same picture
+// plainly stored, and a 1024 x 1024 lossy photo whose alpha names 65,536 groups or 230 large
+// ones against the same photo with cwebp's alpha. The PNGs with a palette or transparency chunk
+// of 2 GiB (sparse) stand beside the palette PNG. An argument keeps only the files whose name
+// holds it
 // (`varaza-bench-large-photos webp`). Each photo is processed in a fresh process of its own, so
 // memory kept by the allocator from making the files counts for nothing.
 #include <sys/wait.h>
@@ -69,6 +74,7 @@ const char* const kExpectedRefusals[] = {"512 MiB allowed",
                                          "unknown critical chunk",
                                          "more than such a chunk holds",
                                          "unsupported TIFF tile size",
+                                         "than its pixels are worth decoding",
                                          "the JPEG file's scans",
                                          "Inconsistent progression sequence"};
 
@@ -341,7 +347,55 @@ const std::pair<std::string, testing::GreyTiffPieces> kTiffPieces[] = {
     {"grey-8192x8192-1x1-tiles.tif",
      {.width = 8192, .height = 8192, .piece_width = 1, .piece_length = 1}},
     {"grey-8192x8192-one-strip.tif", {.width = 8192, .height = 8192, .piece_length = 8192}},
+    {"grey-8192x8192-16x16-tiles.tif",
+     {.width = 8192, .height = 8192, .piece_width = 16, .piece_length = 16}},
+    {"grey-8192x8192-16x16-tiles-column-by-column.tif",
+     {.width = 8192,
+      .height = 8192,
+      .piece_width = 16,
+      .piece_length = 16,
+      .column_by_column = true}},
 };
+
+// TIFF: millions of strips in a few bytes, every strip the same piece at one place; then a
+// small picture with tags of hundreds of megabytes, against the same without them.
+std::vector<std::pair<std::string, FileWriter>> tiff_piece_and_tag_layouts() {
+  const testing::Bytes one_deflated_byte = {0x78, 0x9C, 0x6B, 0x00, 0x00, 0x00, 0x81, 0x00, 0x81};
+  const std::pair<std::string, testing::SharedStripTiff> shared[] = {
+      {"grey-1x67000000-one-row-strips-one-place.tif", {.width = 1, .height = 67'000'000}},
+      {"grey-1x67000000-8-row-jpeg-strips.tif",
+       {.width = 1, .height = 67'000'000, .rows_per_strip = 8, .compression = 7}},
+      {"grey-1x4194304-8-row-jpeg-strips.tif",
+       {.width = 1, .height = 4'194'304, .rows_per_strip = 8, .compression = 7}},
+      {"grey-1x16000000-one-row-deflate-strips.tif",
+       {.width = 1, .height = 16'000'000, .compression = 8, .piece = one_deflated_byte}},
+      {"grey-1x400000000-one-row-deflate-strips.tif",
+       {.width = 1, .height = 400'000'000, .compression = 8, .piece = one_deflated_byte}},
+  };
+  constexpr std::uint64_t kTag = 400'000'000;
+  const testing::TiffTag five[] = {
+      {270, 2, kTag}, {700, 1, kTag}, {34377, 1, kTag}, {34675, 7, kTag}, {60000, 7, kTag}};
+  testing::GreyTiffWithTags unknown;
+  for (std::uint16_t tag = 60000; tag < 60008; ++tag) unknown.tags.push_back({tag, 7, kTag});
+  const std::pair<std::string, testing::GreyTiffWithTags> tagged[] = {
+      {"grey-64x48-plain.tif", {}},
+      {"grey-64x48-five-400mb-tags.tif", {{std::begin(five), std::end(five)}}},
+      {"grey-64x48-400mb-xmp.tif", {{{700, 1, kTag}}}},
+      {"grey-64x48-eight-unknown-400mb-tags.tif", unknown},
+  };
+  std::vector<std::pair<std::string, FileWriter>> layouts;
+  for (const auto& [name, layout] : shared) {
+    layouts.push_back({name, [layout](const std::string& path) {
+                         testing::write_tiff_of_one_shared_strip(path, layout);
+                       }});
+  }
+  for (const auto& [name, layout] : tagged) {
+    layouts.push_back({name, [layout](const std::string& path) {
+                         testing::write_grey_tiff_with_tags(path, layout);
+                       }});
+  }
+  return layouts;
+}
 
 // WebP
 
@@ -502,11 +556,13 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, FileWriter>> layouts(std::begin(kCostlyLayouts),
                                                           std::end(kCostlyLayouts));
   for (auto& layout : jpeg_layouts()) layouts.push_back(std::move(layout));
+  for (auto& layout : tiff_piece_and_tag_layouts()) layouts.push_back(std::move(layout));
   for (const auto& [name, write] : layouts) {
     if (!wanted(name)) continue;
     const std::string path = (folder / name).string();
     write(path);
     if (!measured_in_child(argv[0], path)) status = 1;
+    std::filesystem::remove(path);
   }
   for (const auto& [name, layout] : kTiffPieces) {
     if (!wanted(name)) continue;

@@ -320,7 +320,8 @@ class LittleEndianWriter {
   Bytes buffer_;
 };
 
-int type_bytes(std::uint16_t type) { return type == kByte ? 1 : type == kShort ? 2 : 4; }
+// Of the types these files use: BYTE, ASCII and UNDEFINED, SHORT, LONG.
+int type_bytes(std::uint16_t type) { return type == kShort ? 2 : type == kLong ? 4 : 1; }
 
 }  // namespace
 
@@ -386,12 +387,22 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
           out.put(entry.value, 4);
     }
     out.put(0, 4);  // no further directory
+    // Where each piece is in the order stored, and the piece stored at each place.
+    const auto rank_of = [&](std::uint64_t piece) {
+      return layout.column_by_column ? piece % across * down + piece / across : piece;
+    };
+    const auto stored = [&](std::uint64_t rank) {
+      return layout.column_by_column ? rank % down * across + rank / down : rank;
+    };
     std::uint64_t at = pixels_at;
-    for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++))
-      out.put(at, 4);
+    for (std::uint64_t piece = 0; pieces > 1 && piece < pieces; at += bytes_of(piece++)) {
+      // Tiles stored column by column are all of one size.
+      out.put(layout.column_by_column ? pixels_at + rank_of(piece) * piece_bytes : at, 4);
+    }
     for (std::uint64_t piece = 0; counts_bytes > 4 && piece < pieces; ++piece)
       out.put(bytes_of(piece), type_bytes(count_type));
-    for (std::uint64_t piece = 0; piece < pieces; ++piece) {
+    for (std::uint64_t rank = 0; rank < pieces; ++rank) {
+      const std::uint64_t piece = stored(rank);
       const std::uint64_t left = piece % across * piece_width;
       const std::uint64_t top = piece / across * layout.piece_length;
       const std::uint64_t rows = bytes_of(piece) / piece_width;
@@ -425,6 +436,101 @@ Bytes grey_tiff_of_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& 
     throw std::runtime_error("TIFFWriteRawStrip failed");
   TIFFClose(tiff);
   return read_whole_file(path);
+}
+
+void write_tiff_of_one_shared_strip(const std::string& path, const SharedStripTiff& layout) {
+  const std::uint64_t strips =
+      (std::uint64_t{layout.height} + layout.rows_per_strip - 1) / layout.rows_per_strip;
+  const std::uint16_t count_type = layout.piece.size() <= 0xFF ? kByte : kShort;
+  const std::uint64_t entries = 10;
+  const std::uint64_t piece_at = 8 + 2 + entries * 12 + 4;
+  const std::uint64_t offsets_at = piece_at + layout.piece.size();
+  const std::uint64_t counts_at = offsets_at + strips * 2;
+  const std::uint64_t file_size = counts_at + strips * type_bytes(count_type);
+  // The arrays lie outside the directory.
+  if (strips < 5 || piece_at > 0xFFFF || file_size > UINT32_MAX)
+    throw std::invalid_argument("write_tiff_of_one_shared_strip: too few or too many strips");
+  std::ofstream file(path, std::ios::binary);
+  {
+    LittleEndianWriter out(file);
+    out.put('I' | 'I' << 8, 2), out.put(42, 2), out.put(8, 4);
+    out.put(entries, 2);
+    const std::uint64_t entry[][4] = {{256, kLong, 1, layout.width},
+                                      {257, kLong, 1, layout.height},
+                                      {258, kShort, 1, 8},
+                                      {259, kShort, 1, layout.compression},
+                                      {262, kShort, 1, 1},  // black is zero
+                                      {273, kShort, strips, offsets_at},
+                                      {277, kShort, 1, 1},
+                                      {278, kLong, 1, layout.rows_per_strip},
+                                      {279, count_type, strips, counts_at},
+                                      {284, kShort, 1, 1}};
+    for (const auto& [tag, type, count, value] : entry) {
+      out.put(tag, 2), out.put(type, 2), out.put(count, 4), out.put(value, 4);
+    }
+    out.put(0, 4);  // no further directory
+    for (const std::uint8_t byte : layout.piece) out.put(byte, 1);
+    for (std::uint64_t i = 0; i < strips; ++i) out.put(piece_at, 2);
+    for (std::uint64_t i = 0; i < strips; ++i) out.put(layout.piece.size(), type_bytes(count_type));
+  }
+  file.close();
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+void write_grey_tiff_with_tags(const std::string& path, const GreyTiffWithTags& layout) {
+  constexpr std::uint32_t kWidth = 64, kHeight = 48;
+  const bool big = layout.big_tiff;
+  const int word = big ? 8 : 4;
+  Bytes out;
+  const auto put = [&](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      const int shift = 8 * (layout.big_endian ? bytes - 1 - i : i);
+      out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+  };
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint64_t count, value;
+  };
+  std::vector<Entry> entries = {
+      {256, kShort, 1, kWidth}, {257, kShort, 1, kHeight}, {258, kShort, 1, 8},
+      {259, kShort, 1, 1},      {262, kShort, 1, 1},       {273, kLong, 1, 0},
+      {277, kShort, 1, 1},      {278, kShort, 1, kHeight}, {279, kLong, 1, kWidth * kHeight}};
+  const std::uint64_t header_bytes = big ? 16 : 8;
+  const std::uint64_t directory_bytes =
+      (big ? 8 : 2) + (entries.size() + layout.tags.size()) * (4 + 2 * word) + word;
+  const std::uint64_t pixels_at = header_bytes + directory_bytes;
+  std::uint64_t data_at = pixels_at + kWidth * kHeight;
+  for (Entry& entry : entries) {
+    if (entry.tag == 273) entry.value = pixels_at;
+  }
+  for (const TiffTag& tag : layout.tags) {
+    entries.push_back({tag.tag, tag.type, tag.count, data_at});
+    data_at += tag.count * type_bytes(tag.type);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+  put(layout.big_endian ? 'M' * 0x101 : 'I' * 0x101, 2);
+  put(big ? 43 : 42, 2);
+  if (big) put(8, 2), put(0, 2);
+  put(header_bytes, word);
+  put(entries.size(), big ? 8 : 2);
+  for (const Entry& entry : entries) {
+    put(entry.tag, 2), put(entry.type, 2), put(entry.count, word);
+    // A value that fits the field starts at its first byte.
+    const int bytes = type_bytes(entry.type);
+    if (entry.count == 1 && bytes <= word) {
+      put(entry.value, bytes), put(0, word - bytes);
+    } else {
+      put(entry.value, word);
+    }
+  }
+  put(0, word);  // no further directory
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) out.push_back(std::uint8_t(5 * x + 3 * y));
+  }
+  write_file(path, out);
+  std::filesystem::resize_file(path, data_at);
 }
 
 // WebP

@@ -69,6 +69,7 @@ struct GreyTiffPieces {
   std::uint32_t height = 1;
   std::uint32_t piece_width = 0;
   std::uint32_t piece_length = 1;
+  bool column_by_column = false;  // tiles stored a column of them after another, not a row
 };
 // Writes it to `path` a megabyte at a time, however many pieces it has (the file must stay
 // within 4 GiB).
@@ -77,6 +78,36 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
 // A grey TIFF of `width` x `height` pixels in one JPEG-compressed strip: `jpeg`, a whole
 // JPEG file of that size (tables included, as the strip may hold them), as the strip's bytes.
 Bytes grey_tiff_of_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& jpeg);
+
+// A grey picture of `width` x `height` pixels in strips of `rows_per_strip` rows under
+// `compression`, every strip's bytes the same `piece`, at one place in the file that every
+// strip's offset names (a SHORT), with BYTE or SHORT byte counts: millions of strips in a few
+// bytes of data.
+struct SharedStripTiff {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint32_t rows_per_strip = 1;
+  std::uint16_t compression = 1;  // stored as it is
+  Bytes piece = {0x80};
+};
+// Writes it to `path` a megabyte at a time (the file must stay within 4 GiB).
+void write_tiff_of_one_shared_strip(const std::string& path, const SharedStripTiff& layout);
+
+// A tag of a TIFF's first directory, its data `count` values of `type`, all zeros.
+struct TiffTag {
+  std::uint16_t tag = 0;
+  std::uint16_t type = 1;  // BYTE
+  std::uint64_t count = 0;
+};
+struct GreyTiffWithTags {
+  std::vector<TiffTag> tags;
+  bool big_endian = false;
+  bool big_tiff = false;
+};
+// Writes to `path` a 64 x 48 grey TIFF in one strip, pixel (x, y) being (5x + 3y) mod 256,
+// whose first directory also holds `layout.tags`. Their data is left as a hole at the end of
+// the file, so that tags of gigabytes cost little disk.
+void write_grey_tiff_with_tags(const std::string& path, const GreyTiffWithTags& layout);
 
 // WebP
 

@@ -425,6 +425,39 @@ Bytes grey_png_header(std::uint32_t width, std::uint32_t height, int bit_depth, 
   return out;
 }
 
+Bytes codec_tiff(const CodecTiffFixture& options) {
+  TempFolder folder;
+  const std::string path = folder / "codec.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  constexpr std::uint32_t kWidth = 96, kHeight = 64;
+  const bool bilevel = options.bilevel;
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, bilevel ? 1 : 3);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, options.compression);
+  TIFFSetField(tiff, TIFFTAG_FILLORDER, options.fill_order);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+  const bool jpeg = options.compression == COMPRESSION_JPEG;
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               bilevel ? PHOTOMETRIC_MINISWHITE
+               : jpeg  ? PHOTOMETRIC_YCBCR
+                       : PHOTOMETRIC_RGB);
+  if (jpeg) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  if (options.predictor) TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  const Bytes xmp(options.xmp_bytes, ' ');
+  if (!xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, options.xmp_bytes, xmp.data());
+  Bytes row(bilevel ? kWidth / 8 : kWidth * 3);
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = bilevel ? ((y / 8 + i) % 2 ? 0xFF : 0x00) : static_cast<std::uint8_t>(i + 3 * y);
+    }
+    TIFFWriteScanline(tiff, row.data(), y, 0);
+  }
+  TIFFClose(tiff);
+  return read_whole_file(path);
+}
+
 Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height) {
   TempFolder folder;
   const std::string path = folder / "bilevel.tif";

@@ -85,6 +85,17 @@ struct TiffFixture {
 };
 Bytes tiff_file(const imaging::RgbaImage& image, const TiffFixture& options = {});
 
+// A 96 x 64 picture written by libtiff in 16-row strips under `compression`: an RGB gradient
+// (YCbCr subsampled 2 x 2 for JPEG), or black and white squares.
+struct CodecTiffFixture {
+  std::uint16_t compression = 1;  // stored as it is
+  bool bilevel = false;
+  std::uint16_t fill_order = 1;  // the most significant bit first
+  bool predictor = false;        // horizontal differencing
+  std::uint32_t xmp_bytes = 0;   // an XMP packet of as many spaces, when not 0
+};
+Bytes codec_tiff(const CodecTiffFixture& options);
+
 // A TIFF of samples as the file holds them, for the layouts tiff_file does not make:
 // floating-point and 16-bit CMYK samples, separate planes, a predictor, big-endian files.
 enum class TiffColour { grey, rgb, cmyk };

@@ -4,17 +4,16 @@
 // Each strip or tile is decoded once, only as far down as the image reaches, and held as
 // decoded beside the others of its block, so a reader's work and memory follow the image's
 // pixels whatever the height of a strip or tile and however few rows a caller asks for at a
-// time. The strips' and tiles' bytes are read from the file through one buffer, those of a
-// block stored one after another in one read. Shared by the TIFF readers.
+// time. The strips' and tiles' bytes are fetched and decoded by TiffPieces. Shared by the
+// TIFF readers.
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "result/expected.hpp"
 #include "imaging/tiff_file.hpp"
-#include "imaging/tiff_strile_table.hpp"
+#include "imaging/tiff_pieces.hpp"
 
 namespace varaza::imaging {
 
@@ -26,8 +25,9 @@ class TiffBlocks {
   // The blocks of `file`, which must outlive them, holding the sample planes `planes` (each
   // a plane's sample index; {0} for a file of interleaved samples). `unit_rows` rows are
   // stored together (a subsampled YCbCr file's vertical subsampling; 1 otherwise). Refused
-  // when tiles are smaller than the format allows, or when what the blocks hold beyond one
-  // copy of the samples passes the decoded-size limit.
+  // when tiles are smaller than the format allows, when what the blocks hold beyond one
+  // copy of the samples passes the decoded-size limit, or when the pieces would cost their
+  // codec more than the pixels are worth.
   static Expected<TiffBlocks, std::string> open(const TiffFile& file,
                                                 std::vector<std::uint16_t> planes,
                                                 std::uint32_t unit_rows = 1);
@@ -48,39 +48,26 @@ class TiffBlocks {
   const std::uint8_t* row_in(std::size_t plane, std::uint32_t piece, std::uint32_t row) const;
 
  private:
-  TiffBlocks(const TiffFile& file, std::vector<std::uint16_t> planes) : file_(&file) {
-    planes_.resize(planes.size());
-    samples_ = std::move(planes);
-  }
-
-  // Where a strip's or tile's bytes are in the file: as many as its codec is given.
-  struct FilePlace {
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
-  };
+  TiffBlocks(const TiffFile& file, std::vector<std::uint16_t> planes, bool stored_as_decoded)
+      : file_(&file),
+        samples_(std::move(planes)),
+        planes_(samples_.size()),
+        stored_as_decoded_(stored_as_decoded),
+        pieces_(file) {}
 
   Expected<void, std::string> hold_block_of(std::uint32_t row);
   // Calls `visit(strile, at, wanted)` for each strip or tile of plane `sample` in the block
-  // from block_start_ to `end`: `at` where it goes in the plane's block, `wanted` how many
-  // of its decoded bytes.
+  // from block_start_ to `end`, while it answers true: `at` where it goes in the plane's
+  // block, `wanted` how many of its decoded bytes.
   template <class Visit>
-  Expected<void, std::string> for_each_piece(std::uint16_t sample, std::uint32_t end,
-                                             const Visit& visit) const;
-  // Strips stored as they decode, each right after the one above it, are the block as it
-  // is in the file: reads those of plane `sample` straight into `out`, the plane's block,
-  // when they are. Whether they were.
-  Expected<bool, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
+  void for_each_piece(std::uint16_t sample, std::uint32_t end, const Visit& visit) const;
+  // Reads the block's strips of plane `sample`, stored as they decode, into `out`, the
+  // plane's block: straight where each lies right after the one above it.
+  Expected<void, std::string> read_as_stored(std::uint16_t sample, std::uint32_t end,
                                              std::uint8_t* out);
-  // Reads the file's bytes of the block's pieces of plane `sample` at once where they lie
-  // close together; else, where they lie in order, sets run_end_ to the end of the last
-  // of them for file_bytes to read on to (0 otherwise).
-  Expected<void, std::string> find_run(std::uint16_t sample, std::uint32_t end);
-  Expected<FilePlace, std::string> place_of(std::uint32_t strile, std::uint64_t wanted);
-  // Decodes the first `wanted` bytes of strip or tile `strile` into `out`.
-  Expected<void, std::string> decode(std::uint32_t strile, std::uint8_t* out, std::uint64_t wanted);
-  // The bytes of the file at `place`, read unless the last read holds them; a read goes on
-  // to the end of the run, up to 4 MiB.
-  Expected<std::uint8_t*, std::string> file_bytes(FilePlace place);
+  // Decodes the block's pieces of plane `sample` into `out`, the plane's block.
+  Expected<void, std::string> decode_pieces(std::uint16_t sample, std::uint32_t end,
+                                            std::uint8_t* out);
   // Bytes of the first `rows` rows of a strip or tile, whole units of rows.
   std::uint64_t bytes_of_rows(std::uint32_t rows) const;
 
@@ -98,11 +85,9 @@ class TiffBlocks {
   std::uint32_t block_end_ = 0;
   std::uint32_t next_row_ = 0;
   std::uint64_t beyond_samples_ = 0;
-  bool stored_as_decoded_ = false;        // strips whose bytes in the file are their samples
-  std::optional<TiffStrileTable> table_;  // else libtiff's arrays give the places
-  std::vector<std::uint8_t> file_bytes_;  // the file's bytes at file_place_
-  FilePlace file_place_;
-  std::uint64_t run_end_ = 0;
+  bool stored_as_decoded_ = false;  // strips whose bytes in the file are their samples
+  TiffPieces pieces_;
+  std::vector<TiffPieces::Piece> batch_;  // pieces waiting to be read together
 };
 
 }  // namespace varaza::imaging

@@ -78,17 +78,20 @@ class TiffReader final : public RowReader {
       return unexpected(std::string(*message ? message : "the TIFF image cannot be read"));
     }
     begun_ = true;
-    if (header.compression == COMPRESSION_JPEG) {
-      if (auto admitted = admit_first_jpeg_piece(*file_); !admitted) return admitted;
-    }
     // The conversion's skews between rows are signed 32-bit counts of pixels.
     if (std::max(width_, header.tiled ? header.tile_width : 0) > INT32_MAX)
       return unexpected(std::string("unsupported TIFF image or tile width (too wide)"));
-    return TiffBlocks::open(
-               *file_,
-               image_.isContig ? std::vector<std::uint16_t>{0} : separate_planes_read(image_),
-               unit_rows_of(image_))
-        .transform([&](TiffBlocks blocks) { blocks_.emplace(std::move(blocks)); });
+    // The layout is judged from the header first (pieces too many to be worth their codec
+    // are refused unread), then a JPEG's first piece by its frame, before a block is held.
+    auto blocks = TiffBlocks::open(
+        *file_, image_.isContig ? std::vector<std::uint16_t>{0} : separate_planes_read(image_),
+        unit_rows_of(image_));
+    if (!blocks) return unexpected(std::move(blocks).error());
+    if (header.compression == COMPRESSION_JPEG) {
+      if (auto admitted = admit_first_jpeg_piece(*file_); !admitted) return admitted;
+    }
+    blocks_.emplace(std::move(*blocks));
+    return {};
   }
 
   Size size() const override { return {width_, height_}; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "imaging/image_format.hpp"
 
@@ -21,6 +23,7 @@ struct TiffCallbacks {
       if (input.error_.empty()) input.error_ = std::move(read).error();
       return -1;
     }
+    input.show_directory_read(input.position_, static_cast<std::uint8_t*>(out), *read);
     input.position_ += *read;
     return static_cast<tmsize_t>(*read);
   }
@@ -63,6 +66,98 @@ namespace {
 // into buffers of their own, counted by the decoded-size limit; a strip's compressed bytes
 // stay near one copy of its samples. A tag past this is refused with libtiff's own message.
 constexpr tmsize_t kMostLibtiffAllocation = kDecodedSizeLimit;
+// The most data the first directory's tags may hold outside it, of the tags that shape the
+// decoding (beside the strips' or tiles' places), and of the others before they are passed
+// over: libtiff holds up to two copies of each tag's data while it reads it.
+constexpr std::uint64_t kMostTagData = std::uint64_t{16} << 20;
+
+// Whether libtiff reads `tag` to decode the image or to choose how: the baseline and
+// extension tags of the image's layout, samples, colour and codecs (old-style JPEG's
+// included). The others (descriptions, EXIF, GPS, XMP, IPTC, ICC profiles, a layered
+// picture's private data, unknown tags) libtiff only keeps.
+constexpr std::uint16_t kDecodingTags[] = {TIFFTAG_SUBFILETYPE,
+                                           TIFFTAG_OSUBFILETYPE,
+                                           TIFFTAG_IMAGEWIDTH,
+                                           TIFFTAG_IMAGELENGTH,
+                                           TIFFTAG_BITSPERSAMPLE,
+                                           TIFFTAG_COMPRESSION,
+                                           TIFFTAG_PHOTOMETRIC,
+                                           TIFFTAG_THRESHHOLDING,
+                                           TIFFTAG_FILLORDER,
+                                           TIFFTAG_STRIPOFFSETS,
+                                           TIFFTAG_ORIENTATION,
+                                           TIFFTAG_SAMPLESPERPIXEL,
+                                           TIFFTAG_ROWSPERSTRIP,
+                                           TIFFTAG_STRIPBYTECOUNTS,
+                                           TIFFTAG_MINSAMPLEVALUE,
+                                           TIFFTAG_MAXSAMPLEVALUE,
+                                           TIFFTAG_PLANARCONFIG,
+                                           TIFFTAG_T4OPTIONS,
+                                           TIFFTAG_T6OPTIONS,
+                                           TIFFTAG_TRANSFERFUNCTION,
+                                           TIFFTAG_PREDICTOR,
+                                           TIFFTAG_WHITEPOINT,
+                                           TIFFTAG_PRIMARYCHROMATICITIES,
+                                           TIFFTAG_COLORMAP,
+                                           TIFFTAG_HALFTONEHINTS,
+                                           TIFFTAG_TILEWIDTH,
+                                           TIFFTAG_TILELENGTH,
+                                           TIFFTAG_TILEOFFSETS,
+                                           TIFFTAG_TILEBYTECOUNTS,
+                                           TIFFTAG_BADFAXLINES,
+                                           TIFFTAG_CLEANFAXDATA,
+                                           TIFFTAG_CONSECUTIVEBADFAXLINES,
+                                           TIFFTAG_INKSET,
+                                           TIFFTAG_INKNAMES,
+                                           TIFFTAG_NUMBEROFINKS,
+                                           TIFFTAG_DOTRANGE,
+                                           TIFFTAG_EXTRASAMPLES,
+                                           TIFFTAG_SAMPLEFORMAT,
+                                           TIFFTAG_SMINSAMPLEVALUE,
+                                           TIFFTAG_SMAXSAMPLEVALUE,
+                                           TIFFTAG_JPEGTABLES,
+                                           TIFFTAG_YCBCRCOEFFICIENTS,
+                                           TIFFTAG_YCBCRSUBSAMPLING,
+                                           TIFFTAG_YCBCRPOSITIONING,
+                                           TIFFTAG_REFERENCEBLACKWHITE,
+                                           TIFFTAG_MATTEING,
+                                           TIFFTAG_DATATYPE,
+                                           TIFFTAG_IMAGEDEPTH,
+                                           TIFFTAG_TILEDEPTH,
+                                           TIFFTAG_LERC_PARAMETERS};
+
+bool shapes_decoding(std::uint16_t tag) {
+  return (tag >= TIFFTAG_JPEGPROC && tag <= TIFFTAG_JPEGACTABLES) ||
+         std::find(std::begin(kDecodingTags), std::end(kDecodingTags), tag) !=
+             std::end(kDecodingTags);
+}
+
+// The strips' or tiles' places, which libtiff leaves unread at open.
+bool places_pieces(std::uint16_t tag) {
+  return tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_STRIPBYTECOUNTS ||
+         tag == TIFFTAG_TILEOFFSETS || tag == TIFFTAG_TILEBYTECOUNTS;
+}
+
+// What libtiff is to read of `directory` in place of the file's bytes: nothing when it may
+// read them, the directory without the tags that do not shape the decoding when their data
+// passes the bound. Refused when the data of those that do passes it.
+Expected<std::vector<std::uint8_t>, std::string> directory_for_libtiff(
+    const TiffDirectory& directory) {
+  std::uint64_t decoding = 0;
+  std::uint64_t others = 0;
+  for (const TiffDirectory::Entry& entry : directory.entries()) {
+    if (!directory.data_outside(entry) || places_pieces(entry.tag)) continue;
+    std::uint64_t& sum = shapes_decoding(entry.tag) ? decoding : others;
+    sum = std::min(UINT64_MAX - sum, TiffDirectory::data_bytes(entry)) + sum;
+  }
+  if (decoding > kMostTagData) {
+    return unexpected(
+        std::string("the TIFF file's tags that shape its decoding hold more than 16 MiB of data"));
+  }
+  if (others <= kMostTagData) return std::vector<std::uint8_t>();
+  return directory.keeping(
+      [](const TiffDirectory::Entry& entry) { return shapes_decoding(entry.tag); });
+}
 
 TiffHeader read_header(TIFF* tiff) {
   TiffHeader header;
@@ -123,8 +218,24 @@ Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& heade
   return bytes;
 }
 
+void TiffFile::show_directory_read(std::uint64_t at, std::uint8_t* bytes,
+                                   std::size_t length) const {
+  if (directory_read_.empty()) return;
+  const std::uint64_t start = directory_->offset();
+  const std::uint64_t from = std::max(at, start);
+  const std::uint64_t to = std::min(at + length, start + directory_read_.size());
+  if (from < to)
+    std::memcpy(bytes + (from - at), directory_read_.data() + (from - start), to - from);
+}
+
 Expected<std::unique_ptr<TiffFile>, std::string> TiffFile::open(const ByteSource& source) {
   std::unique_ptr<TiffFile> file(new TiffFile(source));
+  file->directory_ = TiffDirectory::read_first(source);
+  if (file->directory_) {
+    auto read = directory_for_libtiff(*file->directory_);
+    if (!read) return unexpected(std::move(read).error());
+    file->directory_read_ = std::move(*read);
+  }
   const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
       TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), TiffCallbacks::on_error, file.get());

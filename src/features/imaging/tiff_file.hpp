@@ -12,6 +12,7 @@
 
 #include "result/expected.hpp"
 #include "imaging/byte_source.hpp"
+#include "imaging/tiff_directory.hpp"
 
 namespace varaza::imaging {
 
@@ -58,8 +59,9 @@ Expected<std::uint64_t, std::string> held_beyond_samples(const TiffHeader& heade
 class TiffFile {
  public:
   // Reads the first directory, leaving the strips' or tiles' offsets and byte counts unread
-  // until the first strip or tile is; `source` must outlive the file. The error is
-  // libtiff's text.
+  // until the first strip or tile is; `source` must outlive the file. The data of the tags
+  // that do not shape the decoding is passed over unread where it would be large. The
+  // error is libtiff's text, or ours for tags whose data passes what decoding takes.
   static Expected<std::unique_ptr<TiffFile>, std::string> open(const ByteSource& source);
   ~TiffFile();
   TiffFile(const TiffFile&) = delete;
@@ -68,6 +70,8 @@ class TiffFile {
   TIFF* tiff() const { return tiff_; }
   const ByteSource& source() const { return source_; }
   const TiffHeader& header() const { return header_; }
+  // The first directory as the file lays it out, when it does so plainly.
+  const std::optional<TiffDirectory>& directory() const { return directory_; }
   // Whether libtiff or the source has reported an error so far.
   bool failed() const { return !error_.empty(); }
   // The first error reported, or `fallback` when none was.
@@ -75,10 +79,15 @@ class TiffFile {
 
  private:
   explicit TiffFile(const ByteSource& source) : source_(source) {}
+  // Puts what libtiff is to read of the directory over `length` bytes read from `at`.
+  void show_directory_read(std::uint64_t at, std::uint8_t* bytes, std::size_t length) const;
 
   friend struct TiffCallbacks;
   const ByteSource& source_;
   std::uint64_t position_ = 0;
+  std::optional<TiffDirectory> directory_;
+  // What libtiff reads of the directory in place of the file's bytes, and where.
+  std::vector<std::uint8_t> directory_read_;
   std::string error_;
   TIFF* tiff_ = nullptr;
   TiffHeader header_;

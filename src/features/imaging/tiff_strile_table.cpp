@@ -8,22 +8,12 @@
 namespace varaza::imaging {
 namespace {
 
-// A directory of more entries than a classic file can hold is not one to trust.
-constexpr std::uint64_t kMostEntries = 0xFFFF;
-
-std::uint64_t load(const std::uint8_t* at, int width, bool big_endian) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    value |= std::uint64_t{at[i]} << (8 * (big_endian ? width - 1 - i : i));
-  }
-  return value;
-}
-
 // A value of `kWidth` bytes as one load and at most one byte swap: for a file of millions of
 // strips, loading the windows is most of what the table costs.
 template <int kWidth>
 std::uint64_t load_fixed(const std::uint8_t* at, bool big_endian) {
-  if constexpr (std::endian::native != std::endian::little) return load(at, kWidth, big_endian);
+  if constexpr (std::endian::native != std::endian::little)
+    return tiff_number(at, kWidth, big_endian);
   std::uint64_t value = 0;
   std::memcpy(&value, at, kWidth);
   return big_endian ? __builtin_bswap64(value) >> (64 - 8 * kWidth) : value;
@@ -47,7 +37,7 @@ void load_all(std::span<const std::uint8_t> bytes, int width, bool big_endian,
 
 // The bytes of one value of an unsigned integer field type (BYTE, SHORT, LONG, IFD, LONG8,
 // IFD8), 0 for the others.
-int width_of(std::uint64_t type) {
+int width_of(std::uint16_t type) {
   switch (type) {
     case 1: return 1;
     case 3: return 2;
@@ -66,54 +56,32 @@ bool read_exactly(const ByteSource& source, std::uint64_t at, std::span<std::uin
 
 }  // namespace
 
-std::optional<TiffStrileTable> TiffStrileTable::find(const ByteSource& source, bool tiled,
+std::optional<TiffStrileTable> TiffStrileTable::find(const ByteSource& source,
+                                                     const TiffDirectory& directory, bool tiled,
                                                      std::uint32_t striles) {
   TiffStrileTable table(source);
-  std::uint8_t head[16] = {};
-  if (!read_exactly(source, 0, {head, 8})) return std::nullopt;
-  if (head[0] == 'M' && head[1] == 'M') {
-    table.big_endian_ = true;
-  } else if (head[0] != 'I' || head[1] != 'I') {
-    return std::nullopt;
-  }
-  const auto number = [&](const std::uint8_t* at, int width) {
-    return load(at, width, table.big_endian_);
-  };
-  const bool big = number(head + 2, 2) == 43;  // BigTIFF: 64-bit counts and offsets
-  if (!big && number(head + 2, 2) != 42) return std::nullopt;
-  if (big && !read_exactly(source, 8, {head + 8, 8})) return std::nullopt;
-  const int word = big ? 8 : 4;  // an entry's count and value
-  const std::uint64_t directory = big ? number(head + 8, 8) : number(head + 4, 4);
-  std::uint8_t count_bytes[8];
-  const int count_width = big ? 8 : 2;
-  if (!read_exactly(source, directory, {count_bytes, std::size_t(count_width)}))
-    return std::nullopt;
-  const std::uint64_t entries = number(count_bytes, count_width);
-  const std::size_t entry_bytes = 4 + 2 * word;
-  if (entries == 0 || entries > kMostEntries) return std::nullopt;
-  std::vector<std::uint8_t> list(entries * entry_bytes);
-  if (!read_exactly(source, directory + count_width, list)) return std::nullopt;
-
+  table.big_endian_ = directory.big_endian();
+  const int word = directory.field_bytes();
   const std::uint64_t offsets_tag = tiled ? 324 : 273;
   const std::uint64_t counts_tag = tiled ? 325 : 279;
   bool offsets_found = false;
   bool counts_found = false;
-  for (std::size_t at = 0; at < list.size(); at += entry_bytes) {
-    const std::uint8_t* entry = list.data() + at;
-    const std::uint64_t tag = number(entry, 2);
+  for (const TiffDirectory::Entry& entry : directory.entries()) {
     // libtiff keeps the first of a repeated tag.
-    bool* found = tag == offsets_tag ? &offsets_found : tag == counts_tag ? &counts_found : nullptr;
+    bool* found = entry.tag == offsets_tag  ? &offsets_found
+                  : entry.tag == counts_tag ? &counts_found
+                                            : nullptr;
     if (found == nullptr || *found) continue;
     *found = true;
-    Values& values = tag == offsets_tag ? table.offsets_ : table.byte_counts_;
-    values.width = width_of(number(entry + 2, 2));
-    if (values.width == 0 || number(entry + 4, word) != striles) return std::nullopt;
-    const std::uint8_t* field = entry + 4 + word;
+    Values& values = entry.tag == offsets_tag ? table.offsets_ : table.byte_counts_;
+    values.width = width_of(entry.type);
+    if (values.width == 0 || entry.count != striles) return std::nullopt;
     if (std::uint64_t{striles} * values.width <= std::uint64_t(word)) {
+      const std::uint8_t* field = directory.field(entry);
       for (std::uint32_t i = 0; i < striles; ++i)
-        values.window.push_back(number(field + i * values.width, values.width));
+        values.window.push_back(directory.number(field + i * values.width, values.width));
     } else {
-      values.at = number(field, word);
+      values.at = entry.value;
     }
   }
   if (!offsets_found || !counts_found) return std::nullopt;
@@ -121,13 +89,25 @@ std::optional<TiffStrileTable> TiffStrileTable::find(const ByteSource& source, b
   return table;
 }
 
-Expected<TiffStrileTable::Place, std::string> TiffStrileTable::place(std::uint32_t strile) {
-  if (strile >= count_) return unexpected(std::string("no such TIFF strip or tile"));
-  auto offset = value(offsets_, strile);
-  if (!offset) return unexpected(std::move(offset).error());
-  auto byte_count = value(byte_counts_, strile);
-  if (!byte_count) return unexpected(std::move(byte_count).error());
+std::optional<TiffStrileTable::Place> TiffStrileTable::place(std::uint32_t strile) {
+  const auto offset = strile < count_ ? value(offsets_, strile) : std::nullopt;
+  const auto byte_count = offset ? value(byte_counts_, strile) : std::nullopt;
+  if (!byte_count) return std::nullopt;
   return Place{*offset, *byte_count};
+}
+
+bool TiffStrileTable::offsets(std::uint32_t first, std::span<std::uint64_t> out) {
+  if (first >= count_ || out.size() > count_ - first) return false;
+  // A window's values at a time.
+  for (std::size_t i = 0; i < out.size();) {
+    if (!value(offsets_, first + static_cast<std::uint32_t>(i))) return false;
+    const std::size_t from = first + i - offsets_.window_first;
+    const std::size_t n = std::min(out.size() - i, offsets_.window.size() - from);
+    std::copy_n(offsets_.window.begin() + static_cast<std::ptrdiff_t>(from), n,
+                out.begin() + static_cast<std::ptrdiff_t>(i));
+    i += n;
+  }
+  return true;
 }
 
 Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(std::uint32_t first,
@@ -135,13 +115,12 @@ Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(st
                                                                               std::uint64_t step) {
   if (count == 0 || first >= count_ || count > count_ - first)
     return unexpected(std::string("no such TIFF strip or tile"));
-  auto start = value(offsets_, first);
-  if (!start) return unexpected(std::move(start).error());
+  const auto start = value(offsets_, first);
+  if (!start) return unexpected(std::string(kUnreadable));
   // A window's values at a time: a run of millions of one-byte strips is checked in a
   // fraction of the time its bytes take to read.
   for (std::uint32_t i = 0; i < count;) {
-    if (auto moved = value(offsets_, first + i); !moved)
-      return unexpected(std::move(moved).error());
+    if (!value(offsets_, first + i)) return unexpected(std::string(kUnreadable));
     const std::uint32_t from = first + i - offsets_.window_first;
     const std::uint32_t end =
         from + std::min<std::uint32_t>(count - i,
@@ -154,14 +133,14 @@ Expected<std::optional<std::uint64_t>, std::string> TiffStrileTable::even_run(st
   return std::optional<std::uint64_t>(*start);
 }
 
-Expected<std::uint64_t, std::string> TiffStrileTable::value(Values& values, std::uint32_t index) {
+std::optional<std::uint64_t> TiffStrileTable::value(Values& values, std::uint32_t index) {
   if (index < values.window_first || index - values.window_first >= values.window.size()) {
     const std::uint32_t count = std::min(kWindowValues, count_ - index);
     std::vector<std::uint8_t> bytes(std::size_t{count} * values.width);
     const std::uint64_t at = std::uint64_t{index} * values.width;
     if (values.at > source_->size() || at > source_->size() - values.at ||
         !read_exactly(*source_, values.at + at, bytes)) {
-      return unexpected(std::string("the TIFF strips' or tiles' places cannot be read"));
+      return std::nullopt;
     }
     values.window.resize(count);
     load_all(bytes, values.width, big_endian_, values.window);

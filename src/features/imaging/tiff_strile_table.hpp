@@ -4,11 +4,13 @@
 // them: a file of millions of small strips then costs its pixels, not 16 bytes a strip.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "result/expected.hpp"
 #include "imaging/byte_source.hpp"
+#include "imaging/tiff_directory.hpp"
 
 namespace varaza::imaging {
 
@@ -23,16 +25,23 @@ class TiffStrileTable {
     std::uint64_t byte_count = 0;
   };
 
-  // The table of the first directory of `source` (which must outlive it), when that lists
-  // exactly `striles` offsets and byte counts, each an unsigned integer of 1 to 8 bytes;
-  // none otherwise (byte counts left out, or libtiff's count differing from the file's
-  // where it cut a single strip up), for libtiff's own arrays to answer.
-  static std::optional<TiffStrileTable> find(const ByteSource& source, bool tiled,
+  // The table of `directory`, the first of `source` (which must outlive it), when that
+  // lists exactly `striles` offsets and byte counts, each an unsigned integer of 1 to 8
+  // bytes; none otherwise (byte counts left out, or libtiff's count differing from the
+  // file's where it cut a single strip up), for libtiff's own arrays to answer.
+  static std::optional<TiffStrileTable> find(const ByteSource& source,
+                                             const TiffDirectory& directory, bool tiled,
                                              std::uint32_t striles);
 
-  // The place of strip or tile `strile`, under the count. The error: the arrays cannot be
-  // read (they pass the file's end).
-  Expected<Place, std::string> place(std::uint32_t strile);
+  // The text of a table that cannot be read (its arrays pass the file's end).
+  static constexpr const char* kUnreadable = "the TIFF strips' or tiles' places cannot be read";
+
+  // The place of strip or tile `strile`; none past the count, or where the arrays cannot be
+  // read.
+  std::optional<Place> place(std::uint32_t strile);
+  // Fills `out` with the offsets of the strips or tiles from `first`; whether they could be
+  // read (under the count, within the file).
+  bool offsets(std::uint32_t first, std::span<std::uint64_t> out);
   // The offset of strip or tile `first` when each of the `count` from it starts `step`
   // bytes after the one before; none otherwise.
   Expected<std::optional<std::uint64_t>, std::string> even_run(std::uint32_t first,
@@ -50,8 +59,9 @@ class TiffStrileTable {
   };
 
   explicit TiffStrileTable(const ByteSource& source) : source_(&source) {}
-  // The value at `index`, the window moved there when it does not hold it.
-  Expected<std::uint64_t, std::string> value(Values& values, std::uint32_t index);
+  // The value at `index`, the window moved there when it does not hold it; none where the
+  // array cannot be read there.
+  std::optional<std::uint64_t> value(Values& values, std::uint32_t index);
 
   const ByteSource* source_;
   bool big_endian_ = false;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +25,15 @@ using testing::Bytes;
 using testing::SampleTiffFixture;
 using testing::TiffColour;
 
-// The bytes this process has read from files so far.
-std::uint64_t bytes_read_by_process() {
+// What this process has read from files so far: bytes ("rchar:") or reads ("syscr:").
+std::uint64_t read_by_process(const char* what = "rchar:") {
   std::ifstream io("/proc/self/io");
   std::string key;
   std::uint64_t value = 0;
   while (io >> key >> value) {
-    if (key == "rchar:") return value;
+    if (key == what) return value;
   }
-  ADD_FAILURE() << "no rchar in /proc/self/io";
+  ADD_FAILURE() << "no " << what << " in /proc/self/io";
   return 0;
 }
 
@@ -97,16 +99,17 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
                   .separate_planes = true,
                   .tile_size = 64,
                   .tile_length = 48})},
-      // More strips than libtiff's own arrays are read for.
+      // More strips than libtiff's own arrays are read for, each wide enough to be worth
+      // its codec's start (LZW, or Deflate with a predictor).
       {"grey in one-row strips",
-       eight_bit({.width = 3, .height = 70000, .colour = TiffColour::grey, .rows_per_strip = 1})},
-      {"grey in one-row strips with a predictor", eight_bit({.width = 3,
+       eight_bit({.width = 16, .height = 70000, .colour = TiffColour::grey, .rows_per_strip = 1})},
+      {"grey in one-row strips with a predictor", eight_bit({.width = 80,
                                                              .height = 70000,
                                                              .colour = TiffColour::grey,
                                                              .predictor = true,
                                                              .rows_per_strip = 1})},
       {"RGB in separate planes of one-row strips",
-       eight_bit({.width = 2, .height = 30000, .separate_planes = true, .rows_per_strip = 1})},
+       eight_bit({.width = 20, .height = 30000, .separate_planes = true, .rows_per_strip = 1})},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +121,7 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
     auto source = ByteSource::open(FilePath::from_text(path).value());
     ASSERT_TRUE(source) << source.error();
 
-    const std::uint64_t read_before = bytes_read_by_process();
+    const std::uint64_t read_before = read_by_process();
     auto reader = open_row_reader(ImageFormat::tiff, *source);
     ASSERT_TRUE(reader) << reader.error();
     Bytes rgba(samples.size() / channels_of(c.options) * 4);
@@ -129,7 +132,7 @@ TEST(TiffLayout, EachStripOrTileIsDecodedOnceWhateverTheRowsAskedFor) {
       auto read = (*reader)->read_rows(&rgba[std::size_t{row} * c.options.width * 4], count);
       ASSERT_TRUE(read) << read.error();
     }
-    const std::uint64_t read = bytes_read_by_process() - read_before;
+    const std::uint64_t read = read_by_process() - read_before;
 
     EXPECT_LE(read, file.size() + file.size() / 4);
     EXPECT_TRUE(rgba == expected_rgba(samples, c.options));
@@ -175,6 +178,32 @@ TEST(TiffLayout, StoredSamplesGiveTheSamePictureInEveryLayout) {
   }
 }
 
+// A row of tiles stored column by column lies across the whole file: each tile is read on its
+// own, not the bytes between them with it, so the file is read about once.
+TEST(TiffLayout, TilesStoredColumnByColumnAreReadOnce) {
+  testing::TempFolder folder;
+  const std::string path = folder / "columns.tif";
+  const testing::GreyTiffPieces layout{.width = 1024,
+                                       .height = 1024,
+                                       .piece_width = 16,
+                                       .piece_length = 16,
+                                       .column_by_column = true};
+  testing::write_grey_tiff_in_pieces(path, layout);
+  auto source = ByteSource::open(FilePath::from_text(path).value());
+  ASSERT_TRUE(source) << source.error();
+  const std::uint64_t read_before = read_by_process();
+  auto reader = open_row_reader(ImageFormat::tiff, *source);
+  ASSERT_TRUE(reader) << reader.error();
+  Bytes rgba(std::size_t{1024} * 1024 * 4);
+  auto read = (*reader)->read_rows(rgba.data(), 1024);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_LE(read_by_process() - read_before, source->size() + source->size() / 4);
+  std::uint32_t wrong = 0;
+  for (std::uint32_t i = 0; i < 1024 * 1024; ++i)
+    wrong += rgba[i * 4] != static_cast<std::uint8_t>(5 * (i % 1024) + 3 * (i / 1024));
+  EXPECT_EQ(wrong, 0u);
+}
+
 // Tiles smaller than the format's 16 pixels a side, which libtiff reads with a warning:
 // an 8192-pixel square of one-pixel tiles would cost 67 million of them.
 TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
@@ -197,13 +226,15 @@ TEST(TiffLayout, TilesUnderSixteenPixelsASideAreRefused) {
   }
 }
 
-// A column of 70,000 one-row strips written by libtiff in `mode`, stored as they are or
-// LZW-compressed: more strips than libtiff's own arrays are read for.
+// A picture of 16 x 70,000 pixels in one-row strips written by libtiff in `mode`, stored as
+// they are or LZW-compressed (each row wide enough to be worth a start of its codec): more
+// strips than libtiff's own arrays are read for. Row y is grey 3y.
+constexpr std::uint32_t kColumnWidth = 16;
 Bytes column_of_strips(const char* mode, std::uint16_t compression) {
   testing::TempFolder folder;
   const std::string path = folder / "column.tif";
   TIFF* tiff = TIFFOpen(path.c_str(), mode);
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kColumnWidth);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 70000);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
@@ -211,8 +242,9 @@ Bytes column_of_strips(const char* mode, std::uint16_t compression) {
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
   for (std::uint32_t y = 0; y < 70000; ++y) {
-    std::uint8_t grey = static_cast<std::uint8_t>(3 * y);
-    TIFFWriteScanline(tiff, &grey, y, 0);
+    std::uint8_t row[kColumnWidth];
+    std::fill(std::begin(row), std::end(row), static_cast<std::uint8_t>(3 * y));
+    TIFFWriteScanline(tiff, row, y, 0);
   }
   TIFFClose(tiff);
   return testing::read_whole_file(path);
@@ -234,69 +266,89 @@ TEST(TiffLayout, StripsAreFoundInEveryKindOfDirectory) {
     const ByteSource source = ByteSource::of(file);  // outliving the reader
     auto reader = open_row_reader(ImageFormat::tiff, source);
     ASSERT_TRUE(reader) << reader.error();
-    Bytes rgba(70000 * 4);
+    Bytes rgba(kColumnWidth * 70000 * 4);
     auto read = (*reader)->read_rows(rgba.data(), 70000);
     ASSERT_TRUE(read) << read.error();
     std::uint32_t wrong = 0;
-    for (std::uint32_t y = 0; y < 70000; ++y) wrong += rgba[y * 4] != std::uint8_t(3 * y);
+    for (std::uint32_t i = 0; i < kColumnWidth * 70000; ++i)
+      wrong += rgba[i * 4] != std::uint8_t(3 * (i / kColumnWidth));
     EXPECT_EQ(wrong, 0u);
   }
 }
 
-struct CodecCase {
-  const char* name;
-  std::uint16_t compression;
-  bool bilevel = false;
-  std::uint16_t fill_order = FILLORDER_MSB2LSB;
-};
-
-// A 96 x 64 picture in 16-row strips of `c`: an RGB gradient (YCbCr subsampled 2 x 2 for
-// JPEG), or black and white squares.
-Bytes picture_with_codec(const CodecCase& c) {
-  testing::TempFolder folder;
-  const std::string path = folder / "codec.tif";
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  constexpr std::uint32_t kWidth = 96, kHeight = 64;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, c.bilevel ? 1 : 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, c.bilevel ? 1 : 3);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, c.compression);
-  TIFFSetField(tiff, TIFFTAG_FILLORDER, c.fill_order);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-  const bool jpeg = c.compression == COMPRESSION_JPEG;
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-               c.bilevel ? PHOTOMETRIC_MINISWHITE
-               : jpeg    ? PHOTOMETRIC_YCBCR
-                         : PHOTOMETRIC_RGB);
-  if (jpeg) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-  Bytes row(c.bilevel ? kWidth / 8 : kWidth * 3);
-  for (std::uint32_t y = 0; y < kHeight; ++y) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      row[i] = c.bilevel ? ((y / 8 + i) % 2 ? 0xFF : 0x00) : static_cast<std::uint8_t>(i + 3 * y);
+// Pieces by the hundred thousand in a few bytes: stored ones all at one place are read at
+// once, a batch at a time, and copied; compressed ones cost a start of their codec each, more
+// than their pixels are worth, and are refused at open, before any is read.
+TEST(TiffLayout, ManyPiecesCostWhatTheirPixelsDoOrAreRefusedAtOpen) {
+  struct Case {
+    const char* name;
+    testing::SharedStripTiff layout;
+    const char* refusal = nullptr;  // none: decoded, every pixel the piece's byte
+  };
+  const char* const kRefused = "more compressed strips than its pixels are worth decoding";
+  const Bytes one_deflated_row = {0x78, 0x9C, 0x6B, 0x00, 0x00, 0x00, 0x81, 0x00, 0x81};
+  const Case cases[] = {
+      {"100,000 one-row strips of one byte, all at one place", {.width = 1, .height = 100'000}},
+      {"100,000 two-pixel rows in one-row strips, all at one place",
+       {.width = 2, .height = 100'000, .piece = {0x80, 0x80}}},
+      {"100,000 rows of a pixel in 8-row JPEG strips",
+       {.width = 1, .height = 100'000, .rows_per_strip = 8, .compression = COMPRESSION_JPEG},
+       kRefused},
+      {"100,000 one-row Deflate strips sharing one stream",
+       {.width = 1,
+        .height = 100'000,
+        .compression = COMPRESSION_ADOBE_DEFLATE,
+        .piece = one_deflated_row},
+       kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    const std::string path = folder / "shared.tif";
+    testing::write_tiff_of_one_shared_strip(path, c.layout);
+    auto source = ByteSource::open(FilePath::from_text(path).value());
+    ASSERT_TRUE(source) << source.error();
+    const std::uint64_t reads_before = read_by_process("syscr:");
+    const std::uint64_t bytes_before = read_by_process();
+    auto reader = open_row_reader(ImageFormat::tiff, *source);
+    if (c.refusal) {
+      ASSERT_FALSE(reader);
+      EXPECT_NE(reader.error().find(c.refusal), std::string::npos) << reader.error();
+      EXPECT_LT(read_by_process() - bytes_before, 4096u);
+      continue;
     }
-    TIFFWriteScanline(tiff, row.data(), y, 0);
+    ASSERT_TRUE(reader) << reader.error();
+    Bytes rgba(std::size_t{c.layout.width} * c.layout.height * 4);
+    auto read = (*reader)->read_rows(rgba.data(), c.layout.height);
+    ASSERT_TRUE(read) << read.error();
+    // The directory, a window of each array and the one place for every 4096 strips.
+    EXPECT_LT(read_by_process("syscr:") - reads_before, 100u);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) wrong += rgba[i] != 0x80;
+    EXPECT_EQ(wrong, 0u);
   }
-  TIFFClose(tiff);
-  return testing::read_whole_file(path);
 }
 
 // The readers decode each strip from bytes they read themselves; libtiff's own reading of
 // the whole image is what they must agree with, codec by codec.
 TEST(TiffLayout, EveryCodecGivesWhatLibtiffsOwnReadingGives) {
+  struct CodecCase {
+    const char* name;
+    testing::CodecTiffFixture options;
+  };
   const CodecCase cases[] = {
-      {"stored as it is", COMPRESSION_NONE},
-      {"stored as it is, bits reversed", COMPRESSION_NONE, true, FILLORDER_LSB2MSB},
-      {"LZW", COMPRESSION_LZW},
-      {"PackBits", COMPRESSION_PACKBITS},
-      {"Deflate", COMPRESSION_ADOBE_DEFLATE},
-      {"JPEG, YCbCr subsampled", COMPRESSION_JPEG},
-      {"CCITT group 4", COMPRESSION_CCITTFAX4, true},
-      {"CCITT group 3, bits reversed", COMPRESSION_CCITTFAX3, true, FILLORDER_LSB2MSB},
+      {"stored as it is", {COMPRESSION_NONE}},
+      {"stored as it is, bits reversed", {COMPRESSION_NONE, true, FILLORDER_LSB2MSB}},
+      {"LZW", {COMPRESSION_LZW}},
+      {"PackBits", {COMPRESSION_PACKBITS}},
+      {"Deflate", {COMPRESSION_ADOBE_DEFLATE}},
+      {"JPEG, YCbCr subsampled", {COMPRESSION_JPEG}},
+      {"CCITT group 4", {COMPRESSION_CCITTFAX4, true}},
+      {"CCITT group 3, bits reversed", {COMPRESSION_CCITTFAX3, true, FILLORDER_LSB2MSB}},
   };
   for (const CodecCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = picture_with_codec(c);
+    const Bytes file = testing::codec_tiff(c.options);
     testing::TempFolder folder;
     const std::string path = folder / "codec.tif";
     testing::write_file(path, file);

@@ -5,8 +5,6 @@
 #include <tiffio.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <iterator>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -158,55 +156,6 @@ TEST(TiffMemory, TilesReachingFarPastTheImageCostLittleOrAreRefused) {
        {0, 0}},
   };
   for (const MemoryCase& c : cases) expect_within_cap(64 * kMiB, c);
-}
-
-// A one-pixel grey TIFF whose XMP packet declares `xmp_bytes`, in a sparse file as long as
-// the packet: libtiff reads the packet at open, in growing pieces, as far as the file goes.
-void write_grey_pixel_with_xmp(const std::string& path, std::uint32_t xmp_bytes) {
-  struct Entry {
-    std::uint16_t tag, type;
-    std::uint32_t count, value;
-  };
-  constexpr std::uint32_t kPixelAt = 256, kXmpAt = 512;
-  const Entry entries[] = {
-      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, 1},
-      {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, 1},
-      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8},
-      {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, 1},
-      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, 1},
-      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, kPixelAt},
-      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1},
-      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 1},
-      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 1},
-      {TIFFTAG_XMLPACKET, TIFF_BYTE, xmp_bytes, kXmpAt},
-  };
-  Bytes file{'I', 'I', 42, 0, 8, 0, 0, 0, static_cast<std::uint8_t>(std::size(entries)), 0};
-  const auto append = [&](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  };
-  for (const Entry& entry : entries) {
-    append(entry.tag, 2), append(entry.type, 2), append(entry.count, 4), append(entry.value, 4);
-  }
-  append(0, 4);  // no next directory
-  file.resize(kPixelAt + 1, 0);
-  file[kPixelAt] = 0x80;
-  testing::write_file(path, file);
-  std::filesystem::resize_file(path, std::uintmax_t{kXmpAt} + xmp_bytes);
-}
-
-// Tag data is not part of the picture: past libtiff's allocation limit (the decoded-size
-// limit) the file is refused, having held no more than one of libtiff's smaller pieces.
-TEST(TiffMemory, TagDataPastTheAllocationLimitIsRefusedWithoutBeingHeld) {
-  testing::TempFolder folder;
-  const std::string path = folder / "xmp.tif";
-  write_grey_pixel_with_xmp(path, 600u << 20);
-  testing::expect_within_memory(256 * kMiB, [&] {
-    auto source = ByteSource::open(FilePath::from_text(path).value());
-    auto decoded = decode_fitted(ImageFormat::tiff, *source, 1600);
-    if (!decoded && decoded.error().find("byte limit") != std::string::npos) return true;
-    std::cerr << (decoded ? "decoded" : decoded.error()) << "\n";
-    return false;
-  });
 }
 
 // Eight million one-row strips of one pixel: libtiff would hold 128 MB of their offsets and
