@@ -385,12 +385,12 @@ std::vector<std::pair<std::string, FileWriter>> tiff_piece_and_tag_layouts() {
   };
   std::vector<std::pair<std::string, FileWriter>> layouts;
   for (const auto& [name, layout] : shared) {
-    layouts.push_back({name, [layout](const std::string& path) {
+    layouts.push_back({name, [layout = layout](const std::string& path) {
                          testing::write_tiff_of_one_shared_strip(path, layout);
                        }});
   }
   for (const auto& [name, layout] : tagged) {
-    layouts.push_back({name, [layout](const std::string& path) {
+    layouts.push_back({name, [layout = layout](const std::string& path) {
                          testing::write_grey_tiff_with_tags(path, layout);
                        }});
   }
