@@ -420,22 +420,13 @@ void write_grey_tiff_in_pieces(const std::string& path, const GreyTiffPieces& la
 }
 
 Bytes grey_tiff_of_jpeg(std::uint32_t width, std::uint32_t height, const Bytes& jpeg) {
-  TempFolder folder;
-  const std::string path = folder / "jpeg-strip.tif";
-  TIFF* tiff = TIFFOpen(path.c_str(), "w");
-  if (!tiff) throw std::runtime_error("TIFFOpen failed");
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
-  Bytes strip = jpeg;
-  if (TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
-    throw std::runtime_error("TIFFWriteRawStrip failed");
-  TIFFClose(tiff);
-  return read_whole_file(path);
+  return tiff_written(
+      {.width = width, .height = height, .compression = COMPRESSION_JPEG, .rows_per_strip = height},
+      [&](TIFF* tiff) {
+        Bytes strip = jpeg;
+        if (TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
+          throw std::runtime_error("TIFFWriteRawStrip failed");
+      });
 }
 
 void write_tiff_of_one_shared_strip(const std::string& path, const SharedStripTiff& layout) {

@@ -459,22 +459,38 @@ Bytes codec_tiff(const CodecTiffFixture& options) {
 }
 
 Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height) {
+  return tiff_written({.width = width,
+                       .height = height,
+                       .bits_per_sample = 1,
+                       .compression = COMPRESSION_PACKBITS,
+                       .rows_per_strip = 64},
+                      [&](TIFF* tiff) {
+                        Bytes row((width + 7) / 8);
+                        for (std::uint32_t y = 0; y < height; ++y) {
+                          bilevel_row(row, y);
+                          if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
+                            throw std::runtime_error("TIFF write failed");
+                        }
+                      });
+}
+
+Bytes tiff_written(const TiffFields& fields, const std::function<void(TIFF*)>& write) {
   TempFolder folder;
-  const std::string path = folder / "bilevel.tif";
+  const std::string path = folder / "fixture.tif";
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   if (!tiff) throw std::runtime_error("TIFFOpen failed");
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
-  Bytes row((width + 7) / 8);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    bilevel_row(row, y);
-    if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
-      throw std::runtime_error("TIFF write failed");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, fields.width);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, fields.height);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, fields.bits_per_sample);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, fields.samples_per_pixel);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, fields.photometric);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, fields.compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, fields.rows_per_strip);
+  try {
+    write(tiff);
+  } catch (...) {
+    TIFFClose(tiff);
+    throw;
   }
   TIFFClose(tiff);
   return read_whole_file(path);

@@ -8,6 +8,8 @@
 
 #include "imaging/rgba_image.hpp"
 
+struct tiff;  // libtiff's TIFF
+
 namespace varaza::testing {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -65,6 +67,19 @@ Bytes png_file(const imaging::RgbaImage& image, const PngFixture& options = {});
 // one costs only its compressed bytes: a chequerboard of 64-pixel squares.
 Bytes bilevel_png(std::uint32_t width, std::uint32_t height);
 Bytes bilevel_tiff(std::uint32_t width, std::uint32_t height);
+// The fields every TIFF fixture of one strip layout sets, as libtiff's writer takes them.
+struct TiffFields {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint16_t bits_per_sample = 8;
+  std::uint16_t samples_per_pixel = 1;
+  std::uint16_t photometric = 1;  // black is zero
+  std::uint16_t compression = 1;  // stored as it is
+  std::uint32_t rows_per_strip = 1;
+};
+// A TIFF written by libtiff with `fields`, `write` then setting any other field and writing
+// its rows or strips into the open file: the file's bytes.
+Bytes tiff_written(const TiffFields& fields, const std::function<void(::tiff*)>& write);
 // The signature and header of a grey PNG of any size, then the start of its image data
 // and nothing more: for images refused from their header, too many rows to write in a test.
 Bytes grey_png_header(std::uint32_t width, std::uint32_t height, int bit_depth,

@@ -238,21 +238,15 @@ TEST(TiffSamples, FittingStreamsTheRowsAsResamplingTheWholeImageDoes) {
 // A header alone: the limit counts four bytes for each 32-bit sample.
 TEST(TiffSamples, TheDecodedSizeLimitCountsTheFilesOwnSamples) {
   const auto header = [](std::uint32_t width, std::uint32_t height) {
-    testing::TempFolder folder;
-    const std::string path = folder / "header.tif";
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 32);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1);
-    char junk[] = "not deflate";
-    TIFFWriteRawStrip(tiff, 0, junk, sizeof junk);
-    TIFFClose(tiff);
-    return testing::read_whole_file(path);
+    return testing::tiff_written({.width = width,
+                                  .height = height,
+                                  .bits_per_sample = 32,
+                                  .compression = COMPRESSION_ADOBE_DEFLATE},
+                                 [](TIFF* tiff) {
+                                   TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+                                   char junk[] = "not deflate";
+                                   TIFFWriteRawStrip(tiff, 0, junk, sizeof junk);
+                                 });
   };
   // Fitted, so that the whole RGBA image the unfitted decode would hold does not count.
   auto refused = decode_fitted(ImageFormat::tiff, header(16384, 8193), 1600);
