@@ -169,11 +169,18 @@ export async function answerFolderDialog(folder) {
     // first Return chooses; without it, whether Return chooses the folder or goes into it
     // depends on whether the dialog has listed its parent yet.
     const typed = folder.endsWith('/') ? folder : `${folder}/`;
-    await xdotool('key', '--clearmodifiers', 'alt+Home', 'ctrl+l', 'ctrl+a');
-    await xdotool('type', '--delay', '5', typed);
-    const field = await focusedFieldText();
-    if (field !== typed)
-      throw new Error(`the folder dialog's location field holds ${JSON.stringify(field)}`);
+    await xdotool('key', '--clearmodifiers', 'alt+Home');
+    // On a busy machine the location field can open after the path's first keys have gone
+    // elsewhere: the field is read back, and a path that did not arrive whole is typed again,
+    // as a user who sees it would.
+    for (let attempt = 1; ; ++attempt) {
+      await xdotool('key', '--clearmodifiers', 'ctrl+l', 'ctrl+a');
+      await xdotool('type', '--delay', '5', typed);
+      const field = await focusedFieldText();
+      if (field === typed) break;
+      if (attempt === 3)
+        throw new Error(`the folder dialog's location field holds ${JSON.stringify(field)}`);
+    }
   }
   // One Return, sent to the dialog's own window: a key that came once the dialog had gone
   // would reach the page below it.
