@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "http_client/message.hpp"
+
 namespace varaza::http {
 namespace {
 
 constexpr std::size_t kFirstPiece = 16 << 10;
-
-bool is_success(long status) { return status >= 200 && status <= 299; }
 
 // Answers that never carry a body, whatever their head says.
 bool has_no_body(long status) { return status == 204 || status == 304; }

@@ -44,6 +44,9 @@ struct Request {
   bool may_follow_elsewhere = false;
 };
 
+// A status of 200 to 299: the request succeeded.
+inline bool is_success(long status) { return status >= 200 && status <= 299; }
+
 struct Response {
   long status = 0;
   std::vector<Header> headers;  // of the answer's head only

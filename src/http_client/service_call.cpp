@@ -5,8 +5,6 @@
 namespace varaza::http {
 namespace {
 
-bool is_success(long status) { return status >= 200 && status <= 299; }
-
 bool is_refusal(long status) { return status >= 400 && status <= 499; }
 
 // The status as an error text writes it, naming the address a redirect led to where the key
